@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+namespace garo {
+
+// Settings of one connection, in the order garo.ini gives them.
+struct TRConProp
+{
+    bool embedded = false;
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+};
+
+// garo.ini beside the executable. Every read opens the file, reads what it needs and closes
+// it again, so a value changed while the program runs counts from its next use.
+class Config
+{
+public:
+    // `folder` is where garo.ini and garo.chm lie; by default the executable's folder.
+    explicit Config(QString folder = {});
+
+    QString folder() const { return m_folder; }
+    QString path() const;          // folder + "garo.ini"
+    QString helpFilePath() const;  // folder + "garo.chm"
+    bool exists() const;
+
+    // Value of `key` in `section`, matched without regard to letter case and trimmed;
+    // `fallback` when the key is absent.
+    QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
+
+    TRConProp databaseSettings() const;
+    QString readDefault(const QString &key) const { return value("defaults", key); }
+    QString readParameter(const QString &key) const { return value("parameters", key); }
+
+    int defaultVatRateKey() const;      // [defaults] stawka_vat
+    int defaultUnitKey() const;         // [defaults] jednostka_miary
+    int userRecordKey() const;          // [parameters] k_ua_id
+
+private:
+    QString m_folder;
+};
+
+// Whole number in decimal digits with an optional sign; anything else, the empty text
+// included, raises ConversionError naming the text.
+int toInteger(const QString &text);
+
+// The folder of the running executable, ending with a separator.
+QString executableFolder();
+
+} // namespace garo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <exception>
+
+namespace garo {
+
+// The application title: the caption of the general error box.
+inline const QString kAppTitle = QStringLiteral("Program Obsługi Warsztatu Samochodowego");
+
+// Every message box of the program goes through the installed Messages object, so tests can
+// answer the questions and read what was shown without a screen.
+class Messages
+{
+public:
+    enum class Icon { Question, Warning, Error, Information };
+
+    virtual ~Messages() = default;
+
+    // Shows one box; for a question returns true on Yes, otherwise the result is true.
+    virtual bool show(Icon icon, const QString &caption, const QString &text, bool question) = 0;
+
+    bool ask(const QString &text) { return show(Icon::Question, "Decyzja", text, true); }
+    bool askWarning(const QString &text) { return show(Icon::Warning, "Decyzja", text, true); }
+    void error(const QString &text) { show(Icon::Error, QStringLiteral("Błąd"), text, false); }
+    void errorWithCaption(const QString &text, const QString &caption)
+    {
+        show(Icon::Error, caption, text, false);
+    }
+    void inform(const QString &text) { show(Icon::Information, "Komunikat", text, false); }
+    // The general error box: an error no handler caught, with its own text.
+    void generalError(const QString &text) { show(Icon::Error, kAppTitle, text, false); }
+
+    static Messages &instance();
+    // Installs `messages` (not owned) in place of the QMessageBox one; nullptr restores it.
+    static void install(Messages *messages);
+};
+
+inline Messages &messages() { return Messages::instance(); }
+
+// Shows the text of the current exception (call inside a catch block) in the general error box.
+void reportException(std::exception_ptr error);
+
+// Message boxes on screen, with Tak/Nie buttons.
+class BoxMessages : public Messages
+{
+public:
+    bool show(Icon icon, const QString &caption, const QString &text, bool question) override;
+};
+
+// For tests: answers questions from a queue (Yes when the queue is empty, unless told
+// otherwise) and records every box.
+class ScriptedMessages : public Messages
+{
+public:
+    struct Shown
+    {
+        Icon icon;
+        QString caption;
+        QString text;
+    };
+
+    ScriptedMessages() { install(this); }
+    ~ScriptedMessages() override { install(nullptr); }
+
+    void answer(bool yes) { m_answers.append(yes); }
+    void setDefaultAnswer(bool yes) { m_default = yes; }
+    const QList<Shown> &shown() const { return m_shown; }
+    QStringList texts() const;
+    void clear() { m_shown.clear(); }
+
+    bool show(Icon icon, const QString &caption, const QString &text, bool question) override;
+
+private:
+    QList<bool> m_answers;
+    QList<Shown> m_shown;
+    bool m_default = true;
+};
+
+} // namespace garo

@@ -1,0 +1,100 @@
+#include "testdb.h"
+
+#include "data/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace garo::test {
+
+QString dbScriptsDir()
+{
+    const QString dir = qEnvironmentVariable("GARO_DB_DIR");
+    if (dir.isEmpty())
+        qFatal("GARO_DB_DIR is not set");
+    return dir;
+}
+
+static void runOrDie(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!input.isEmpty()) {
+        p.write(input);
+    }
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("%s %s failed: %s", qPrintable(program), qPrintable(args.join(' ')),
+               p.readAll().constData());
+}
+
+void createDatabase(const QString &path, bool withDemo)
+{
+    static QTemporaryDir templates;
+    const QString tmpl = templates.filePath(withDemo ? "demo.fdb" : "empty.fdb");
+    if (!QFile::exists(tmpl)) {
+        QStringList args{dbScriptsDir() + "/create-db", tmpl};
+        if (!withDemo)
+            args << "--no-demo";
+        runOrDie("bash", args);
+    }
+    QFile::remove(path);
+    if (!QFile::copy(tmpl, path))
+        qFatal("cannot copy %s to %s", qPrintable(tmpl), qPrintable(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                    | QFile::WriteGroup);
+}
+
+void runIsql(const QString &path, const QString &sql)
+{
+    runOrDie("isql-fb", {"-b", "-q", "-user", "SYSDBA", path},
+             "SET NAMES UTF8;\n" + sql.toUtf8() + "\nCOMMIT;\n");
+}
+
+TestDatabase::TestDatabase(bool withDemo, const QString &connectionName)
+    : m_path(m_dir.filePath("garo.fdb")), m_name(connectionName)
+{
+    createDatabase(m_path, withDemo);
+    TRConProp props;
+    props.embedded = true;
+    props.port = "3050";
+    props.database = m_path;
+    props.user = "SYSDBA";
+    props.password = "masterkey";
+    QSqlDatabase database = configureConnection(props, m_name);
+    openConnection(database);
+}
+
+TestDatabase::~TestDatabase()
+{
+    {
+        QSqlDatabase database = QSqlDatabase::database(m_name, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase TestDatabase::db() const { return QSqlDatabase::database(m_name, false); }
+
+void TestDatabase::exec(const QString &sql) const
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QVariant TestDatabase::scalar(const QString &sql) const
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.value(0);
+}
+
+} // namespace garo::test

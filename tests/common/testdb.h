@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/connection.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace garo::test {
+
+// Path of the db/ folder with the scripts (set by CMake for every test).
+QString dbScriptsDir();
+
+// Creates a fresh database file at `path` from db/schema.sql, with db/demo.sql unless
+// `withDemo` is false. The first call of a kind in a process runs db/create-db; later calls
+// copy that file.
+void createDatabase(const QString &path, bool withDemo = true);
+
+// Runs SQL through isql-fb against a database file that no connection of this process holds.
+void runIsql(const QString &path, const QString &sql);
+
+// A fresh database in a temporary folder, opened in embedded mode as the program's connection
+// (kConnectionName). Closed and removed again on destruction.
+class TestDatabase
+{
+public:
+    explicit TestDatabase(bool withDemo = true, const QString &connectionName = kConnectionName);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QSqlDatabase db() const;
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    // Runs one statement on the connection and fails the program with its error.
+    void exec(const QString &sql) const;
+    // The first column of the first row of a query.
+    QVariant scalar(const QString &sql) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_name;
+};
+
+} // namespace garo::test

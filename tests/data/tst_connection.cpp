@@ -1,0 +1,91 @@
+#include "data/config.h"
+#include "data/connection.h"
+#include "data/errors.h"
+#include "testdb.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace garo;
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connectionString_data();
+    void connectionString();
+    void badPortIsConversionError();
+    void cancelledInsertConsumesKey();
+    void unknownGeneratorRefused();
+    void polishLettersStoredAsSingleBytes();
+};
+
+void TestConnection::connectionString_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no host") << "" << "3051" << "/data/garo.fdb";
+    QTest::newRow("3050") << "srv" << "3050" << "srv:/data/garo.fdb";
+    QTest::newRow("0 counts as 3050") << "srv" << "0" << "srv:/data/garo.fdb";
+    QTest::newRow("other port") << "srv" << "3051" << "srv/3051:/data/garo.fdb";
+    QTest::newRow("signed") << "srv" << "+3051" << "srv/3051:/data/garo.fdb";
+}
+
+void TestConnection::connectionString()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, expected);
+    TRConProp p;
+    p.host = host;
+    p.port = port;
+    p.database = "/data/garo.fdb";
+    QCOMPARE(garo::connectionString(p), expected);
+}
+
+void TestConnection::badPortIsConversionError()
+{
+    TRConProp p;
+    p.host = "srv";
+    p.database = "x.fdb";
+    for (const char *port : {"", "abc", "30 50", "3.5"}) {
+        p.port = port;
+        QVERIFY_THROWS_EXCEPTION(ConversionError, garo::connectionString(p));
+    }
+}
+
+void TestConnection::cancelledInsertConsumesKey()
+{
+    test::TestDatabase tdb(false);
+    const int first = nextKey("g_mechanicy", tdb.db());
+    // A row that took this key and was never saved leaves a gap.
+    const int second = nextKey("g_mechanicy", tdb.db());
+    QCOMPARE(second, first + 1);
+    QCOMPARE(nextKey("G_MECHANICY", tdb.db()), first + 2);
+}
+
+void TestConnection::unknownGeneratorRefused()
+{
+    test::TestDatabase tdb(false);
+    QVERIFY_THROWS_EXCEPTION(Error, nextKey("g_mechanicy, 1) FROM rdb$database --", tdb.db()));
+    QVERIFY_THROWS_EXCEPTION(Error, nextKey("g_nieznany", tdb.db()));
+}
+
+void TestConnection::polishLettersStoredAsSingleBytes()
+{
+    test::TestDatabase tdb(false);
+    const QString text = QStringLiteral("Zażółć gęślą jaźń ŁĄ");
+    QSqlQuery q(tdb.db());
+    QVERIFY(q.prepare("INSERT INTO marki (m_id, m_nazwa) VALUES (1, :n)"));
+    q.bindValue(":n", text);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec("SELECT m_nazwa, OCTET_LENGTH(m_nazwa), CHAR_LENGTH(m_nazwa) FROM marki"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), text);
+    QCOMPARE(q.value(1).toInt(), text.size());
+    QCOMPARE(q.value(2).toInt(), text.size());
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,1 +1,49 @@
-int main() { return 0; }
+// garo: the workshop program. Splash, connection, main window, message loop.
+#include "application.h"
+#include "dmfdb.h"
+#include "mainwindow.h"
+#include "splash.h"
+
+#include "data/messages.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+using namespace garo;
+
+int main(int argc, char *argv[])
+{
+    GaroApplication app(argc, argv);
+    GaroApplication::usePolish();
+    QGuiApplication::setApplicationName(QStringLiteral("garo"));
+
+    auto *splash = new TSplashScreen;
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    const Config config;
+    // Declared before the main window, so it is destroyed after it: the connection closes last.
+    TdmfDB dmfDB;
+    const TdmfDB::Result result = dmfDB.create(config);
+    if (result == TdmfDB::Result::ConfigMissing || result == TdmfDB::Result::ConnectFailed) {
+        delete splash;
+        return 0;
+    }
+
+    int code = 0;
+    {
+        TMain mainWindow(config);
+        // The splash stays on screen for a second after the main window has been made.
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(20);
+        }
+        delete splash;
+        mainWindow.show();
+        code = app.exec();
+    }
+    return code;
+}

@@ -9,9 +9,10 @@ namespace garo {
 
 QString connectionString(const TRConProp &props)
 {
+    // The port is converted whatever the host, as the connection takes it before connecting.
+    const int port = toInteger(props.port);
     if (props.host.isEmpty())
         return props.database;
-    const int port = toInteger(props.port);
     if (port == 3050 || port == 0)
         return props.host + ':' + props.database;
     return props.host + '/' + QString::number(port) + ':' + props.database;

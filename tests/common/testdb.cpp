@@ -98,3 +98,10 @@ QVariant TestDatabase::scalar(const QString &sql) const
 }
 
 } // namespace garo::test
+
+namespace garo::test {
+
+QString testServer() { return qEnvironmentVariable("GARO_TEST_SERVER"); }
+QString testServerPassword() { return qEnvironmentVariable("GARO_TEST_SERVER_PASSWORD"); }
+
+} // namespace garo::test

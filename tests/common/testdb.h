@@ -44,3 +44,22 @@ private:
 };
 
 } // namespace garo::test
+
+namespace garo::test {
+
+// The Firebird server that script/test starts for the client/server tests ("host/port"), and
+// its SYSDBA password; empty when none runs.
+QString testServer();
+QString testServerPassword();
+
+} // namespace garo::test
+
+// Skips the test when no test server runs, or fails it when the run demands one.
+#define GARO_REQUIRE_TEST_SERVER()                                                           \
+    do {                                                                                     \
+        if (garo::test::testServer().isEmpty()) {                                            \
+            if (qEnvironmentVariable("GARO_REQUIRE_SERVER") == "1")                          \
+                QFAIL("GARO_TEST_SERVER is not set, but a test server is required");         \
+            QSKIP("no test server (GARO_TEST_SERVER)");                                      \
+        }                                                                                    \
+    } while (false)

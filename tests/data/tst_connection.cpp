@@ -26,6 +26,7 @@ void TestConnection::connectionString_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("expected");
     QTest::newRow("no host") << "" << "3051" << "/data/garo.fdb";
+    QTest::newRow("embedded") << "" << "3050" << "/data/garo.fdb";
     QTest::newRow("3050") << "srv" << "3050" << "srv:/data/garo.fdb";
     QTest::newRow("0 counts as 3050") << "srv" << "0" << "srv:/data/garo.fdb";
     QTest::newRow("other port") << "srv" << "3051" << "srv/3051:/data/garo.fdb";
@@ -47,8 +48,8 @@ void TestConnection::connectionString()
 void TestConnection::badPortIsConversionError()
 {
     TRConProp p;
-    p.host = "srv";
     p.database = "x.fdb";
+    // Without a host too: a file with only the database key fails at start.
     for (const char *port : {"", "abc", "30 50", "3.5"}) {
         p.port = port;
         QVERIFY_THROWS_EXCEPTION(ConversionError, garo::connectionString(p));

@@ -1,0 +1,344 @@
+#include "mainwindow.h"
+
+#include "data/messages.h"
+#include "splash.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace garo {
+
+TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_config(config)
+{
+    setObjectName("Main");
+    setWindowTitle(QStringLiteral("Motoral v1.0"));
+    QFont f("Tahoma");
+    f.setPixelSize(11);
+    setFont(f);
+    m_mdi = new QMdiArea(this);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    buildMenus();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::updateWindowActions);
+    connect(qApp, &QApplication::focusChanged, this, &TMain::updateEditActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMain::updateEditActions);
+    updateWindowActions();
+    updateEditActions();
+
+    resize(944, 648 + menuBar()->sizeHint().height());
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMain::~TMain()
+{
+    // The child windows are hidden while QWidget tears down; nothing of ours may hear it.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+}
+
+QAction *TMain::action(const QString &name) const { return findChild<QAction *>(name); }
+
+QAction *TMain::addAction(QMenu *menu, const QString &name, const QString &category,
+                          const QString &caption, const QString &hint)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setProperty("category", category);
+    if (!hint.isEmpty()) {
+        a->setToolTip(hint.section('|', 0, 0));
+        a->setStatusTip(hint.section('|', -1));
+    }
+    menu->addAction(a);
+    return a;
+}
+
+void TMain::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+
+    QMenu *file = bar->addMenu(QStringLiteral("Plik"));
+    QAction *exit = addAction(file, "FileExit1", "File", QStringLiteral("Za&kończ"),
+                              "Exit|Quits the application");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *edit = bar->addMenu(QStringLiteral("Edycja"));
+    struct EditItem
+    {
+        const char *name, *caption, *hint;
+        QKeySequence key;
+    };
+    const EditItem editItems[] = {
+        {"EditCut1", "Wy&tnij", "Cut|Cuts the selection and puts it on the Clipboard",
+         QKeySequence("Ctrl+X")},
+        {"EditCopy1", "&Kopiuj", "Copy|Copies the selection and puts it on the Clipboard",
+         QKeySequence("Ctrl+C")},
+        {"EditPaste1", "Wkl&ej", "Paste|Inserts Clipboard contents", QKeySequence("Ctrl+V")},
+        {"EditSelectAll1", "Zazn&acz wszystko", "Select All|Selects the entire document",
+         QKeySequence("Ctrl+A")},
+    };
+    for (const EditItem &item : editItems) {
+        QAction *a = addAction(edit, item.name, "Edit", QString::fromUtf8(item.caption),
+                               item.hint);
+        a->setShortcut(item.key);
+        // The edit boxes handle these keys themselves; the menu items act on the focused one.
+        a->setShortcutContext(Qt::WidgetShortcut);
+        const QByteArray slot = QByteArray(item.name) == "EditCut1"     ? "cut"
+                                : QByteArray(item.name) == "EditCopy1"  ? "copy"
+                                : QByteArray(item.name) == "EditPaste1" ? "paste"
+                                                                         : "selectAll";
+        connect(a, &QAction::triggered, this, [slot] {
+            if (QWidget *w = QApplication::focusWidget())
+                QMetaObject::invokeMethod(w, slot.constData());
+        });
+    }
+
+    QMenu *workshop = bar->addMenu(QStringLiteral("Warsztat"));
+    addAction(workshop, "actZW", "Warsztat", QStringLiteral("&Zlecenia warsztatowe"),
+              QStringLiteral("Zlecenia warsztatowe"));
+    addAction(workshop, "actFaktury", "Warsztat", QStringLiteral("&Faktury"),
+              QStringLiteral("Faktury wystawione na podstawie zlecenia warsztatowego"));
+    workshop->addSeparator();
+    addAction(workshop, "actPlanUs", "Warsztat", QStringLiteral("&Planowane usługi"));
+
+    QMenu *registers = bar->addMenu(QStringLiteral("Kartoteki"));
+    addAction(registers, "actPojazdy", "Kartoteki", QStringLiteral("&Pojazdy"));
+    addAction(registers, "actKontrahenci", "Kartoteki", QStringLiteral("&Kontrahenci"),
+              QStringLiteral("Kontrahenci jednostki"));
+    addAction(registers, "actMaterialyICzesci", "Kartoteki", QStringLiteral("M&ateriały i części"));
+    addAction(registers, "actCzynnosciObslugowe", "Kartoteki",
+              QStringLiteral("&Czynności obsługowe"));
+    addAction(registers, "actMechanicy", "Kartoteki", QStringLiteral("&Mechanicy"));
+
+    QMenu *settings = bar->addMenu(QStringLiteral("Ustawienia"));
+    addAction(settings, "actDaneUzytkownika", "Ustawienia", QStringLiteral("&Dane użytkownika"),
+              QStringLiteral("Dane użytkownika aplikacji"));
+    QMenu *dictionaries = settings->addMenu(QStringLiteral("&Słowniki"));
+    addAction(dictionaries, "actJednMiary", "Ustawienia", QStringLiteral("&Jednostki miary"),
+              QStringLiteral("Jedndnostki miary"));
+    addAction(dictionaries, "actStawkiVAT", "Ustawienia", QStringLiteral("Stawki &VAT"),
+              QStringLiteral("Spis stawek VAT"));
+    addAction(dictionaries, "actMarki", "Ustawienia", QStringLiteral("&Marki pojazdów"),
+              QStringLiteral("Spis marek pojazdów"));
+    addAction(dictionaries, "actPktUs", "Ustawienia", QStringLiteral("&Punkty obsługowe"),
+              QStringLiteral("Punkty obsługowe"));
+    addAction(settings, "actOstNrFakt", "Ustawienia", QStringLiteral("&Ostatni numer faktury"),
+              QStringLiteral("Ostatni numer faktury"));
+
+    m_windowMenu = bar->addMenu(QStringLiteral("Okno"));
+    m_windowActions << addAction(m_windowMenu, "WindowMinimizeAll1", "Window",
+                                 QStringLiteral("&Minimalizuj wszystkie"), "Minimize All");
+    m_windowActions << addAction(m_windowMenu, "WindowClose1", "Window",
+                                 QStringLiteral("&Zamknij"), "Close");
+    m_windowMenu->addSeparator();
+    m_windowActions << addAction(m_windowMenu, "WindowCascade1", "Window",
+                                 QStringLiteral("Ułóż &kaskadowo"), "Cascade");
+    m_windowActions << addAction(m_windowMenu, "WindowTileHorizontal1", "Window",
+                                 QStringLiteral("Ułóż obok siebie p&ionowo"), "Tile Horizontal");
+    m_windowActions << addAction(m_windowMenu, "WindowTileVertical1", "Window",
+                                 QStringLiteral("Ułóż obok siebie p&oziomo"), "Tile Vertical");
+    connect(action("WindowMinimizeAll1"), &QAction::triggered, this, [this] {
+        for (QMdiSubWindow *w : m_mdi->subWindowList())
+            w->showMinimized();
+    });
+    connect(action("WindowClose1"), &QAction::triggered, m_mdi,
+            &QMdiArea::closeActiveSubWindow);
+    connect(action("WindowCascade1"), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    // One above another, and side by side.
+    connect(action("WindowTileHorizontal1"), &QAction::triggered, this, [this] {
+        const QList<QMdiSubWindow *> list = m_mdi->subWindowList();
+        if (list.isEmpty())
+            return;
+        const int h = m_mdi->viewport()->height() / list.size();
+        for (int i = 0; i < list.size(); ++i) {
+            list[i]->showNormal();
+            list[i]->setGeometry(0, i * h, m_mdi->viewport()->width(), h);
+        }
+    });
+    connect(action("WindowTileVertical1"), &QAction::triggered, this, [this] {
+        const QList<QMdiSubWindow *> list = m_mdi->subWindowList();
+        if (list.isEmpty())
+            return;
+        const int w = m_mdi->viewport()->width() / list.size();
+        for (int i = 0; i < list.size(); ++i) {
+            list[i]->showNormal();
+            list[i]->setGeometry(i * w, 0, w, m_mdi->viewport()->height());
+        }
+    });
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMain::fillWindowMenu);
+
+    QMenu *help = bar->addMenu(QStringLiteral("Pomoc"));
+    connect(addAction(help, "actUserManual", "Pomoc", QStringLiteral("&Podręcznik użytkownika")),
+            &QAction::triggered, this, &TMain::showUserManual);
+    connect(addAction(help, "actAboutBox", "Pomoc", QStringLiteral("&O programie")),
+            &QAction::triggered, this, &TMain::showAboutBox);
+
+    // Registers whose windows are not part of the program yet stay disabled.
+    for (const char *name :
+         {"actZW", "actFaktury", "actPlanUs", "actPojazdy", "actKontrahenci",
+          "actMaterialyICzesci", "actCzynnosciObslugowe", "actMechanicy", "actDaneUzytkownika",
+          "actJednMiary", "actStawkiVAT", "actMarki", "actPktUs", "actOstNrFakt"}) {
+        action(name)->setEnabled(false);
+    }
+}
+
+void TMain::setRegisterWindow(QAction *action, WindowFactory create, bool maximised)
+{
+    m_registers.insert(action, {std::move(create), maximised, {}});
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, action] { openRegister(action); });
+}
+
+void TMain::openRegister(QAction *action)
+{
+    Register &reg = m_registers[action];
+    // A closed window may still wait for its deletion; it no longer counts.
+    if (reg.window && m_mdi->subWindowList().contains(reg.window)) {
+        reg.window->showNormal();
+        m_mdi->setActiveSubWindow(reg.window);
+        reg.window->widget()->setFocus();
+        return;
+    }
+    QWidget *widget = reg.create();
+    widget->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    reg.window = sub;
+    if (reg.maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+}
+
+void TMain::updateWindowActions()
+{
+    const bool any = !m_mdi->subWindowList().isEmpty();
+    for (QAction *a : m_windowActions)
+        a->setEnabled(any);
+}
+
+void TMain::updateEditActions()
+{
+    QWidget *w = QApplication::focusWidget();
+    bool selection = false;
+    bool editable = false;
+    bool hasText = false;
+    if (auto *line = qobject_cast<QLineEdit *>(w)) {
+        selection = line->hasSelectedText();
+        editable = !line->isReadOnly();
+        hasText = !line->text().isEmpty();
+        connect(line, &QLineEdit::selectionChanged, this, &TMain::updateEditActions,
+                Qt::UniqueConnection);
+    } else if (auto *text = qobject_cast<QTextEdit *>(w)) {
+        selection = text->textCursor().hasSelection();
+        editable = !text->isReadOnly();
+        hasText = !text->document()->isEmpty();
+        connect(text, &QTextEdit::selectionChanged, this, &TMain::updateEditActions,
+                Qt::UniqueConnection);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+        selection = plain->textCursor().hasSelection();
+        editable = !plain->isReadOnly();
+        hasText = !plain->document()->isEmpty();
+        connect(plain, &QPlainTextEdit::selectionChanged, this, &TMain::updateEditActions,
+                Qt::UniqueConnection);
+    }
+    action("EditCut1")->setEnabled(selection && editable);
+    action("EditCopy1")->setEnabled(selection);
+    action("EditPaste1")->setEnabled(editable && !QApplication::clipboard()->text().isEmpty());
+    action("EditSelectAll1")->setEnabled(hasText);
+}
+
+void TMain::fillWindowMenu()
+{
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow *> list = m_mdi->subWindowList();
+    if (list.isEmpty())
+        return;
+    m_windowListActions << m_windowMenu->addSeparator();
+    for (int i = 0; i < list.size(); ++i) {
+        QMdiSubWindow *sub = list[i];
+        QAction *a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub] { m_mdi->setActiveSubWindow(sub); });
+        m_windowListActions << a;
+    }
+}
+
+void TMain::showUserManual()
+{
+    const QString path = m_config.helpFilePath();
+    if (QFileInfo::exists(path)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return;
+    }
+    messages().error(QStringLiteral("Nie znaleziono pliku pomocy. \rPlik pomocy: ") + path + '.');
+}
+
+void TMain::showAboutBox()
+{
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TMain::closeEvent(QCloseEvent *event)
+{
+    if (!messages().ask(QStringLiteral("Zakończyć program?"))) {
+        event->ignore();
+        return;
+    }
+    // The register windows go first; the connection is closed after them by its owner.
+    m_mdi->closeAllSubWindows();
+    event->accept();
+}
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("AboutBox");
+    setWindowTitle(QStringLiteral("O programie"));
+    setFixedSize(258, 195);
+    QFont f("MS Sans Serif");
+    f.setPixelSize(11);
+    setFont(f);
+    auto *layout = new QVBoxLayout(this);
+    auto *panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    auto *inner = new QVBoxLayout(panel);
+    auto *picture = new QLabel(panel);
+    picture->setPixmap(aboutPicture());
+    picture->setFixedSize(226, 58);
+    picture->setScaledContents(true);
+    inner->addWidget(picture, 0, Qt::AlignHCenter);
+    auto *text = new QLabel(
+        QStringLiteral("Program wspomagający prowadzenie warsztatu samochodowego."), panel);
+    text->setWordWrap(true);
+    inner->addWidget(text);
+    layout->addWidget(panel);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+}
+
+} // namespace garo

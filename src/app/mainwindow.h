@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/config.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace garo {
+
+// The MDI frame: the main menu, at most one child window per register, the close query.
+class TMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMain(const Config &config, QWidget *parent = nullptr);
+    ~TMain() override;
+
+    // An action of the main menu by its object name ("actZW", "FileExit1", ...).
+    QAction *action(const QString &name) const;
+    QMdiArea *mdiArea() const { return m_mdi; }
+    QMenu *windowMenu() const { return m_windowMenu; }
+
+    // Makes `action` open the register window that `create` makes: one at a time, brought
+    // back to the front in normal state when chosen again.
+    using WindowFactory = std::function<QWidget *()>;
+    void setRegisterWindow(QAction *action, WindowFactory create, bool maximised);
+
+    void showUserManual();
+    void showAboutBox();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *addAction(QMenu *menu, const QString &name, const QString &category,
+                       const QString &caption, const QString &hint = {});
+    void buildMenus();
+    void updateWindowActions();
+    void updateEditActions();
+    void fillWindowMenu();
+    void openRegister(QAction *action);
+
+    Config m_config;
+    QMdiArea *m_mdi = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QList<QAction *> m_windowActions;
+    QList<QAction *> m_windowListActions;
+    struct Register
+    {
+        WindowFactory create;
+        bool maximised = true;
+        QPointer<QMdiSubWindow> window;
+    };
+    QHash<QAction *, Register> m_registers;
+};
+
+// "O programie".
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget *parent = nullptr);
+};
+
+} // namespace garo

@@ -1,0 +1,208 @@
+#include "app/mainwindow.h"
+#include "data/messages.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace garo;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void frame();
+    void menusInOrder();
+    void everyClosePathAsks_data();
+    void everyClosePathAsks();
+    void noKeepsOpenWindowsAndEdits();
+    void registerOpensOnceAndComesBack();
+    void windowActionsFollowChildren();
+    void userManualMissing();
+    void aboutBox();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TMain> m_main;
+};
+
+static QStringList menuTexts(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_main = std::make_unique<TMain>(Config(m_dir->path()));
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_main.reset();
+    m_dir.reset();
+}
+
+void TestMainWindow::frame()
+{
+    QCOMPARE(m_main->windowTitle(), "Motoral v1.0");
+    QCOMPARE(m_main->centralWidget()->size().width(), 944);
+    QCOMPARE(m_main->font().family(), "Tahoma");
+    QCOMPARE(m_main->font().pixelSize(), 11);
+}
+
+void TestMainWindow::menusInOrder()
+{
+    QStringList titles;
+    const QList<QAction *> top = m_main->menuBar()->actions();
+    for (QAction *a : top)
+        titles << a->text();
+    QCOMPARE(titles, QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki", "Ustawienia", "Okno",
+                                  "Pomoc"}));
+    QCOMPARE(menuTexts(top[0]->menu()), QStringList{"Za&kończ"});
+    QCOMPARE(menuTexts(top[1]->menu()),
+             QStringList({"Wy&tnij", "&Kopiuj", "Wkl&ej", "Zazn&acz wszystko"}));
+    QCOMPARE(menuTexts(top[2]->menu()),
+             QStringList({"&Zlecenia warsztatowe", "&Faktury", "-", "&Planowane usługi"}));
+    QCOMPARE(menuTexts(top[3]->menu()),
+             QStringList({"&Pojazdy", "&Kontrahenci", "M&ateriały i części",
+                          "&Czynności obsługowe", "&Mechanicy"}));
+    QCOMPARE(menuTexts(top[4]->menu()),
+             QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury"}));
+    QCOMPARE(menuTexts(top[4]->menu()->actions()[1]->menu()),
+             QStringList({"&Jednostki miary", "Stawki &VAT", "&Marki pojazdów",
+                          "&Punkty obsługowe"}));
+    QCOMPARE(menuTexts(top[5]->menu()),
+             QStringList({"&Minimalizuj wszystkie", "&Zamknij", "-", "Ułóż &kaskadowo",
+                          "Ułóż obok siebie p&ionowo", "Ułóż obok siebie p&oziomo"}));
+    QCOMPARE(menuTexts(top[6]->menu()),
+             QStringList({"&Podręcznik użytkownika", "&O programie"}));
+    QCOMPARE(m_main->action("EditCopy1")->shortcut(), QKeySequence("Ctrl+C"));
+    QCOMPARE(m_main->action("actJednMiary")->toolTip(), "Jedndnostki miary");
+}
+
+void TestMainWindow::everyClosePathAsks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("yes");
+    for (const char *path : {"Za&kończ", "close box", "Alt+F4"}) {
+        QTest::addRow("%s, Tak", path) << path << true;
+        QTest::addRow("%s, Nie", path) << path << false;
+    }
+}
+
+void TestMainWindow::everyClosePathAsks()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, yes);
+    ScriptedMessages messages;
+    messages.answer(yes);
+    if (path == "Za&kończ")
+        m_main->action("FileExit1")->trigger();
+    else if (path == "close box")
+        m_main->close();
+    else
+        QTest::keyClick(m_main.get(), Qt::Key_F4, Qt::AltModifier);
+    // On the offscreen platform no window manager turns Alt+F4 into a close request.
+    if (path == "Alt+F4" && messages.shown().isEmpty())
+        QSKIP("Alt+F4 belongs to the window manager");
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].text, "Zakończyć program?");
+    QCOMPARE(messages.shown()[0].caption, "Decyzja");
+    QCOMPARE(messages.shown()[0].icon, Messages::Icon::Question);
+    QCOMPARE(m_main->isVisible(), !yes);
+}
+
+void TestMainWindow::noKeepsOpenWindowsAndEdits()
+{
+    ScriptedMessages messages;
+    auto *edit = new QLineEdit;
+    m_main->setRegisterWindow(m_main->action("actMechanicy"), [edit] { return edit; }, true);
+    m_main->action("actMechanicy")->trigger();
+    edit->setText("niezapisane");
+    messages.answer(false);
+    m_main->close();
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(edit->text(), "niezapisane");
+}
+
+void TestMainWindow::registerOpensOnceAndComesBack()
+{
+    int created = 0;
+    QAction *units = m_main->action("actJednMiary");
+    QVERIFY(!units->isEnabled());
+    m_main->setRegisterWindow(units, [&created] {
+        ++created;
+        auto *w = new QLabel("Jednostki miary");
+        w->setWindowTitle("Jednostki miary");
+        return w;
+    }, false);
+    QVERIFY(units->isEnabled());
+    units->trigger();
+    QCOMPARE(created, 1);
+    QMdiSubWindow *sub = m_main->mdiArea()->subWindowList().value(0);
+    QVERIFY(sub && !sub->isMaximized());
+    sub->showMinimized();
+    units->trigger();
+    QCOMPARE(created, 1);
+    QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(!sub->isMinimized());
+    QCOMPARE(m_main->mdiArea()->activeSubWindow(), sub);
+
+    sub->close();
+    QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
+    units->trigger();
+    QCOMPARE(created, 2);
+
+    m_main->setRegisterWindow(m_main->action("actMechanicy"), [] { return new QLabel; }, true);
+    m_main->action("actMechanicy")->trigger();
+    QVERIFY(m_main->mdiArea()->activeSubWindow()->isMaximized());
+}
+
+void TestMainWindow::windowActionsFollowChildren()
+{
+    QVERIFY(!m_main->action("WindowCascade1")->isEnabled());
+    m_main->setRegisterWindow(m_main->action("actMarki"), [] { return new QLabel("x"); }, false);
+    m_main->action("actMarki")->trigger();
+    QTRY_VERIFY(m_main->action("WindowCascade1")->isEnabled());
+    QVERIFY(m_main->action("WindowClose1")->isEnabled());
+    m_main->action("WindowClose1")->trigger();
+    QTRY_VERIFY(!m_main->action("WindowCascade1")->isEnabled());
+}
+
+void TestMainWindow::userManualMissing()
+{
+    ScriptedMessages messages;
+    m_main->action("actUserManual")->trigger();
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].caption, "Błąd");
+    QCOMPARE(messages.shown()[0].text, "Nie znaleziono pliku pomocy. \rPlik pomocy: "
+                                           + m_dir->path() + "/garo.chm.");
+}
+
+void TestMainWindow::aboutBox()
+{
+    TAboutBox box(m_main.get());
+    QCOMPARE(box.windowTitle(), "O programie");
+    QCOMPARE(box.size(), QSize(258, 195));
+    bool textFound = false;
+    for (QLabel *l : box.findChildren<QLabel *>())
+        textFound |= l->text() == "Program wspomagający prowadzenie warsztatu samochodowego.";
+    QVERIFY(textFound);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

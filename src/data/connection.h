@@ -18,8 +18,8 @@ inline constexpr const char *kConnectionName = "cnGaro";
 QString connectionString(const TRConProp &props);
 
 // Registers (or re-registers) a QIBASE connection under `name` and configures it from `props`;
-// does not open it. Read-committed isolation and one committed transaction per statement are
-// the driver's own behaviour when the program starts no transaction of its own.
+// does not open it. The program starts no transaction of its own: the driver runs every
+// statement in a transaction of its own and commits it at once.
 QSqlDatabase configureConnection(const TRConProp &props, const QString &name = kConnectionName);
 
 // Opens `db`; raises DbError with the client's text when it cannot.

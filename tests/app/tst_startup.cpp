@@ -4,6 +4,7 @@
 #include "testdb.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,6 +160,17 @@ void TestStartup::serverAndEmbeddedReadTheSameSchema()
     QCOMPARE(tables(s).size(), 14);
     // Keys come from the same generators in both modes.
     QCOMPARE(nextKey("g_marki", s), nextKey("g_marki", e));
+    // Polish letters reach the server's WIN1250 columns and come back whole.
+    const QString brand = QStringLiteral("Żuk Łódź");
+    QSqlQuery q(s);
+    QVERIFY(q.prepare("INSERT INTO marki (m_id, m_nazwa) VALUES (1, :n)"));
+    q.bindValue(":n", brand);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec("SELECT m_nazwa, OCTET_LENGTH(m_nazwa) FROM marki"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), brand);
+    QCOMPARE(q.value(1).toInt(), brand.size());
+    q.finish();
     e.close();
     s.close();
     e = s = QSqlDatabase();

@@ -1,0 +1,139 @@
+#include "dataset_sql.h"
+
+#include "connection.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace garo::sqlmeta {
+
+using TableColumns = QHash<QString, ColumnInfo>;
+using Schema = QHash<QString, TableColumns>;
+
+static Schema readSchema(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral(
+        "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH,"
+        " COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0),"
+        " CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS VARCHAR(4000))"
+        " FROM RDB$RELATION_FIELDS rf"
+        " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+        " WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0");
+    if (!q.exec(sql))
+        throwDbError(q.lastError());
+    static const QRegularExpression keyword(QStringLiteral("^\\s*DEFAULT\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    Schema schema;
+    while (q.next()) {
+        ColumnInfo info;
+        info.charLength = q.value(2).toInt();
+        info.notNull = q.value(3).toInt() != 0;
+        info.defaultSource = q.value(4).toString().remove(keyword).trimmed();
+        schema[q.value(0).toString().toUpper()][q.value(1).toString().toUpper()] = info;
+    }
+    return schema;
+}
+
+const ColumnInfo *columnInfo(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    static QHash<QString, Schema> cache;
+    const QString key = db.connectionName() + '|' + db.hostName() + '|' + db.databaseName();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, readSchema(db));
+    const auto t = it->constFind(table.toUpper());
+    if (t == it->constEnd())
+        return nullptr;
+    const auto c = t->constFind(column.toUpper());
+    return c == t->constEnd() ? nullptr : &*c;
+}
+
+QVariant evaluateDefault(const QSqlDatabase &db, const QString &source)
+{
+    const QString s = source.trimmed();
+    if (s.isEmpty() || s.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (s.size() >= 2 && s.startsWith('\'') && s.endsWith('\''))
+        return s.mid(1, s.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    bool ok = false;
+    const qlonglong whole = s.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double real = s.toDouble(&ok);
+    if (ok)
+        return real;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s)) || !q.next())
+        throwDbError(q.lastError());
+    return q.value(0);
+}
+
+static bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_' || c == '$';
+}
+
+PositionalStatement toPositional(const QString &sql)
+{
+    PositionalStatement out;
+    QString piece;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    auto copyUntil = [&](qsizetype end) {
+        piece += QStringView(sql).mid(i, end - i);
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            qsizetype end = i + 1;
+            while (end < n && sql[end] != c)
+                ++end;
+            copyUntil(qMin(end + 1, n));
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            const qsizetype end = sql.indexOf('\n', i);
+            copyUntil(end < 0 ? n : end);
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            copyUntil(end < 0 ? n : end + 2);
+        } else if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
+            qsizetype end = i + 1;
+            while (end < n && isNameChar(sql[end]))
+                ++end;
+            out.params.append(sql.mid(i + 1, end - i - 1).toUpper());
+            out.pieces.append(piece);
+            piece.clear();
+            i = end;
+        } else {
+            piece += c;
+            ++i;
+        }
+    }
+    out.pieces.append(piece);
+    return out;
+}
+
+QString PositionalStatement::sql(const QVariantList &values) const
+{
+    QString out = pieces.value(0);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        out += values.value(i).isNull() ? QLatin1String("NULL") : QLatin1String("?");
+        out += pieces.value(i + 1);
+    }
+    return out;
+}
+
+QString statementTable(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+\"?([A-Za-z0-9_$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+} // namespace garo::sqlmeta

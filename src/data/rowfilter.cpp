@@ -1,0 +1,228 @@
+#include "rowfilter.h"
+
+#include "errors.h"
+
+namespace garo {
+
+namespace {
+
+class Parser
+{
+public:
+    explicit Parser(const QString &text)
+        : m_text(text)
+    {
+    }
+
+    QList<RowFilter::Condition> parse()
+    {
+        QList<RowFilter::Condition> conditions;
+        skipBlanks();
+        if (atEnd())
+            return conditions;
+        for (;;) {
+            conditions.append(condition());
+            skipBlanks();
+            if (atEnd())
+                return conditions;
+            if (!keyword(u"AND"))
+                fail(QStringLiteral("oczekiwano AND w miejscu „%1”").arg(rest()));
+        }
+    }
+
+private:
+    RowFilter::Condition condition()
+    {
+        RowFilter::Condition c;
+        skipBlanks();
+        c.column = identifier();
+        skipBlanks();
+        c.op = op();
+        skipBlanks();
+        c.literal = literal();
+        if (c.literal.typeId() == QMetaType::QString) {
+            const QString s = c.literal.toString();
+            c.date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!c.date.isValid())
+                c.date = QDate::fromString(s.left(10), QStringLiteral("dd.MM.yyyy"));
+        }
+        return c;
+    }
+
+    QString identifier()
+    {
+        const qsizetype start = m_pos;
+        if (!atEnd() && (m_text[m_pos].isLetter() || m_text[m_pos] == '_')) {
+            while (!atEnd()
+                   && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == '_'
+                       || m_text[m_pos] == '$'))
+                ++m_pos;
+        }
+        if (m_pos == start)
+            fail(QStringLiteral("oczekiwano nazwy kolumny w miejscu „%1”").arg(rest()));
+        return m_text.mid(start, m_pos - start).toUpper();
+    }
+
+    RowFilter::Op op()
+    {
+        using Op = RowFilter::Op;
+        static const struct
+        {
+            const char *text;
+            Op op;
+        } ops[] = {{"<>", Op::NotEqual},       {"!=", Op::NotEqual}, {"<=", Op::LessOrEqual},
+                   {">=", Op::GreaterOrEqual}, {"=", Op::Equal},     {"<", Op::Less},
+                   {">", Op::Greater}};
+        for (const auto &o : ops) {
+            const QLatin1String t(o.text);
+            if (m_text.mid(m_pos, t.size()) == t) {
+                m_pos += t.size();
+                return o.op;
+            }
+        }
+        fail(QStringLiteral("oczekiwano operatora porównania w miejscu „%1”").arg(rest()));
+    }
+
+    QVariant literal()
+    {
+        if (atEnd())
+            fail(QStringLiteral("brak wartości na końcu warunku"));
+        if (m_text[m_pos] == '\'') {
+            QString value;
+            ++m_pos;
+            for (;;) {
+                if (atEnd())
+                    fail(QStringLiteral("niezamknięty tekst w apostrofach"));
+                if (m_text[m_pos] == '\'') {
+                    if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\'') {
+                        value += '\'';
+                        m_pos += 2;
+                        continue;
+                    }
+                    ++m_pos;
+                    return value;
+                }
+                value += m_text[m_pos++];
+            }
+        }
+        const qsizetype start = m_pos;
+        if (m_text[m_pos] == '-' || m_text[m_pos] == '+')
+            ++m_pos;
+        while (!atEnd() && (m_text[m_pos].isDigit() || m_text[m_pos] == '.'))
+            ++m_pos;
+        const QString number = m_text.mid(start, m_pos - start);
+        if (atEnd() || m_text[m_pos].isSpace()) {
+            bool ok = false;
+            const qlonglong whole = number.toLongLong(&ok);
+            if (ok)
+                return whole;
+            const double real = number.toDouble(&ok);
+            if (ok)
+                return real;
+        }
+        m_pos = start;
+        fail(QStringLiteral("oczekiwano liczby lub tekstu w apostrofach w miejscu „%1”")
+                 .arg(rest()));
+    }
+
+    bool keyword(QStringView word)
+    {
+        if (m_text.mid(m_pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const qsizetype after = m_pos + word.size();
+        if (after >= m_text.size() || !m_text[after].isSpace())
+            return false;
+        m_pos = after;
+        return true;
+    }
+
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        throw Error(QStringLiteral("Niepoprawny warunek filtru: %1.\n%2").arg(reason, m_text));
+    }
+
+    void skipBlanks()
+    {
+        while (!atEnd() && m_text[m_pos].isSpace())
+            ++m_pos;
+    }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QString rest() const { return m_text.mid(m_pos, 20); }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+};
+
+template<typename T> bool holds(RowFilter::Op op, const T &a, const T &b)
+{
+    switch (op) {
+    case RowFilter::Op::Equal:
+        return a == b;
+    case RowFilter::Op::NotEqual:
+        return a != b;
+    case RowFilter::Op::Less:
+        return a < b;
+    case RowFilter::Op::LessOrEqual:
+        return a <= b;
+    case RowFilter::Op::Greater:
+        return a > b;
+    case RowFilter::Op::GreaterOrEqual:
+        return a >= b;
+    }
+    return false;
+}
+
+bool conditionHolds(const RowFilter::Condition &c, const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    const int type = value.typeId();
+    const bool textLiteral = c.literal.typeId() == QMetaType::QString;
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+        // Dates are compared by their day, whatever time a timestamp holds.
+        if (!c.date.isValid())
+            return false;
+        const QDate day = type == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+        return holds(c.op, day, c.date);
+    }
+    if (textLiteral) {
+        return holds(c.op, QString::compare(value.toString(), c.literal.toString()), 0);
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return false;
+    if (c.literal.typeId() == QMetaType::LongLong && type != QMetaType::Double)
+        return holds(c.op, value.toLongLong(), c.literal.toLongLong());
+    return holds(c.op, number, c.literal.toDouble());
+}
+
+} // namespace
+
+RowFilter RowFilter::parse(const QString &text)
+{
+    RowFilter filter;
+    filter.m_conditions = Parser(text).parse();
+    return filter;
+}
+
+void RowFilter::bind(const std::function<int(const QString &column)> &indexOf)
+{
+    for (Condition &c : m_conditions) {
+        c.index = indexOf(c.column);
+        if (c.index < 0)
+            throw Error(
+                QStringLiteral("Warunek filtru dotyczy nieznanej kolumny %1.").arg(c.column));
+    }
+}
+
+bool RowFilter::matches(const QList<QVariant> &row) const
+{
+    for (const Condition &c : m_conditions) {
+        if (c.index < 0 || c.index >= row.size() || !conditionHolds(c, row[c.index]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace garo

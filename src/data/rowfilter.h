@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace garo {
+
+// A row filter read from a condition text such as
+//   ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-15' AND K_NAZWA = 'O''Brien'
+//   AND ZW_F_ZAKONCZONE = 1
+// Conditions are COLUMN <op> literal, joined by AND (any case); <op> is one of = <> < <= > >=;
+// a literal is a text between apostrophes (an apostrophe inside written twice) or a number.
+// A date column compared with a text holding a date (yyyy-mm-dd) is compared by its day, so a
+// timestamp on the last day of a range passes "<=". Texts are compared exactly, numbers as
+// numbers; a null column value passes no condition. An empty text passes every row.
+class RowFilter
+{
+public:
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+
+    struct Condition
+    {
+        QString column; // upper case
+        Op op = Op::Equal;
+        QVariant literal; // QString, qlonglong or double
+        QDate date; // the literal read as a date, when it is one
+        int index = -1; // set by bind()
+    };
+
+    RowFilter() = default;
+    // Raises Error with a Polish message for a text it cannot read.
+    static RowFilter parse(const QString &text);
+
+    bool isEmpty() const { return m_conditions.isEmpty(); }
+    const QList<Condition> &conditions() const { return m_conditions; }
+
+    // Resolves the columns to positions in the rows given to matches(); `indexOf` returns -1
+    // for a column it does not know, which raises Error.
+    void bind(const std::function<int(const QString &column)> &indexOf);
+    // Whether the row passes every condition; call bind() first.
+    bool matches(const QList<QVariant> &row) const;
+
+private:
+    QList<Condition> m_conditions;
+};
+
+} // namespace garo

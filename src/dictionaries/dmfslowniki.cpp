@@ -1,0 +1,96 @@
+#include "dmfslowniki.h"
+
+#include "data/connection.h"
+#include "data/messages.h"
+
+namespace garo {
+
+TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
+    : QObject(parent)
+{
+    setObjectName("dmfSlowniki");
+    m_qryJM = dictionary(db, "qryJM", "SELECT *\nFROM jednostki_miary", "jednostki_miary", "JM_ID",
+                         "g_jednostki_miary", "Jednostka miary", "jednostki miary");
+    m_qryJM->addField("JM_SKROT").setLabel("Skrót").setRequired(true);
+    m_qryJM->addField("JM_NAZWA").setLabel("Nazwa").setRequired(true);
+
+    m_qryStVAT = dictionary(db, "qryStVAT", "SELECT *\nFROM stawki_vat", "stawki_vat", "SVAT_ID",
+                            "g_stawki_vat", "Stawka VAT", "stawki VAT");
+    m_qryStVAT->addField("SVAT_KOD").setLabel("Kod").setRequired(true);
+    m_qryStVAT->addField("SVAT_WARTOSC")
+        .setLabel("Wartość")
+        .setRequired(true)
+        .setDisplayFormat("0.00");
+
+    m_qryMP = dictionary(db, "qryMP", "SELECT *\nFROM marki", "marki", "M_ID", "g_marki",
+                         "Marka pojazdu", "marki pojazdu");
+    m_qryMP->addField("M_NAZWA").setLabel("Nazwa").setRequired(true);
+
+    m_qryPktUs = dictionary(db, "qryPktUs", "SELECT\n   pus_id\n ,pus_nazwa\nFROM punkty_uslugowe",
+                            "punkty_uslugowe", "PUS_ID", "g_punkty_uslugowe", "Punkt usługowy",
+                            "punktu usługowego");
+    m_qryPktUs->addField("PUS_NAZWA").setLabel("Nazwa").setRequired(true);
+    m_qryPktUs->setSort("PUS_NAZWA", Qt::AscendingOrder);
+
+    m_qryOstNrFakt = new Dataset(db,
+                                 "SELECT\n agn_id\n, agn_prefix\n, agn_suffix\n, agn_separator\n"
+                                 ", agn_nr\n, agn_object\nFROM auto_gen_nr\n"
+                                 "WHERE agn_object = :agn_object\nORDER BY agn_id DESC",
+                                 this);
+    Dataset &agn = *m_qryOstNrFakt;
+    agn.setObjectName("qryOstNrFakt");
+    agn.addField("AGN_ID").setLabel("Nr sys.").setRequired(true);
+    agn.addField("AGN_NR").setLabel("Nr kolejny");
+    agn.addField("AGN_SUFFIX").setLabel("Przyrostek");
+    agn.addField("AGN_PREFIX").setLabel("Przedrostek");
+    agn.addField("AGN_SEPARATOR").setLabel("Separator");
+    agn.addField("AGN_OBJECT").setLabel("Obiekt");
+    agn.addCalculatedField("clc_fakt_nr", FieldType::Text, 40).setLabel("Nr faktury");
+    agn.setUpdateTable("auto_gen_nr", "AGN_ID");
+    agn.setAfterInsert([](Dataset &ds) {
+        ds.setValue("AGN_ID", nextKey("g_auto_gen_nr", ds.database()));
+        ds.setValue("AGN_OBJECT", "FAKTURA");
+        ds.setValue("AGN_SEPARATOR", "/");
+        ds.setValue("AGN_SUFFIX", QString(""));
+        ds.setValue("AGN_PREFIX", QString(""));
+    });
+    agn.setCalcHandler([](CalcRow &row) {
+        row.setValue("clc_fakt_nr",
+                     row.text("AGN_NR") + row.text("AGN_SEPARATOR") + row.text("AGN_SUFFIX"));
+    });
+    agn.setPostErrorHandler(&TdmfSlowniki::ostNrFaktPostError);
+}
+
+Dataset *TdmfSlowniki::dictionary(const QSqlDatabase &db, const QString &name, const QString &sql,
+                                  const QString &table, const QString &key,
+                                  const QString &generator, const QString &postName,
+                                  const QString &deleteName)
+{
+    auto *q = new Dataset(db, sql, this);
+    q->setObjectName(name);
+    q->addField(key).setRequired(true);
+    q->setUpdateTable(table, key);
+    q->setAfterInsert(
+        [key, generator](Dataset &ds) { ds.setValue(key, nextKey(generator, ds.database())); });
+    q->setPostErrorHandler(postErrorRule(postName));
+    q->setDeleteErrorHandler(deleteErrorRule(deleteName));
+    return q;
+}
+
+Dataset::ErrorAction TdmfSlowniki::ostNrFaktPostError(Dataset &ds, const Error &error)
+{
+    const auto *dbError = dynamic_cast<const DbError *>(&error);
+    if (dbError && dbError->code() == -803) {
+        messages().errorWithCaption("Przyrostek " + ds.text("AGN_SUFFIX") + " już istnieje.",
+                                    "Błąd zapisu do bazy danych");
+    } else {
+        messages().errorWithCaption(
+            "Wystąpił błąd zapisu ostatniego numeru faktury do bazy danych.\r"
+            "Szczegóły błędu: \r"
+                + error.text(),
+            "Błąd zapisu do bazy danych");
+    }
+    return Dataset::ErrorAction::Abort;
+}
+
+} // namespace garo

@@ -1,0 +1,643 @@
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/errors.h"
+#include "data/messages.h"
+#include "testdb.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace garo;
+using State = Dataset::State;
+
+// Three brands, three customers (the second without a short name, the third without
+// vehicles), three vehicles of the first two customers.
+static const char *const kFixture[] = {
+    "INSERT INTO marki VALUES (1, 'Opel')",
+    "INSERT INTO marki VALUES (2, 'Fiat')",
+    "INSERT INTO marki VALUES (3, 'Łada')",
+    "INSERT INTO kontrahenci (k_id, k_firma, k_nazwa, k_imie, k_nazwisko, k_nr_domu, k_f_klient,"
+    " k_f_dostawca, k_f_przedsiebiorca, k_f_producent, k_rabat_procent)"
+    " VALUES (1, 'Auto-Kowal sp.j.', 'Auto-Kowal', 'Jan', 'Kowalski', '12', 1, 0, 1, 0, 5)",
+    "INSERT INTO kontrahenci (k_id, k_firma, k_nazwa, k_imie, k_nazwisko, k_f_klient,"
+    " k_f_dostawca, k_f_przedsiebiorca, k_f_producent)"
+    " VALUES (2, 'Anna Nowak', '', 'Anna', 'Nowak', 1, 0, 0, 0)",
+    "INSERT INTO kontrahenci (k_id, k_firma, k_nazwa, k_nazwisko, k_f_klient, k_f_dostawca,"
+    " k_f_przedsiebiorca, k_f_producent) VALUES (3, 'Żak', 'Żak', 'Żak', 0, 1, 1, 0)",
+    "INSERT INTO pojazdy (p_id, p_nr_rej, p_k_id, p_m_id, p_f_ciezarowy)"
+    " VALUES (1, 'WX 1', 1, 1, 0)",
+    "INSERT INTO pojazdy (p_id, p_nr_rej, p_k_id, p_m_id, p_f_ciezarowy)"
+    " VALUES (2, 'WX 2', 1, 2, 1)",
+    "INSERT INTO pojazdy (p_id, p_nr_rej, p_k_id, p_m_id, p_f_ciezarowy)"
+    " VALUES (3, 'KR 3', 2, 1, 0)",
+    "ALTER SEQUENCE g_marki RESTART WITH 10",
+    "ALTER SEQUENCE g_kontrahenci RESTART WITH 10",
+    "ALTER SEQUENCE g_pojazdy RESTART WITH 10",
+};
+
+static const char *const kVehicleSelect
+    = "SELECT p.*, m.m_nazwa FROM pojazdy p JOIN marki m ON m.m_id = p.p_m_id ORDER BY p.p_id";
+
+class TestDataset : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void openWithParams();
+    void fieldsFromMetadata();
+    void stateTransitions();
+    void generatedStatements();
+    void explicitStatementsUseOldKey();
+    void duplicateKeyAbortsAndKeepsRow();
+    void otherPostErrorPropagates();
+    void nullReachesDatabaseAsNull();
+    void requiredFieldRefused_data();
+    void requiredFieldRefused();
+    void columnDefaultFilledOnInsert_data();
+    void columnDefaultFilledOnInsert();
+    void emptyTextStaysEmpty();
+    void deleteOfReferencedRowRefused();
+    void fieldChangeHandlerRunsOnEveryAssignment();
+    void calculatedFields();
+    void textCutToSize();
+    void masterDetail_data();
+    void masterDetail();
+    void refreshAndRelocate();
+    void deleteWithConfirmation();
+
+private:
+    QSqlDatabase db() const { return m_db->db(); }
+    // The brands, open, saved through generated statements.
+    std::unique_ptr<Dataset> brands() const
+    {
+        auto ds = std::make_unique<Dataset>(db(), "SELECT * FROM marki ORDER BY m_id");
+        ds->setUpdateTable("marki", "M_ID");
+        ds->open();
+        return ds;
+    }
+    int count(const QString &sql) const { return m_db->scalar(sql).toInt(); }
+    std::unique_ptr<test::TestDatabase> m_db;
+};
+
+void TestDataset::init()
+{
+    m_db = std::make_unique<test::TestDatabase>(false);
+    for (const char *sql : kFixture)
+        m_db->exec(QString::fromUtf8(sql));
+}
+
+void TestDataset::cleanup()
+{
+    m_db.reset();
+}
+
+void TestDataset::openWithParams()
+{
+    Dataset ds(db(), "SELECT * FROM kontrahenci WHERE k_id <> :k_ua_id ORDER BY k_id");
+    // A parameter never set is NULL, and "<> NULL" holds for no row.
+    ds.open();
+    QCOMPARE(ds.rowCount(), 0);
+    QCOMPARE(ds.currentRow(), -1);
+    QVERIFY(ds.value("K_ID").isNull());
+
+    ds.setParam("k_ua_id", 1);
+    ds.refresh();
+    QCOMPARE(ds.rowCount(), 2);
+    QCOMPARE(ds.currentRow(), 0);
+    QCOMPARE(ds.value("K_ID").toInt(), 2);
+    QCOMPARE(ds.value(1, ds.fieldIndex("k_nazwa")).toString(), QString("Żak"));
+
+    ds.setParam(":K_UA_ID", -1);
+    ds.refresh();
+    QCOMPARE(ds.rowCount(), 3);
+}
+
+void TestDataset::fieldsFromMetadata()
+{
+    Dataset ds(db(), kVehicleSelect);
+    ds.addField("P_NR_REJ").setLabel("Nr rejestracyjny");
+    ds.open();
+    QCOMPARE(ds.field("p_nr_rej").label(), QString("Nr rejestracyjny"));
+    QCOMPARE(ds.field("P_ID").type(), FieldType::Integer);
+    QCOMPARE(ds.field("P_NR_REJ").type(), FieldType::Text);
+    QCOMPARE(ds.field("P_NR_REJ").size(), 32);
+    QCOMPARE(ds.field("M_NAZWA").size(), 32); // joined column, from its own table
+    QCOMPARE(ds.field("M_NAZWA").tableName(), QString("MARKI"));
+    // Required flags come with the edited table, and only for its columns.
+    QVERIFY(!ds.field("P_NR_REJ").isRequired());
+    ds.setUpdateTable("pojazdy", "P_ID");
+    QVERIFY(ds.field("P_NR_REJ").isRequired());
+    QVERIFY(!ds.field("P_MODEL").isRequired());
+    QVERIFY(!ds.field("M_NAZWA").isRequired());
+    ds.field("P_MODEL").setRequired(true);
+    QVERIFY(ds.field("P_MODEL").isRequired());
+
+    Dataset typed(db(),
+                  "SELECT zw_data, zw_rabat_procent, pu_data FROM zlecenia_warsztatowe,"
+                  " planowane_uslugi");
+    typed.open();
+    QCOMPARE(typed.field("ZW_DATA").type(), FieldType::Date);
+    QCOMPARE(typed.field("ZW_RABAT_PROCENT").type(), FieldType::Double);
+    QCOMPARE(typed.field("PU_DATA").type(), FieldType::Timestamp);
+
+    Dataset missing(db(), "SELECT m_id FROM marki");
+    missing.addField("M_NAZWA");
+    QVERIFY_THROWS_EXCEPTION(Error, missing.open());
+}
+
+void TestDataset::stateTransitions()
+{
+    Dataset ds(db(), "SELECT * FROM marki ORDER BY m_id");
+    ds.setUpdateTable("marki", "M_ID");
+    QSignalSpy states(&ds, &Dataset::stateChanged);
+    QCOMPARE(ds.state(), State::Inactive);
+    QVERIFY_THROWS_EXCEPTION(Error, ds.append());
+
+    ds.open();
+    QCOMPARE(ds.state(), State::Browse);
+    QVERIFY_THROWS_EXCEPTION(Error, ds.setValue("M_NAZWA", "x")); // not editing
+
+    ds.setCurrentRow(1);
+    ds.edit();
+    QCOMPARE(ds.state(), State::Edit);
+    ds.setValue("M_NAZWA", "Fiacik");
+    QCOMPARE(ds.oldValue("M_NAZWA").toString(), QString("Fiat"));
+    ds.cancel();
+    QCOMPARE(ds.state(), State::Browse);
+    QCOMPARE(ds.value("M_NAZWA").toString(), QString("Fiat"));
+
+    ds.append();
+    QCOMPARE(ds.state(), State::Insert);
+    QCOMPARE(ds.rowCount(), 4);
+    QCOMPARE(ds.currentRow(), 3);
+    ds.cancel();
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.currentRow(), 1); // back on the row current before the insert
+
+    ds.close();
+    QCOMPARE(ds.state(), State::Inactive);
+    QCOMPARE(ds.rowCount(), 0);
+    const QList<State> expected {State::Browse, State::Edit,   State::Browse,
+                                 State::Insert, State::Browse, State::Inactive};
+    QCOMPARE(states.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(states[i][0].value<State>(), expected[i]);
+    QCOMPARE(count("SELECT COUNT(*) FROM marki"), 3);
+}
+
+void TestDataset::generatedStatements()
+{
+    const auto brandsDs = brands();
+    Dataset &ds = *brandsDs;
+    ds.setAfterInsert([](Dataset &d) { d.setValue("M_ID", nextKey("g_marki", d.database())); });
+    ds.append();
+    QCOMPARE(ds.value("M_ID").toInt(), 11); // the sequence restarted at 10
+    ds.setValue("M_NAZWA", "Škoda");
+    QVERIFY(ds.post());
+    QCOMPARE(ds.state(), State::Browse);
+    QCOMPARE(m_db->scalar("SELECT m_nazwa FROM marki WHERE m_id = 11").toString(),
+             QString("Škoda"));
+
+    ds.edit();
+    ds.setValue("M_NAZWA", "Skoda");
+    QVERIFY(ds.post());
+    QCOMPARE(m_db->scalar("SELECT m_nazwa FROM marki WHERE m_id = 11").toString(),
+             QString("Skoda"));
+
+    QVERIFY(ds.remove());
+    QCOMPARE(count("SELECT COUNT(*) FROM marki WHERE m_id = 11"), 0);
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.currentRow(), 2); // the row before the deleted last one
+}
+
+void TestDataset::explicitStatementsUseOldKey()
+{
+    Dataset ds(db(), kVehicleSelect);
+    ds.setUpdateStatements(
+        "INSERT INTO pojazdy (p_id, p_nr_rej, p_k_id, p_m_id, p_f_ciezarowy)"
+        " VALUES (:p_id, :p_nr_rej, :p_k_id, :p_m_id, :p_f_ciezarowy)",
+        "UPDATE pojazdy SET p_id = :p_id, p_nr_rej = :p_nr_rej WHERE p_id = :OLD_P_ID",
+        "DELETE FROM pojazdy WHERE p_id = :old_p_id");
+    QCOMPARE(ds.updateTable(), QString("POJAZDY"));
+    ds.open();
+
+    ds.append();
+    ds.setValue("P_ID", nextKey("g_pojazdy", db()));
+    ds.setValue("P_NR_REJ", "PO 77");
+    ds.setValue("P_K_ID", 3);
+    ds.setValue("P_M_ID", 3);
+    ds.setValue("P_F_CIEZAROWY", 0);
+    QVERIFY(ds.post()); // the joined M_NAZWA is neither written nor required
+    QCOMPARE(count("SELECT COUNT(*) FROM pojazdy WHERE p_id = 11 AND p_k_id = 3"), 1);
+
+    // Changing the key itself: the row is found by the key it had.
+    QVERIFY(ds.locate("P_NR_REJ", "KR 3"));
+    ds.edit();
+    ds.setValue("P_ID", 30);
+    ds.setValue("P_NR_REJ", "KR 30");
+    QVERIFY(ds.post());
+    QCOMPARE(count("SELECT COUNT(*) FROM pojazdy WHERE p_id = 3"), 0);
+    QCOMPARE(m_db->scalar("SELECT p_nr_rej FROM pojazdy WHERE p_id = 30").toString(),
+             QString("KR 30"));
+
+    QVERIFY(ds.remove());
+    QCOMPARE(count("SELECT COUNT(*) FROM pojazdy WHERE p_id = 30"), 0);
+}
+
+void TestDataset::duplicateKeyAbortsAndKeepsRow()
+{
+    ScriptedMessages messages;
+    const auto brandsDs = brands();
+    Dataset &ds = *brandsDs;
+    ds.setPostErrorHandler(postErrorRule("Marka pojazdu"));
+
+    ds.append();
+    ds.setValue("M_ID", 11);
+    ds.setValue("M_NAZWA", "Opel");
+    QVERIFY(!ds.post());
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].text, QString("Marka pojazdu o takim kluczu już istnieje."));
+    QCOMPARE(messages.shown()[0].caption, QString("Błąd zapisu do bazy danych"));
+    QCOMPARE(messages.shown()[0].icon, Messages::Icon::Error);
+    QCOMPARE(ds.state(), State::Insert);
+    QCOMPARE(ds.value("M_NAZWA").toString(), QString("Opel"));
+    QCOMPARE(ds.rowCount(), 4);
+
+    ds.setValue("M_NAZWA", "Volvo");
+    QVERIFY(ds.post());
+    QCOMPARE(count("SELECT COUNT(*) FROM marki WHERE m_id = 11"), 1);
+
+    // The same in Edit state: the old values stay for cancel.
+    messages.clear();
+    ds.edit();
+    ds.setValue("M_NAZWA", "Fiat");
+    QVERIFY(!ds.post());
+    QCOMPARE(messages.texts(), QStringList {"Marka pojazdu o takim kluczu już istnieje."});
+    QCOMPARE(ds.state(), State::Edit);
+    QCOMPARE(ds.value("M_NAZWA").toString(), QString("Fiat"));
+    ds.cancel();
+    QCOMPARE(ds.value("M_NAZWA").toString(), QString("Volvo"));
+}
+
+void TestDataset::otherPostErrorPropagates()
+{
+    ScriptedMessages messages;
+    Dataset ds(db(), kVehicleSelect);
+    ds.setUpdateTable("pojazdy", "P_ID");
+    ds.setPostErrorHandler(postErrorRule("Pojazd"));
+    ds.open();
+    ds.append();
+    ds.setValue("P_ID", 20);
+    ds.setValue("P_NR_REJ", "XX 1");
+    ds.setValue("P_K_ID", 1);
+    ds.setValue("P_M_ID", 99); // no such brand
+    ds.setValue("P_F_CIEZAROWY", 0);
+    try {
+        ds.post();
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY(e.code() != -803);
+        QVERIFY(!e.text().isEmpty());
+    }
+    QVERIFY(messages.shown().isEmpty());
+    QCOMPARE(ds.state(), State::Insert);
+    QCOMPARE(ds.value("P_M_ID").toInt(), 99);
+
+    // Without a handler even a duplicate key propagates, with its code.
+    const auto bareDs = brands();
+    Dataset &bare = *bareDs;
+    bare.append();
+    bare.setValue("M_ID", 1);
+    bare.setValue("M_NAZWA", "Inna");
+    try {
+        bare.post();
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QCOMPARE(e.code(), -803);
+    }
+    QCOMPARE(bare.state(), State::Insert);
+}
+
+void TestDataset::nullReachesDatabaseAsNull()
+{
+    Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    ds.setUpdateTable("kontrahenci", "K_ID");
+    ds.open();
+    ds.edit();
+    ds.clearValue("K_IMIE");
+    QVERIFY(ds.post());
+    QCOMPARE(count("SELECT COUNT(*) FROM kontrahenci WHERE k_id = 1 AND k_imie IS NULL"), 1);
+
+    // With the data layer's check switched off the database itself refuses a NULL flag; it
+    // must not be sent as 0.
+    ds.field("K_F_KLIENT").setRequired(false);
+    ds.edit();
+    ds.clearValue("K_F_KLIENT");
+    QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+    QCOMPARE(ds.state(), State::Edit);
+    QCOMPARE(count("SELECT COUNT(*) FROM kontrahenci WHERE k_id = 1 AND k_f_klient = 1"), 1);
+}
+
+void TestDataset::requiredFieldRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("null") << "K_NAZWISKO" << QVariant() << "Pole 'Nazwisko' musi mieć wartość.";
+    QTest::newRow("empty text") << "K_NAZWISKO" << QVariant(QString(""))
+                                << "Pole 'Nazwisko' musi mieć wartość.";
+    QTest::newRow("flag") << "K_F_KLIENT" << QVariant() << "Pole 'Klient' musi mieć wartość.";
+    QTest::newRow("marked required") << "K_IMIE" << QVariant() << "Pole 'Imię' musi mieć wartość.";
+}
+
+void TestDataset::requiredFieldRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    ScriptedMessages messages;
+    Dataset ds(db(), "SELECT * FROM kontrahenci");
+    ds.setUpdateTable("kontrahenci", "K_ID");
+    ds.setPostErrorHandler(postErrorRule("Kontrahent"));
+    ds.addField("K_NAZWISKO").setLabel("Nazwisko");
+    ds.addField("K_F_KLIENT").setLabel("Klient");
+    ds.addField("K_IMIE").setLabel("Imię").setRequired(true);
+    ds.open();
+    ds.append();
+    const QList<std::pair<const char *, QVariant>> values {
+        {"K_ID", 20},        {"K_FIRMA", "F"},          {"K_NAZWA", "N"},
+        {"K_IMIE", "Ewa"},   {"K_NAZWISKO", "Lis"},     {"K_F_KLIENT", 1},
+        {"K_F_DOSTAWCA", 0}, {"K_F_PRZEDSIEBIORCA", 0}, {"K_F_PRODUCENT", 0}};
+    for (const auto &[name, v] : values)
+        ds.setValue(name, QString(name) == field ? value : v);
+    try {
+        ds.post();
+        QFAIL("no error");
+    } catch (const Error &e) {
+        QCOMPARE(e.text(), message);
+    }
+    QVERIFY(messages.shown().isEmpty());
+    QCOMPARE(ds.state(), State::Insert);
+    QCOMPARE(count("SELECT COUNT(*) FROM kontrahenci WHERE k_id = 20"), 0);
+}
+
+void TestDataset::columnDefaultFilledOnInsert_data()
+{
+    QTest::addColumn<bool>("generated");
+    QTest::newRow("generated statements") << true;
+    QTest::newRow("explicit statements") << false;
+}
+
+void TestDataset::columnDefaultFilledOnInsert()
+{
+    QFETCH(bool, generated);
+    static const QStringList columns {"ZW_ID",
+                                      "ZW_NR",
+                                      "ZW_DATA",
+                                      "ZW_F_ZAKONCZONE",
+                                      "ZW_F_CZEKA_NA_CZE",
+                                      "ZW_F_GWARANCYJNE",
+                                      "ZW_F_JAZDA_PR",
+                                      "ZW_F_FAKTURA",
+                                      "ZW_F_PLA_PRZEL",
+                                      "ZW_F_PRZEGLAD",
+                                      "ZW_F_NIEZGL",
+                                      "ZW_F_ZAPLACONO",
+                                      "ZW_RABAT_PROCENT"};
+    Dataset ds(db(), "SELECT * FROM zlecenia_warsztatowe");
+    if (generated) {
+        ds.setUpdateTable("zlecenia_warsztatowe", "ZW_ID");
+    } else {
+        ds.setUpdateStatements(QString("INSERT INTO zlecenia_warsztatowe (%1) VALUES (:%2)")
+                                   .arg(columns.join(", "), columns.join(", :")),
+                               {}, {});
+    }
+    ds.open();
+    QVERIFY(ds.field("ZW_RABAT_PROCENT").isRequired());
+    ds.append();
+    for (const QString &c : columns) {
+        if (c.startsWith("ZW_F_"))
+            ds.setValue(c, c == "ZW_F_PRZEGLAD" ? QVariant("0") : QVariant(0));
+    }
+    ds.setValue("ZW_ID", 1);
+    ds.setValue("ZW_NR", "ZW/2024/1");
+    ds.setValue("ZW_DATA", QDate(2024, 3, 1));
+    QVERIFY(ds.post());
+    QCOMPARE(ds.value("ZW_RABAT_PROCENT"), QVariant(0.0));
+    QCOMPARE(m_db->scalar("SELECT zw_rabat_procent FROM zlecenia_warsztatowe").toDouble(), 0.0);
+}
+
+void TestDataset::emptyTextStaysEmpty()
+{
+    // The numbering series relies on '' being stored as '' and on a column left empty taking
+    // its '' default.
+    Dataset ds(db(), "SELECT * FROM auto_gen_nr");
+    ds.setUpdateTable("auto_gen_nr", "AGN_ID");
+    ds.open();
+    ds.append();
+    ds.setValue("AGN_ID", 1);
+    ds.setValue("AGN_OBJECT", "FAKTURA");
+    ds.setValue("AGN_PREFIX", "");
+    ds.setValue("AGN_SEPARATOR", "/");
+    ds.setValue("AGN_NR", 0);
+    QVERIFY(ds.post());
+    QCOMPARE(ds.value("AGN_SUFFIX"), QVariant(QString("")));
+    QCOMPARE(count("SELECT COUNT(*) FROM auto_gen_nr WHERE agn_prefix = '' AND agn_suffix = ''"),
+             1);
+}
+
+void TestDataset::deleteOfReferencedRowRefused()
+{
+    ScriptedMessages messages;
+    const auto brandsDs = brands();
+    Dataset &ds = *brandsDs;
+    ds.setDeleteErrorHandler(deleteErrorRule("marki pojazdu"));
+    QVERIFY(ds.locate("M_NAZWA", "Fiat"));
+    QVERIFY(!ds.remove());
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].text,
+             QString("Nie można usunąć marki pojazdu ponieważ jest w użyciu"));
+    QCOMPARE(messages.shown()[0].caption, QString("Błąd usuwania zapisu"));
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.value("M_NAZWA").toString(), QString("Fiat"));
+    QCOMPARE(ds.state(), State::Browse);
+    QCOMPARE(count("SELECT COUNT(*) FROM marki"), 3);
+
+    ds.setDeleteErrorHandler({});
+    QVERIFY_THROWS_EXCEPTION(DbError, ds.remove());
+    QCOMPARE(ds.rowCount(), 3);
+}
+
+void TestDataset::fieldChangeHandlerRunsOnEveryAssignment()
+{
+    Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    int discountRuns = 0, firmRuns = 0;
+    ds.setFieldChangeHandler("K_RABAT_PROCENT", [&](Dataset &d, Field &f) {
+        ++discountRuns;
+        QCOMPARE(f.name(), QString("K_RABAT_PROCENT"));
+        d.setValue("K_FIRMA", "zmieniona");
+        d.setValue("K_RABAT_PROCENT", d.value("K_RABAT_PROCENT")); // must not recurse
+    });
+    ds.setFieldChangeHandler("k_firma", [&](Dataset &, Field &) { ++firmRuns; });
+    ds.setAfterInsert([](Dataset &d) { d.setValue("K_RABAT_PROCENT", 0); });
+    ds.open();
+    ds.edit();
+    ds.setValue("K_RABAT_PROCENT", 5); // the value it already has
+    QCOMPARE(discountRuns, 1);
+    QCOMPARE(firmRuns, 1);
+    ds.setValue("K_RABAT_PROCENT", 5);
+    QCOMPARE(discountRuns, 2);
+    QCOMPARE(firmRuns, 2);
+    QCOMPARE(ds.value("K_FIRMA").toString(), QString("zmieniona"));
+    ds.cancel();
+    ds.append(); // assignments of the after-insert handler run handlers too
+    QCOMPARE(discountRuns, 3);
+    QCOMPARE(firmRuns, 3);
+}
+
+void TestDataset::calculatedFields()
+{
+    Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    ds.addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
+    ds.addCalculatedField("clc_f_klient", FieldType::Text, 1);
+    ds.setCalcHandler([](CalcRow &row) {
+        const QString first = row.text("K_IMIE").trimmed();
+        QString name = row.text("K_NAZWA");
+        if (name.isEmpty())
+            name = first.isEmpty() ? row.text("K_NAZWISKO")
+                                   : first.left(1) + ". " + row.text("K_NAZWISKO");
+        row.setValue("clc_klient", name);
+        row.setValue("CLC_F_KLIENT", row.value("K_F_KLIENT").toInt() ? "+" : "-");
+    });
+    ds.open();
+    const int column = ds.fieldIndex("clc_klient");
+    QVERIFY(ds.field(column).isCalculated());
+    QVERIFY(ds.field(column).isReadOnly());
+    QCOMPARE(ds.value(0, column).toString(), QString("Auto-Kowal"));
+    QCOMPARE(ds.value(1, column).toString(), QString("A. Nowak"));
+    QCOMPARE(ds.displayText(2, ds.fieldIndex("clc_f_klient")), QString("-"));
+
+    ds.edit();
+    ds.setValue("K_NAZWA", "");
+    QCOMPARE(ds.value("clc_klient").toString(), QString("J. Kowalski"));
+    ds.setValue("K_F_KLIENT", 0);
+    QCOMPARE(ds.value("clc_f_klient").toString(), QString("-"));
+    QVERIFY_THROWS_EXCEPTION(Error, ds.setValue("clc_klient", "x"));
+    ds.cancel();
+    QCOMPARE(ds.value("clc_klient").toString(), QString("Auto-Kowal"));
+    QCOMPARE(ds.value("clc_f_klient").toString(), QString("+"));
+}
+
+void TestDataset::textCutToSize()
+{
+    Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    ds.setUpdateTable("kontrahenci", "K_ID");
+    ds.open();
+    QCOMPARE(ds.field("K_NR_DOMU").size(), 4);
+    ds.edit();
+    ds.setValue("K_NR_DOMU", "12345");
+    QCOMPARE(ds.value("K_NR_DOMU").toString(), QString("1234"));
+    ds.setValue("K_NAZWA", QString(40, QChar(0x0105))); // exactly the size, Polish letters
+    QVERIFY(ds.post());
+    QCOMPARE(m_db->scalar("SELECT k_nr_domu FROM kontrahenci WHERE k_id = 1").toString(),
+             QString("1234"));
+    QCOMPARE(m_db->scalar("SELECT k_nazwa FROM kontrahenci WHERE k_id = 1").toString(),
+             QString(40, QChar(0x0105)));
+}
+
+void TestDataset::masterDetail_data()
+{
+    QTest::addColumn<QString>("detailSql");
+    QTest::newRow("re-read with the master key")
+        << "SELECT * FROM pojazdy WHERE p_k_id = :k_id ORDER BY p_id";
+    QTest::newRow("narrowed in memory") << "SELECT * FROM pojazdy ORDER BY p_id";
+}
+
+void TestDataset::masterDetail()
+{
+    QFETCH(QString, detailSql);
+    Dataset customers(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    Dataset vehicles(db(), detailSql);
+    vehicles.setMaster(&customers, "K_ID", "P_K_ID");
+    QVariant ownerSeen;
+    vehicles.setAfterInsert([&](Dataset &d) { ownerSeen = d.value("P_K_ID"); });
+    auto plates = [&] {
+        QStringList out;
+        for (int r = 0; r < vehicles.rowCount(); ++r)
+            out << vehicles.value(r, vehicles.fieldIndex("P_NR_REJ")).toString();
+        return out.join(',');
+    };
+
+    vehicles.open(); // the master is closed: no rows
+    QCOMPARE(vehicles.rowCount(), 0);
+    customers.open();
+    QCOMPARE(plates(), QString("WX 1,WX 2"));
+    QVERIFY(customers.next());
+    QCOMPARE(plates(), QString("KR 3"));
+    QVERIFY(customers.next());
+    QCOMPARE(plates(), QString(""));
+    QCOMPARE(vehicles.currentRow(), -1);
+
+    vehicles.append();
+    QCOMPARE(ownerSeen, QVariant(3)); // filled before the after-insert handler
+    vehicles.cancel();
+
+    customers.append(); // no key yet: no vehicles
+    QCOMPARE(vehicles.rowCount(), 0);
+    customers.setValue("K_ID", 2); // the key assigned: the detail follows at once
+    QCOMPARE(plates(), QString("KR 3"));
+    customers.cancel();
+    QCOMPARE(customers.value("K_ID").toInt(), 3);
+    QVERIFY(customers.first());
+    QCOMPARE(plates(), QString("WX 1,WX 2"));
+    customers.close();
+    QCOMPARE(vehicles.rowCount(), 0);
+}
+
+void TestDataset::refreshAndRelocate()
+{
+    Dataset ds(db(), "SELECT * FROM marki");
+    ds.setSort("M_NAZWA");
+    ds.open();
+    QVERIFY(ds.locate("M_ID", 3)); // Fiat, Łada, Opel
+    QCOMPARE(ds.currentRow(), 1);
+
+    m_db->exec("INSERT INTO marki VALUES (4, 'Audi')");
+    garo::refreshAndRelocate(ds, "M_ID");
+    QCOMPARE(ds.rowCount(), 4);
+    QCOMPARE(ds.value("M_ID").toInt(), 3);
+    QCOMPARE(ds.currentRow(), 2);
+
+    // The current row deleted meanwhile: the cursor stays where the refresh put it.
+    m_db->exec("DELETE FROM marki WHERE m_id = 3");
+    garo::refreshAndRelocate(ds, "M_ID");
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.currentRow(), 2);
+    QCOMPARE(ds.value("M_NAZWA").toString(), QString("Opel"));
+}
+
+void TestDataset::deleteWithConfirmation()
+{
+    ScriptedMessages messages;
+    const auto brandsDs = brands();
+    Dataset &ds = *brandsDs;
+    QVERIFY(ds.locate("M_NAZWA", "Łada"));
+
+    messages.answer(false);
+    QVERIFY(!garo::deleteWithConfirmation(ds));
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].text, QString("Usunąć bieżący zapis?"));
+    QCOMPARE(messages.shown()[0].icon, Messages::Icon::Warning);
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(count("SELECT COUNT(*) FROM marki WHERE m_id = 3"), 1);
+
+    messages.answer(true);
+    QVERIFY(garo::deleteWithConfirmation(ds));
+    QCOMPARE(ds.rowCount(), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM marki WHERE m_id = 3"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"

@@ -1,0 +1,139 @@
+#include "data/errors.h"
+#include "data/rowfilter.h"
+
+#include <QtTest>
+
+using namespace garo;
+
+// Rows of a work-order-like list: number, order date, planned time, finished flag, name, price.
+static const QStringList kColumns {"ZW_NR",           "ZW_DATA", "PU_DATA",
+                                   "ZW_F_ZAKONCZONE", "K_NAZWA", "A_CENA"};
+
+static QList<QVariant> row(const char *nr, QDate day, QDateTime planned, QVariant finished,
+                           QVariant name, QVariant price)
+{
+    return {QString::fromUtf8(nr), day, planned, finished, name, price};
+}
+
+static QList<QList<QVariant>> rows()
+{
+    const QDate d1(2024, 3, 1), d15(2024, 3, 15), d16(2024, 3, 16);
+    return {
+        row("ZW/2024/1", d1, QDateTime(d1, QTime(0, 0)), 1, QString("O'Brien"), 10.0),
+        row("ZW/2024/2", d15, QDateTime(d15, QTime(23, 59, 59)), 0, QString("Kowalski"), 12.5),
+        row("ZW/2024/3", d16, QDateTime(d16, QTime(0, 0)), 0, QString("kowalski"), 120),
+        // Nulls as the driver gives them: typed, without a value.
+        row("ZW/2024/4", QDate(), QDateTime(), QVariant(), QVariant(QMetaType::fromType<QString>()),
+            QVariant()),
+    };
+}
+
+class TestRowFilter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void matchesRows_data();
+    void matchesRows();
+    void refusesBadText_data();
+    void refusesBadText();
+    void unknownColumnRefusedOnBind();
+    void parsedConditions();
+};
+
+void TestRowFilter::matchesRows_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("expected"); // ZW_NR suffixes of the rows that pass
+
+    QTest::newRow("empty") << ""
+                           << "1,2,3,4";
+    QTest::newRow("blanks only") << "   "
+                                 << "1,2,3,4";
+    QTest::newRow("date range") << "ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-15'"
+                                << "1,2";
+    QTest::newRow("timestamp by its day") << "PU_DATA >= '2024-03-01' AND PU_DATA <= '2024-03-15'"
+                                          << "1,2";
+    QTest::newRow("start after end matches nothing")
+        << "ZW_DATA >= '2024-03-15' AND ZW_DATA <= '2024-03-01'"
+        << "";
+    QTest::newRow("text exact, apostrophe doubled") << "K_NAZWA = 'O''Brien'"
+                                                    << "1";
+    QTest::newRow("text is case-sensitive") << "K_NAZWA = 'Kowalski'"
+                                            << "2";
+    QTest::newRow("empty text matches only empty text") << "K_NAZWA = ''"
+                                                        << "";
+    QTest::newRow("integer") << "ZW_F_ZAKONCZONE = 0"
+                             << "2,3";
+    QTest::newRow("integer one") << "ZW_F_ZAKONCZONE = 1"
+                                 << "1";
+    QTest::newRow("number against double") << "A_CENA > 12"
+                                           << "2,3";
+    QTest::newRow("not equal") << "ZW_F_ZAKONCZONE <> 0"
+                               << "1";
+    QTest::newRow("lower-case column and AND") << "zw_data >= '2024-03-02' and zw_f_zakonczone = 0"
+                                               << "2,3";
+    QTest::newRow("as the criteria write it")
+        << "ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-15' AND K_NAZWA = 'O''Brien' "
+           "AND ZW_F_ZAKONCZONE = 1"
+        << "1";
+    QTest::newRow("AND inside a text is text") << "K_NAZWA = 'a AND b'"
+                                               << "";
+}
+
+void TestRowFilter::matchesRows()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, expected);
+    RowFilter filter = RowFilter::parse(condition);
+    filter.bind([](const QString &c) { return int(kColumns.indexOf(c)); });
+    QStringList passed;
+    for (const QList<QVariant> &r : rows()) {
+        if (filter.matches(r))
+            passed << r[0].toString().section('/', 2);
+    }
+    QCOMPARE(passed.join(','), expected);
+}
+
+void TestRowFilter::refusesBadText_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::newRow("no operator") << "ZW_NR 'x'";
+    QTest::newRow("no value") << "ZW_NR =";
+    QTest::newRow("unclosed text") << "K_NAZWA = 'O''Brien";
+    QTest::newRow("OR") << "ZW_F_ZAKONCZONE = 1 OR ZW_F_ZAKONCZONE = 0";
+    QTest::newRow("dangling AND") << "ZW_F_ZAKONCZONE = 1 AND";
+    QTest::newRow("no column") << "= 1";
+    QTest::newRow("bare word value") << "ZW_NR = abc";
+    QTest::newRow("number glued to text") << "ZW_F_ZAKONCZONE = 1x";
+}
+
+void TestRowFilter::refusesBadText()
+{
+    QFETCH(QString, condition);
+    try {
+        RowFilter::parse(condition);
+        QFAIL("no error");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith("Niepoprawny warunek filtru"), qPrintable(e.text()));
+    }
+}
+
+void TestRowFilter::unknownColumnRefusedOnBind()
+{
+    RowFilter filter = RowFilter::parse("P_NR_REJ = 'WX 1'");
+    QVERIFY_THROWS_EXCEPTION(Error, filter.bind([](const QString &) { return -1; }));
+}
+
+void TestRowFilter::parsedConditions()
+{
+    const RowFilter f = RowFilter::parse("mch_nazwisko = 'Nowak' AND ZW_F_ZAKONCZONE >= -2");
+    QCOMPARE(f.conditions().size(), 2);
+    QCOMPARE(f.conditions()[0].column, QString("MCH_NAZWISKO"));
+    QCOMPARE(f.conditions()[0].literal, QVariant(QString("Nowak")));
+    QCOMPARE(f.conditions()[1].op, RowFilter::Op::GreaterOrEqual);
+    QCOMPARE(f.conditions()[1].literal, QVariant(qlonglong(-2)));
+    QVERIFY(RowFilter::parse("").isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRowFilter)
+#include "tst_rowfilter.moc"

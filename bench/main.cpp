@@ -1,0 +1,417 @@
+// garo_bench: how the dataset layer copes with a large work-order list. Makes a fresh embedded
+// database with many work orders, then times opening, sorting, filtering and locating the list
+// and weighs its memory, each against the same rows fetched raw with QSqlQuery.
+//
+//   garo_bench [--rows N] [--runs N]
+//
+// Prints one line per figure: "<figure>: <value> <unit> (raw <value> <unit>, ratio <value>)".
+
+#include "data/dataset.h"
+#include "data/errors.h"
+#include "testdb.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+using namespace garo;
+
+namespace {
+
+// The work-order list: every order with its vehicle, brand, customer, mechanic and invoice,
+// none left out for a missing one.
+const QString kListSql = QStringLiteral(
+    "SELECT zw_id, zw_nr, zw_data, zw_term_realiz, zw_f_zakonczone, zw_f_czeka_na_cze,"
+    " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_przeglad, zw_awaria,"
+    " zw_f_przeglad, zw_f_niezgl, zw_koszt_szac, zw_koszt_max, zw_opis_czyn, zw_uwagi,"
+    " zw_mch_id, zw_stan_licznika, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
+    " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, p_id, p_nr_rej, p_model, p_nr_nadwozia,"
+    " p_nr_silnika, m_nazwa, k_id, k_nazwa, k_firma, k_imie, k_nazwisko, k_nip,"
+    " k_miejscowosc, k_ulica, k_nr_domu, k_nr_lokalu, k_kod_pocztowy, k_poczta,"
+    " k_rabat_procent, mch_imie, mch_nazwisko, fv_id, fv_nr"
+    " FROM zlecenia_warsztatowe"
+    " LEFT OUTER JOIN pojazdy ON zw_p_id = p_id"
+    " LEFT OUTER JOIN marki ON p_m_id = m_id"
+    " LEFT OUTER JOIN kontrahenci ON k_id = p_k_id"
+    " LEFT OUTER JOIN mechanicy ON zw_mch_id = mch_id"
+    " LEFT OUTER JOIN faktury ON zw_id = fv_zw_id");
+
+// Orders from 2024-01-01 to 2026-12-31; the filter takes the first half of 2026.
+const QString kFilter = QStringLiteral("ZW_DATA >= '2026-01-01' AND ZW_DATA <= '2026-06-30'");
+const QString kFilterSql
+    = QStringLiteral("SELECT COUNT(*) FROM zlecenia_warsztatowe"
+                     " WHERE zw_data BETWEEN DATE '2026-01-01' AND DATE '2026-06-30'");
+
+const QStringList kBrands {"Audi",          "BMW",        "Citroën",    "Dacia",  "Fiat",
+                           "Ford",          "Honda",      "Hyundai",    "Kia",    "Mazda",
+                           "Mercedes-Benz", "Mitsubishi", "Nissan",     "Opel",   "Peugeot",
+                           "Renault",       "Seat",       "Škoda",      "Suzuki", "Toyota",
+                           "Volkswagen",    "Volvo",      "Jeep",       "Lexus",  "Mini",
+                           "Porsche",       "Subaru",     "Alfa Romeo", "Iveco",  "Chevrolet"};
+
+const QList<std::pair<QString, QString>> kMechanics {
+    {"Jan", "Kowalczyk"},       {"Piotr", "Wójcik"},      {"Marcin", "Krawczyk"},
+    {"Łukasz", "Zając"},        {"Adam", "Król"},         {"Michał", "Wieczorek"},
+    {"Krzysztof", "Jabłoński"}, {"Tomasz", "Wróbel"},     {"Andrzej", "Nowakowski"},
+    {"Rafał", "Majewski"},      {"Dariusz", "Olszewski"}, {"Wojciech", "Stępień"}};
+
+// Customers; every fourth has a tax number (unique, as the schema wants).
+const char *const kCustomerDeclarations = R"(
+    DECLARE imie VARCHAR(16);
+    DECLARE nazwisko VARCHAR(24);)";
+const char *const kCustomer = R"(
+        imie = DECODE(MOD(i, 8), 0, 'Anna', 1, 'Tomasz', 2, 'Katarzyna', 3, 'Grzegorz',
+                      4, 'Małgorzata', 5, 'Paweł', 6, 'Joanna', 'Piotr');
+        nazwisko = DECODE(MOD(i / 8, 10), 0, 'Nowak', 1, 'Zieliński', 2, 'Wiśniewska',
+                          3, 'Dąbrowski', 4, 'Lewandowska', 5, 'Szymański', 6, 'Woźniak',
+                          7, 'Kamińska', 8, 'Kaczmarek', 'Mazur');
+        INSERT INTO kontrahenci (K_ID, K_FIRMA, K_NAZWA, K_IMIE, K_NAZWISKO, K_NIP, K_TEL,
+            K_MIEJSCOWOSC, K_ULICA, K_NR_DOMU, K_KOD_POCZTOWY, K_POCZTA, K_F_KLIENT,
+            K_F_DOSTAWCA, K_RABAT_PROCENT, K_F_PRZEDSIEBIORCA, K_F_PRODUCENT)
+        VALUES (:i, :imie || ' ' || :nazwisko, :nazwisko || ' ' || :imie, :imie, :nazwisko,
+            IIF(MOD(:i, 4) = 0, '52' || LPAD(:i, 8, '0'), NULL), '600' || LPAD(:i, 6, '0'),
+            DECODE(MOD(:i, 5), 0, 'Warszawa', 1, 'Łódź', 2, 'Kraków', 3, 'Piaseczno', 'Radom'),
+            DECODE(MOD(:i, 4), 0, 'Polna', 1, 'Ogrodowa', 2, 'Świętokrzyska', 'Lipowa'),
+            MOD(:i, 150) + 1, '0' || MOD(:i, 10) || '-' || LPAD(MOD(:i, 1000), 3, '0'),
+            'Warszawa', 1, 0, MOD(:i, 4) * 5, IIF(MOD(:i, 4) = 0, 1, 0), 0);)";
+
+// Vehicles, owned by the %1 customers in turn, of the %2 brands.
+const char *const kVehicle = R"(
+        INSERT INTO pojazdy (P_ID, P_NR_REJ, P_K_ID, P_M_ID, P_MODEL, P_SILNIK, P_ROK_PROD,
+            P_NR_NADWOZIA, P_NR_SILNIKA, P_F_CIEZAROWY)
+        VALUES (:i, 'WX ' || LPAD(:i, 6, '0'), MOD(:i - 1, %1) + 1, MOD(:i, %2) + 1,
+            DECODE(MOD(:i, 6), 0, 'Golf', 1, 'Octavia', 2, 'Corolla', 3, 'Astra', 4, 'Focus',
+                   'Clio'),
+            DECODE(MOD(:i, 3), 0, '1.6 TDI', 1, '1.4 TSI', '2.0 HDi'), 2000 + MOD(:i, 25),
+            'WVWZZZ1JZ' || LPAD(:i, 8, '0'), 'CAY' || LPAD(:i, 6, '0'),
+            IIF(MOD(:i, 20) = 0, 1, 0));)";
+
+// Work orders, %1 of them spread evenly over 2024-2026, numbered ZW/<year>/<n>; orders
+// without vehicle (every 20th) and without mechanic (every 10th) included; two in five
+// invoiced. %2 vehicles, %3 mechanics.
+const char *const kOrderDeclarations = R"(
+    DECLARE d DATE;
+    DECLARE y INTEGER = 0;
+    DECLARE n INTEGER = 0;
+    DECLARE nr VARCHAR(16);
+    DECLARE fv VARCHAR(16);
+    DECLARE cost DOUBLE PRECISION;
+    DECLARE invoiced SMALLINT;)";
+const char *const kOrder = R"(
+        d = DATE '2024-01-01' + (:i - 1) * 1096 / %1;
+        IF (EXTRACT(YEAR FROM d) <> y) THEN BEGIN
+            y = EXTRACT(YEAR FROM d);
+            n = 0;
+        END
+        n = n + 1;
+        nr = 'ZW/' || :y || '/' || :n;
+        fv = 'FV/' || :y || '/' || :n;
+        cost = 300 + MOD(:i, 40) * 50;
+        invoiced = IIF(MOD(:i, 5) < 2, 1, 0);
+        INSERT INTO zlecenia_warsztatowe VALUES (:i, :nr, :d, :d + 2,
+            IIF(:d < DATE '2026-10-01', 1, 0), IIF(MOD(:i, 17) = 0, 1, 0),
+            IIF(MOD(:i, 23) = 0, 1, 0), MOD(:i, 2), :invoiced, IIF(MOD(:i, 3) = 0, 1, 0),
+            IIF(MOD(:i, 4) = 0, 'Przegląd okresowy', NULL),
+            IIF(MOD(:i, 4) = 1, 'Stuki w zawieszeniu', NULL),
+            IIF(MOD(:i, 4) = 0, '1', '0'), 0, :cost, :cost * 1.2,
+            DECODE(MOD(:i, 5),
+                0, 'Wymiana oleju silnikowego i filtrów: oleju, powietrza i kabinowego.',
+                1, 'Wymiana tarcz i klocków hamulcowych osi przedniej, płyn hamulcowy.',
+                2, 'Serwis klimatyzacji, odgrzybianie, wymiana filtra kabinowego.',
+                3, 'Wymiana amortyzatorów osi tylnej, ustawienie geometrii kół.',
+                'Diagnostyka komputerowa, wymiana świec zapłonowych i cewki.'),
+            IIF(MOD(:i, 3) = 0, 'Klient prosi o telefon przed odbiorem.', NULL),
+            IIF(MOD(:i, 10) = 0, NULL, MOD(:i, %3) + 1), 40000 + MOD(:i * 37, 250000),
+            IIF(MOD(:i, 20) = 0, NULL, MOD(:i * 7, %2) + 1), :d + 14, :invoiced,
+            IIF(:invoiced = 1, :d + 1, NULL), IIF(:invoiced = 1, :fv, NULL),
+            IIF(:invoiced = 1, :d + 7, NULL), MOD(:i, 3) * 5);
+        IF (invoiced = 1) THEN
+            INSERT INTO faktury VALUES (:i, :i, :fv, :d + 1, 14, :d + 15, 'przelew',
+                'jeden tysiąc dwieście złotych 00/100', 'Marek Wiśniewski', 'PKO BP',
+                '12 1020 1026 0000 1502 0123 4567', 'Auto Serwis GARO Marek Wiśniewski',
+                'ul. Polna 12', '05-500 Piaseczno', '5251234567', 'Nowak Anna',
+                'ul. Ogrodowa 3', '00-950 Warszawa', '', MOD(:i, 3) * 5, :cost, :cost,
+                :cost * 0.23, :cost * 1.23);)";
+
+// A block the server runs for i = 1 .. count: `declarations` of its own, then `body` for each i.
+QString forEachNumber(int count, const char *declarations, const QString &body)
+{
+    return QStringLiteral("EXECUTE BLOCK AS\n    DECLARE i INTEGER = 1;%1\nBEGIN\n"
+                          "    WHILE (i <= %2) DO BEGIN%3\n        i = i + 1;\n    END\nEND")
+        .arg(QString::fromUtf8(declarations), QString::number(count), body);
+}
+
+[[noreturn]] void die(const QString &what)
+{
+    std::fprintf(stderr, "garo_bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void exec(QSqlQuery &query, const QString &sql)
+{
+    if (!query.exec(sql))
+        die(query.lastError().text());
+}
+
+// Fills the empty database with `orders` work orders and what they join to, in one
+// transaction: the rows are made by the server in a few blocks rather than sent one by one.
+void fill(QSqlDatabase db, int orders)
+{
+    const int customers = std::max(1, orders / 5);
+    const int vehicles = std::max(1, orders * 3 / 10);
+    if (!db.transaction())
+        die(db.lastError().text());
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("INSERT INTO marki (M_ID, M_NAZWA) VALUES (?, ?)")))
+        die(query.lastError().text());
+    for (int i = 0; i < kBrands.size(); ++i) {
+        query.addBindValue(i + 1);
+        query.addBindValue(kBrands[i]);
+        if (!query.exec())
+            die(query.lastError().text());
+    }
+    if (!query.prepare(QStringLiteral("INSERT INTO mechanicy (MCH_ID, MCH_IMIE, MCH_NAZWISKO,"
+                                      " MCH_F_AKTYWNY) VALUES (?, ?, ?, 1)")))
+        die(query.lastError().text());
+    for (int i = 0; i < kMechanics.size(); ++i) {
+        query.addBindValue(i + 1);
+        query.addBindValue(kMechanics[i].first);
+        query.addBindValue(kMechanics[i].second);
+        if (!query.exec())
+            die(query.lastError().text());
+    }
+    exec(query, forEachNumber(customers, kCustomerDeclarations, QString::fromUtf8(kCustomer)));
+    exec(query,
+         forEachNumber(vehicles, "",
+                       QString::fromUtf8(kVehicle).arg(customers).arg(kBrands.size())));
+    exec(query,
+         forEachNumber(orders, kOrderDeclarations,
+                       QString::fromUtf8(kOrder).arg(orders).arg(vehicles).arg(kMechanics.size())));
+    query.finish();
+    if (!db.commit())
+        die(db.lastError().text());
+}
+
+// The list fetched the plain way: forward only, every value read into a QVariant and kept.
+QList<QVariantList> fetchRaw(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    exec(query, kListSql);
+    const int columns = query.record().count();
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(query.value(c));
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        die(query.lastError().text());
+    return rows;
+}
+
+std::unique_ptr<Dataset> openList(const QSqlDatabase &db)
+{
+    auto dataset = std::make_unique<Dataset>(db, kListSql);
+    dataset->open();
+    return dataset;
+}
+
+template<typename Work> double millisecondsOf(Work &&work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Three significant digits, never in exponent form: 812, 64.3, 1.27, 0.0213.
+QString number(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    const int magnitude = int(std::floor(std::log10(std::abs(value))));
+    return QString::number(value, 'f', std::max(0, 2 - magnitude));
+}
+
+void report(const char *figure, double value, double raw, const char *unit)
+{
+    std::printf("%s: %s %s (raw %s %s, ratio %s)\n", figure, qPrintable(number(value)), unit,
+                qPrintable(number(raw)), unit, qPrintable(number(value / raw)));
+    std::fflush(stdout);
+}
+
+// Resident memory of the process from /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+double statusBytes(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() * 1024;
+    }
+    return 0;
+}
+
+// Heap in use (small blocks and mapped large ones), over all malloc arenas.
+double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// Memory taken by what is built between start() and the readings: kept() is the heap growth
+// still held, peak() the most the resident memory grew meanwhile (freed memory is handed back
+// to the system first so that it counts again when touched).
+class MemoryProbe
+{
+public:
+    void start()
+    {
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        m_rss = statusBytes("VmRSS");
+        m_heap = heapBytes();
+    }
+    double kept() const { return heapBytes() - m_heap; }
+    // Without a resettable peak (old kernels) the growth still held is all there is to go by.
+    double peak() const { return m_peakReset ? statusBytes("VmHWM") - m_rss : kept(); }
+
+private:
+    double m_rss = 0;
+    double m_heap = 0;
+    bool m_peakReset = false;
+};
+
+struct Times
+{
+    QList<double> raw, open, sort, toggle, filter, locate;
+};
+
+// One round of every timed operation on a freshly opened list.
+void timeOneRound(const QSqlDatabase &db, int orders, qlonglong filtered, Times &times)
+{
+    // Like the dataset's, the raw rows are freed outside the time taken.
+    QList<QVariantList> rawRows;
+    times.raw << millisecondsOf([&] { rawRows = fetchRaw(db); });
+    if (rawRows.size() != orders)
+        die(QStringLiteral("raw fetch read %1 rows").arg(rawRows.size()));
+    rawRows.clear();
+    std::unique_ptr<Dataset> list;
+    times.open << millisecondsOf([&] { list = openList(db); });
+    if (list->rowCount() != orders)
+        die(QStringLiteral("the dataset read %1 rows").arg(list->rowCount()));
+
+    times.sort << millisecondsOf([&] { list->setSort(QStringLiteral("ZW_NR")); });
+    times.toggle << millisecondsOf(
+        [&] { list->setSort(QStringLiteral("ZW_NR"), Qt::DescendingOrder); });
+    times.filter << millisecondsOf([&] { list->setFilter(kFilter); });
+    if (list->rowCount() != filtered)
+        die(QStringLiteral("the filter left %1 rows, not %2").arg(list->rowCount()).arg(filtered));
+
+    // Back to every row in ascending order; then look for a number near its end, typed in
+    // lower case and as the start of the number.
+    list->setFilter({});
+    list->setSort(QStringLiteral("ZW_NR"));
+    const int target = list->rowCount() - 10;
+    const QString phrase
+        = list->value(target, list->fieldIndex(QStringLiteral("ZW_NR"))).toString().toLower();
+    list->first();
+    bool found = false;
+    times.locate << millisecondsOf([&] {
+        found = list->locate(QStringLiteral("ZW_NR"), phrase,
+                             Dataset::CaseInsensitive | Dataset::PartialKey);
+    });
+    if (!found || list->currentRow() != target)
+        die(QStringLiteral("locate of %1 ended at row %2").arg(phrase).arg(list->currentRow()));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Times and weighs the dataset layer on a large work-order list."));
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption(QStringLiteral("rows"),
+                                        QStringLiteral("Work orders to make (100000)."),
+                                        QStringLiteral("n"), QStringLiteral("100000"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"),
+                                        QStringLiteral("Rounds of timing (5)."),
+                                        QStringLiteral("n"), QStringLiteral("5"));
+    parser.addOptions({rowsOption, runsOption});
+    parser.process(app);
+    const int orders = parser.value(rowsOption).toInt();
+    const int runs = parser.value(runsOption).toInt();
+    if (orders < 20 || runs < 1)
+        die(QStringLiteral("--rows must be at least 20 and --runs at least 1"));
+
+    if (qEnvironmentVariableIsEmpty("GARO_DB_DIR"))
+        qputenv("GARO_DB_DIR", GARO_SOURCE_DB_DIR);
+
+    try {
+        test::TestDatabase database(false);
+        const QSqlDatabase db = database.db();
+        const double fillMs = millisecondsOf([&] { fill(db, orders); });
+        const qlonglong filtered = database.scalar(kFilterSql).toLongLong();
+        std::fprintf(stderr, "garo_bench: %d work orders made in %.1f s; %d rounds\n", orders,
+                     fillMs / 1000, runs);
+
+        // One untimed round first, so the engine's cache and the column metadata are warm.
+        Times warmUp;
+        timeOneRound(db, orders, filtered, warmUp);
+        Times times;
+        for (int i = 0; i < runs; ++i)
+            timeOneRound(db, orders, filtered, times);
+
+        MemoryProbe probe;
+        probe.start();
+        QList<QVariantList> rawRows = fetchRaw(db);
+        const double rawBytes = probe.kept();
+        rawRows.clear();
+        rawRows.squeeze();
+
+        probe.start();
+        const std::unique_ptr<Dataset> list = openList(db);
+        const double listPeak = probe.peak();
+        std::fprintf(stderr, "garo_bench: memory held after open %.0f B/row, peak %.0f B/row\n",
+                     probe.kept() / orders, listPeak / orders);
+
+        const double raw = median(times.raw);
+        report("open", median(times.open), raw, "ms");
+        report("sort", median(times.sort), raw, "ms");
+        report("toggle", median(times.toggle), raw, "ms");
+        report("filter", median(times.filter), raw, "ms");
+        report("locate", median(times.locate), raw, "ms");
+        report("memory", listPeak / orders, rawBytes / orders, "B/row");
+    } catch (const Error &error) {
+        die(error.text());
+    }
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "data/messages.h"
 
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QThread>
 
 using namespace garo;
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     GaroApplication::usePolish();
     QGuiApplication::setApplicationName(QStringLiteral("garo"));
 
+    QApplication::setWindowIcon(QIcon(aboutPicture().copy(6, 4, 90, 50)));
     auto *splash = new TSplashScreen;
     splash->show();
     splash->repaint();

@@ -1,6 +1,10 @@
 #include "mainwindow.h"
 
+#include "data/connection.h"
 #include "data/messages.h"
+#include "dictionaries/dictionarywindows.h"
+#include "dictionaries/mechanicswindow.h"
+#include "data/registerview.h"
 #include "splash.h"
 
 #include <QActionGroup>
@@ -37,10 +41,12 @@ TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_con
     setCentralWidget(m_mdi);
     buildMenus();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::updateWindowActions);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::mergeChildMenu);
     connect(qApp, &QApplication::focusChanged, this, &TMain::updateEditActions);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMain::updateEditActions);
     updateWindowActions();
     updateEditActions();
+    registerWindows();
 
     resize(944, 648 + menuBar()->sizeHint().height());
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -200,11 +206,23 @@ void TMain::buildMenus()
     }
 }
 
+void TMain::registerWindows()
+{
+    const auto db = [] { return QSqlDatabase::database(kConnectionName, false); };
+    setRegisterWindow(action("actMechanicy"), [db] { return new TMechanicy(db()); }, true);
+    setRegisterWindow(action("actJednMiary"), [db] { return new TJednostkiMiary(db()); }, false);
+    setRegisterWindow(action("actStawkiVAT"), [db] { return new TStVAT(db()); }, false);
+    setRegisterWindow(action("actMarki"), [db] { return new TMarki(db()); }, false);
+    setRegisterWindow(action("actPktUs"), [db] { return new TPktUs(db()); }, false);
+    setRegisterWindow(action("actOstNrFakt"), [db] { return new TOstNrFakt(db()); }, false);
+}
+
 void TMain::setRegisterWindow(QAction *action, WindowFactory create, bool maximised)
 {
+    if (!m_registers.contains(action))
+        connect(action, &QAction::triggered, this, [this, action] { openRegister(action); });
     m_registers.insert(action, {std::move(create), maximised, {}});
     action->setEnabled(true);
-    connect(action, &QAction::triggered, this, [this, action] { openRegister(action); });
 }
 
 void TMain::openRegister(QAction *action)
@@ -226,6 +244,22 @@ void TMain::openRegister(QAction *action)
         sub->showMaximized();
     else
         sub->show();
+}
+
+void TMain::mergeChildMenu()
+{
+    // The active register's own menu stands between "Ustawienia" and "Okno".
+    if (m_mergedMenu) {
+        menuBar()->removeAction(m_mergedMenu);
+        m_mergedMenu = nullptr;
+    }
+    // The current one, also while a dialog has the focus.
+    QMdiSubWindow *sub = m_mdi->currentSubWindow();
+    auto *view = sub ? qobject_cast<RegisterView *>(sub->widget()) : nullptr;
+    if (view && !view->windowMenu()->title().isEmpty()) {
+        m_mergedMenu = view->windowMenu()->menuAction();
+        menuBar()->insertAction(m_windowMenu->menuAction(), m_mergedMenu);
+    }
 }
 
 void TMain::updateWindowActions()

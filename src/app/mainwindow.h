@@ -42,15 +42,18 @@ private:
     QAction *addAction(QMenu *menu, const QString &name, const QString &category,
                        const QString &caption, const QString &hint = {});
     void buildMenus();
+    void registerWindows();
     void updateWindowActions();
     void updateEditActions();
     void fillWindowMenu();
+    void mergeChildMenu();
     void openRegister(QAction *action);
 
     Config m_config;
     QMdiArea *m_mdi = nullptr;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowActions;
+    QPointer<QAction> m_mergedMenu;
     QList<QAction *> m_windowListActions;
     struct Register
     {

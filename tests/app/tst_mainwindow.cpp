@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 #include "data/messages.h"
+#include "data/registerview.h"
+#include "testdb.h"
 
 #include <QFile>
 #include <QLabel>
@@ -23,15 +25,26 @@ private slots:
     void everyClosePathAsks_data();
     void everyClosePathAsks();
     void noKeepsOpenWindowsAndEdits();
-    void registerOpensOnceAndComesBack();
+    void registersOpenOnceAndComeBack_data();
+    void registersOpenOnceAndComeBack();
+    void childMenuFollowsActiveWindow();
     void windowActionsFollowChildren();
     void userManualMissing();
     void aboutBox();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::TestDatabase> m_db;
     std::unique_ptr<TMain> m_main;
 };
+
+static QStringList topMenus(QMainWindow *window)
+{
+    QStringList out;
+    for (QAction *a : window->menuBar()->actions())
+        out << a->text();
+    return out;
+}
 
 static QStringList menuTexts(const QMenu *menu)
 {
@@ -44,6 +57,7 @@ static QStringList menuTexts(const QMenu *menu)
 void TestMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<test::TestDatabase>();
     m_main = std::make_unique<TMain>(Config(m_dir->path()));
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -52,6 +66,7 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     m_main.reset();
+    m_db.reset();
     m_dir.reset();
 }
 
@@ -128,54 +143,79 @@ void TestMainWindow::everyClosePathAsks()
 void TestMainWindow::noKeepsOpenWindowsAndEdits()
 {
     ScriptedMessages messages;
-    auto *edit = new QLineEdit;
-    m_main->setRegisterWindow(m_main->action("actMechanicy"), [edit] { return edit; }, true);
-    m_main->action("actMechanicy")->trigger();
-    edit->setText("niezapisane");
+    m_main->action("actJednMiary")->trigger();
+    auto *view = qobject_cast<RegisterView *>(m_main->mdiArea()->currentSubWindow()->widget());
+    QVERIFY(view);
+    view->dataset()->append();
+    view->dataset()->setValue("JM_NAZWA", "niezapisana");
     messages.answer(false);
     m_main->close();
     QVERIFY(m_main->isVisible());
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
-    QCOMPARE(edit->text(), "niezapisane");
+    QCOMPARE(view->dataset()->state(), Dataset::State::Insert);
+    QCOMPARE(view->dataset()->text("JM_NAZWA"), "niezapisana");
 }
 
-void TestMainWindow::registerOpensOnceAndComesBack()
+void TestMainWindow::registersOpenOnceAndComeBack_data()
 {
-    int created = 0;
-    QAction *units = m_main->action("actJednMiary");
-    QVERIFY(!units->isEnabled());
-    m_main->setRegisterWindow(units, [&created] {
-        ++created;
-        auto *w = new QLabel("Jednostki miary");
-        w->setWindowTitle("Jednostki miary");
-        return w;
-    }, false);
-    QVERIFY(units->isEnabled());
-    units->trigger();
-    QCOMPARE(created, 1);
-    QMdiSubWindow *sub = m_main->mdiArea()->subWindowList().value(0);
-    QVERIFY(sub && !sub->isMaximized());
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("mechanics") << "actMechanicy" << "Mechanicy" << true << "&Mechanicy";
+    QTest::newRow("units") << "actJednMiary" << "Jednostki miary" << false << "&Jednostki miary";
+    QTest::newRow("vat") << "actStawkiVAT" << "Stawki VAT" << false << "&Stawki VAT";
+    QTest::newRow("brands") << "actMarki" << "Marki pojazdów" << false << "&Marki pojazdów";
+    QTest::newRow("points") << "actPktUs" << "Punkty obsługowe" << false << "Punkty &obsługowe";
+    QTest::newRow("invoice number") << "actOstNrFakt" << "Ostatni numer faktury" << false
+                                    << "Ostatni &numer faktury";
+}
+
+void TestMainWindow::registersOpenOnceAndComeBack()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(bool, maximised);
+    QFETCH(QString, menu);
+    QAction *open = m_main->action(action);
+    QVERIFY(open->isEnabled());
+    open->trigger();
+    QMdiSubWindow *sub = m_main->mdiArea()->currentSubWindow();
+    QVERIFY(sub);
+    QCOMPARE(sub->windowTitle(), caption);
+    QCOMPARE(sub->isMaximized(), maximised);
+    // The window's own menu stands between "Ustawienia" and "Okno" while it is active.
+    QCOMPARE(topMenus(m_main.get()), QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki",
+                                                  "Ustawienia", menu, "Okno", "Pomoc"}));
+
     sub->showMinimized();
-    units->trigger();
-    QCOMPARE(created, 1);
+    open->trigger();
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
-    QVERIFY(!sub->isMinimized());
-    QCOMPARE(m_main->mdiArea()->activeSubWindow(), sub);
+    QCOMPARE(m_main->mdiArea()->currentSubWindow(), sub);
+    QVERIFY(!sub->isMinimized() && !sub->isMaximized());
 
     sub->close();
     QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
-    units->trigger();
-    QCOMPARE(created, 2);
+    QCOMPARE(topMenus(m_main.get()).size(), 7);
+    open->trigger();
+    QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(m_main->mdiArea()->currentSubWindow() != sub);
+}
 
-    m_main->setRegisterWindow(m_main->action("actMechanicy"), [] { return new QLabel; }, true);
-    m_main->action("actMechanicy")->trigger();
-    QVERIFY(m_main->mdiArea()->activeSubWindow()->isMaximized());
+void TestMainWindow::childMenuFollowsActiveWindow()
+{
+    m_main->action("actMarki")->trigger();
+    m_main->action("actPktUs")->trigger();
+    QVERIFY(topMenus(m_main.get()).contains("Punkty &obsługowe"));
+    QVERIFY(!topMenus(m_main.get()).contains("&Marki pojazdów"));
+    m_main->mdiArea()->activatePreviousSubWindow();
+    QVERIFY(topMenus(m_main.get()).contains("&Marki pojazdów"));
+    QVERIFY(!topMenus(m_main.get()).contains("Punkty &obsługowe"));
 }
 
 void TestMainWindow::windowActionsFollowChildren()
 {
     QVERIFY(!m_main->action("WindowCascade1")->isEnabled());
-    m_main->setRegisterWindow(m_main->action("actMarki"), [] { return new QLabel("x"); }, false);
     m_main->action("actMarki")->trigger();
     QTRY_VERIFY(m_main->action("WindowCascade1")->isEnabled());
     QVERIFY(m_main->action("WindowClose1")->isEnabled());

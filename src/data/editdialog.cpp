@@ -1,0 +1,158 @@
+#include "editdialog.h"
+
+#include "binder.h"
+#include "dataset.h"
+#include "messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace garo {
+
+static QWidget *makeControl(const EditField &f, QWidget *parent, Binder *binder)
+{
+    QWidget *control = nullptr;
+    switch (f.kind) {
+    case EditField::Line: {
+        auto *edit = new QLineEdit(parent);
+        binder->bind(edit, f.field);
+        control = edit;
+        break;
+    }
+    case EditField::Memo: {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true);
+        memo->setFixedHeight(60);
+        binder->bind(memo, f.field);
+        control = memo;
+        break;
+    }
+    case EditField::Check: {
+        auto *box = new QCheckBox(f.label, parent);
+        binder->bind(box, f.field);
+        control = box;
+        break;
+    }
+    case EditField::Lookup: {
+        auto *combo = new QComboBox(parent);
+        binder->bindLookup(combo, f.field, f.list, f.listField, f.keyField);
+        control = combo;
+        break;
+    }
+    case EditField::Date: {
+        auto *picker = new QDateEdit(parent);
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat("yyyy-MM-dd");
+        binder->bind(picker, f.field);
+        control = picker;
+        break;
+    }
+    case EditField::DateTime: {
+        auto *picker = new QDateTimeEdit(parent);
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat("yyyy-MM-dd HH:mm");
+        binder->bind(picker, f.field);
+        control = picker;
+        break;
+    }
+    case EditField::Time: {
+        auto *picker = new QTimeEdit(parent);
+        picker->setDisplayFormat("HH:mm");
+        binder->bind(picker, f.field);
+        control = picker;
+        break;
+    }
+    }
+    control->setObjectName(f.objectName);
+    if (!f.hint.isEmpty())
+        control->setToolTip(f.hint);
+    return control;
+}
+
+EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QString &caption,
+                       const QList<EditField> &fields, QWidget *parent, const QString &saveCaption,
+                       const QString &cancelCaption)
+    : QDialog(parent)
+    , m_dataset(dataset)
+    , m_binder(new Binder(dataset, this))
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (const EditField &f : fields) {
+        QWidget *control = makeControl(f, this, m_binder);
+        QWidget *shown = control;
+        if (!f.suffix.isEmpty()) {
+            shown = new QWidget(this);
+            auto *row = new QHBoxLayout(shown);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(control);
+            row->addWidget(new QLabel(f.suffix, shown));
+            row->addStretch();
+        }
+        if (f.kind == EditField::Check) {
+            form->addRow(QString(), shown);
+        } else {
+            auto *label = new QLabel(f.label, this);
+            label->setBuddy(control);
+            form->addRow(label, shown);
+        }
+    }
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *saveButton = new QPushButton(saveCaption, this);
+    saveButton->setObjectName("btnSaveAndClose");
+    saveButton->setDefault(true);
+    auto *cancelButton = new QPushButton(cancelCaption, this);
+    cancelButton->setObjectName("btnCancelAndClose");
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget *EditDialog::control(const QString &objectName) const
+{
+    return findChild<QWidget *>(objectName);
+}
+
+bool EditDialog::save()
+{
+    if (!m_binder->commit())
+        return false;
+    try {
+        if (!postIfEditing(*m_dataset))
+            return false; // the post-error handler has spoken; the input stays
+        if (m_afterSave)
+            m_afterSave();
+    } catch (...) {
+        reportException(std::current_exception());
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void EditDialog::done(int result)
+{
+    // However the dialog closes, what was not saved is dropped.
+    cancelIfEditing(*m_dataset);
+    QDialog::done(result);
+}
+
+} // namespace garo

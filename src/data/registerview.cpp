@@ -1,0 +1,355 @@
+#include "registerview.h"
+
+#include "dataset.h"
+#include "messages.h"
+#include "searchdialog.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace garo {
+
+ActionDecl standardAction(ActionKind kind)
+{
+    struct Standard
+    {
+        ActionKind kind;
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+    };
+    static const Standard standards[] = {
+        {ActionKind::First, "DataSetFirst1", "Pierwszy", ""},
+        {ActionKind::Prior, "DataSetPrior1", "Poprzedni", ""},
+        {ActionKind::Next, "DataSetNext1", "Następny", ""},
+        {ActionKind::Last, "DataSetLast1", "Ostatni", ""},
+        {ActionKind::Add, "DataSetInsert1", "&Dodaj", "Ctrl+D"},
+        {ActionKind::Edit, "DataSetEdit1", "&Popraw", "Ctrl+P"},
+        {ActionKind::Delete, "DataSetDelete1", "&Usuń", "Ctrl+U"},
+        {ActionKind::Post, "DataSetPost1", "&Zapisz", "Ctrl+Z"},
+        {ActionKind::Cancel, "DataSetCancel1", "&Anuluj", "Ctrl+A"},
+        {ActionKind::Refresh, "DataSetRefresh1", "&Odśwież", "Ctrl+O"},
+        {ActionKind::Search, "actSearch", "&Szukaj", "Ctrl+S"},
+    };
+    ActionDecl decl;
+    decl.kind = kind;
+    for (const Standard &s : standards) {
+        if (s.kind == kind) {
+            decl.name = QString::fromLatin1(s.name);
+            decl.caption = QString::fromUtf8(s.caption);
+            decl.shortcut = QKeySequence(QString::fromLatin1(s.shortcut));
+        }
+    }
+    return decl;
+}
+
+RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *module,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_decl(decl)
+    , m_dataset(dataset)
+{
+    setObjectName(decl.objectName);
+    setWindowTitle(decl.caption);
+    if (module)
+        module->setParent(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolBar);
+
+    m_model = new GridModel(dataset, decl.columns, this);
+    m_model->setEditable(decl.editableGrid);
+    m_grid = new GridView(this);
+    m_grid->setObjectName(decl.gridName);
+    m_grid->setGridModel(m_model);
+    if (!decl.editableGrid) {
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(m_grid);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &RegisterView::rowActivated);
+    connect(m_model, &GridModel::sorted, this,
+            [this](int, const QString &caption, const QString &field) {
+                setSearchColumn(caption, field, m_search);
+            });
+
+    m_menu = new QMenu(decl.menuTitle, this);
+    buildActions();
+
+    connect(dataset, &Dataset::stateChanged, this, &RegisterView::updateActions);
+    connect(dataset, &Dataset::currentRowChanged, this, &RegisterView::updateActions);
+    connect(dataset, &Dataset::rowsReset, this, &RegisterView::updateActions);
+    connect(dataset, &Dataset::rowInserted, this, &RegisterView::updateActions);
+    connect(dataset, &Dataset::rowRemoved, this, &RegisterView::updateActions);
+    updateActions();
+}
+
+RegisterView::~RegisterView()
+{
+    // Closing the window closes its list; a pending edit is dropped, as nobody saved it.
+    if (m_dataset) {
+        m_dataset->disconnect(this);
+        cancelIfEditing(*m_dataset);
+        if (m_closesDataset)
+            closeIfOpen(*m_dataset);
+    }
+}
+
+void RegisterView::buildActions()
+{
+    for (ActionDecl decl : m_decl.actions) {
+        if (decl.kind != ActionKind::Custom) {
+            const ActionDecl standard = standardAction(decl.kind);
+            if (decl.name.isEmpty())
+                decl.name = standard.name;
+            if (decl.caption.isEmpty())
+                decl.caption = standard.caption;
+            if (decl.shortcut.isEmpty() && !decl.noShortcut)
+                decl.shortcut = standard.shortcut;
+        }
+        auto *a = new QAction(decl.caption, this);
+        a->setObjectName(decl.name);
+        a->setShortcut(decl.shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (!decl.hint.isEmpty()) {
+            a->setToolTip(decl.hint);
+            a->setStatusTip(decl.hint);
+        }
+        addAction(a); // shortcuts work while the focus is in the window
+        connect(a, &QAction::triggered, this, [this, decl] { run(decl); });
+        m_actions.append({decl, a});
+    }
+    for (const QString &name : m_decl.toolbar) {
+        if (name == QLatin1String("-"))
+            m_toolBar->addSeparator();
+        else if (QAction *a = action(name))
+            m_toolBar->addAction(a);
+    }
+    for (const QString &name : m_decl.menu) {
+        if (name == QLatin1String("-")) {
+            m_menu->addSeparator();
+        } else if (m_decl.menuDisabled.contains(name)) {
+            // Stands in the menu for show; the toolbar and the shortcut do the work.
+            QAction *a = action(name);
+            QAction *shown = m_menu->addAction(a->text());
+            shown->setObjectName(name + "Menu");
+            shown->setShortcut(a->shortcut());
+            shown->setShortcutContext(Qt::WidgetShortcut);
+            shown->setEnabled(false);
+        } else if (QAction *a = action(name)) {
+            m_menu->addAction(a);
+        }
+    }
+}
+
+QAction *RegisterView::action(const QString &name) const
+{
+    for (const auto &[decl, a] : m_actions) {
+        if (decl.name == name)
+            return a;
+    }
+    return nullptr;
+}
+
+QAction *RegisterView::action(ActionKind kind) const
+{
+    for (const auto &[decl, a] : m_actions) {
+        if (decl.kind == kind)
+            return a;
+    }
+    return nullptr;
+}
+
+void RegisterView::run(const ActionDecl &decl)
+{
+    if (!m_dataset)
+        return;
+    Dataset &ds = *m_dataset;
+    // The toolbar takes no focus: a cell editor still open holds the newest text, which
+    // belongs to the row it was typed in, whatever the action does next.
+    if (decl.kind != ActionKind::Cancel && !m_grid->commitPendingEdit())
+        return;
+    switch (decl.kind) {
+    case ActionKind::First:
+        ds.first();
+        break;
+    case ActionKind::Prior:
+        ds.prior();
+        break;
+    case ActionKind::Next:
+        ds.next();
+        break;
+    case ActionKind::Last:
+        ds.last();
+        break;
+    case ActionKind::Add:
+        add();
+        break;
+    case ActionKind::Edit:
+        edit();
+        break;
+    case ActionKind::Delete:
+        remove();
+        break;
+    case ActionKind::Post:
+        post();
+        break;
+    case ActionKind::Cancel:
+        cancel();
+        break;
+    case ActionKind::Refresh:
+        refresh();
+        break;
+    case ActionKind::Search:
+        search();
+        break;
+    case ActionKind::Custom:
+        if (decl.run)
+            decl.run(*this);
+        break;
+    }
+    updateActions();
+}
+
+void RegisterView::add()
+{
+    if (!postIfEditing(*m_dataset))
+        return;
+    m_dataset->append();
+    openEditor();
+}
+
+void RegisterView::edit()
+{
+    // On an empty list editing starts a new row, as adding does.
+    if (m_dataset->isEmpty())
+        m_dataset->append();
+    else
+        m_dataset->edit();
+    openEditor();
+}
+
+void RegisterView::openEditor()
+{
+    if (m_decl.editor) {
+        m_decl.editor(*this);
+        // However the dialog ended, the list is back in Browse state.
+        cancelIfEditing(*m_dataset);
+        return;
+    }
+    // In the grid: the cell of the first editable column takes the typing.
+    const int row = m_dataset->currentRow();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_model->isCellEditable(c)) {
+            const QModelIndex index = m_model->index(row, c);
+            m_grid->setCurrentIndex(index);
+            m_grid->setFocus();
+            m_grid->edit(index);
+            break;
+        }
+    }
+}
+
+void RegisterView::remove()
+{
+    deleteWithConfirmation(*m_dataset);
+}
+
+void RegisterView::post()
+{
+    postIfEditing(*m_dataset);
+}
+
+void RegisterView::cancel()
+{
+    m_grid->discardPendingEdit();
+    cancelIfEditing(*m_dataset);
+}
+
+void RegisterView::refresh()
+{
+    if (m_decl.keyField.isEmpty())
+        m_dataset->refresh();
+    else
+        refreshAndRelocate(*m_dataset, m_decl.keyField);
+}
+
+void RegisterView::search()
+{
+    showSearchDialog(this, m_dataset, m_search);
+}
+
+void RegisterView::updateActions()
+{
+    if (!m_dataset)
+        return;
+    const Dataset &ds = *m_dataset;
+    const bool open = ds.isOpen();
+    const bool editing = ds.isEditing();
+    const int row = ds.currentRow();
+    const int rows = ds.rowCount();
+    for (const auto &[decl, a] : m_actions) {
+        bool enabled = true;
+        switch (decl.kind) {
+        case ActionKind::First:
+        case ActionKind::Prior:
+            enabled = open && row > 0;
+            break;
+        case ActionKind::Next:
+        case ActionKind::Last:
+            enabled = open && row >= 0 && row < rows - 1;
+            break;
+        case ActionKind::Delete:
+            enabled = open && rows > 0;
+            break;
+        case ActionKind::Post:
+        case ActionKind::Cancel:
+            enabled = editing;
+            break;
+        case ActionKind::Refresh:
+            enabled = open;
+            break;
+        case ActionKind::Custom:
+            enabled = !decl.enabled || decl.enabled(*this);
+            break;
+        default:
+            break;
+        }
+        a->setEnabled(enabled);
+    }
+}
+
+QSize RegisterView::sizeHint() const
+{
+    return m_decl.clientSize.isValid() ? m_decl.clientSize : QWidget::sizeHint();
+}
+
+void RegisterView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown || !m_dataset)
+        return;
+    m_shown = true;
+    if (m_decl.sortOnShow && m_model->columnCount() > 0) {
+        // A lookup may open on the row its caller placed the list on.
+        const QVariant key
+            = m_decl.keyField.isEmpty() ? QVariant() : m_dataset->value(m_decl.keyField);
+        m_model->sortByColumn(0);
+        setSearchColumn(m_model->caption(0), m_model->column(0).field, m_search);
+        if (m_moveToFirst)
+            m_dataset->first();
+        else if (!key.isNull())
+            m_dataset->locate(m_decl.keyField, key);
+    }
+    updateActions();
+}
+
+} // namespace garo

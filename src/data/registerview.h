@@ -1,0 +1,144 @@
+#pragma once
+
+#include "dataset.h"
+#include "gridmodel.h"
+#include "searchdata.h"
+
+#include <QKeySequence>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+class QMenu;
+class QToolBar;
+
+namespace garo {
+
+class Dataset;
+class RegisterView;
+
+// What an action of a list window does.
+enum class ActionKind {
+    First,
+    Prior,
+    Next,
+    Last,
+    Add,
+    Edit,
+    Delete,
+    Post,
+    Cancel,
+    Refresh,
+    Search,
+    Custom
+};
+
+// One action of a list window. Empty texts take the standard ones of the kind (captions,
+// shortcuts and object names: see standardAction()).
+struct ActionDecl
+{
+    ActionKind kind = ActionKind::Custom;
+    QString name = {}; // object name; the standard one of the kind when empty
+    QString caption = {};
+    QString hint = {};
+    QKeySequence shortcut = {};
+    bool noShortcut = false; // no shortcut even where the kind has one
+    std::function<void(RegisterView &)> run = {}; // custom actions only
+    std::function<bool(RegisterView &)> enabled = {}; // custom; always enabled when empty
+};
+
+// The standard texts of a kind: "Pierwszy" ... "&Szukaj" with Ctrl+D, Ctrl+P, Ctrl+U, Ctrl+Z,
+// Ctrl+A, Ctrl+O, Ctrl+S and object names DataSetFirst1 ... actSearch.
+ActionDecl standardAction(ActionKind kind);
+
+// Everything that makes one list window different from another.
+struct RegisterDecl
+{
+    QString objectName;
+    QString caption;
+    QSize clientSize;
+    QString keyField; // refresh keeps the row with this key current
+    QString gridName = "grdMain";
+    QList<GridColumn> columns;
+    bool editableGrid = false; // the dictionaries: rows edited in the grid itself
+    bool sortOnShow = true; // sort by the first column when first shown
+    QString menuTitle; // the window's own menu, merged into the main menu bar
+    int menuGroup = 10;
+    QList<ActionDecl> actions;
+    QStringList toolbar; // action names in order; "-" is a separator
+    QStringList menu; // the same for the menu
+    QStringList menuDisabled; // names that stand in the menu but are always disabled
+    // Opens the window's edit dialog on the current row (already in Edit or Insert state)
+    // and returns when it has closed. Without it, add and edit work in the grid.
+    std::function<void(RegisterView &)> editor;
+};
+
+// The body of every list window: toolbar, grid, actions and the window's own menu, on one
+// dataset. Register windows show it as an MDI child, lookup windows inside a dialog.
+class RegisterView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `module` (the window's data module, may be null) becomes the view's child and goes
+    // with it; `dataset` is the list the grid shows.
+    RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *module = nullptr,
+                 QWidget *parent = nullptr);
+    ~RegisterView() override;
+
+    const RegisterDecl &decl() const { return m_decl; }
+    Dataset *dataset() const { return m_dataset; }
+    GridView *grid() const { return m_grid; }
+    GridModel *model() const { return m_model; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    QMenu *windowMenu() const { return m_menu; }
+    QAction *action(const QString &name) const;
+    QAction *action(ActionKind kind) const;
+    const TrSearchData &searchData() const { return m_search; }
+
+    // The first show sorts by the first column, primes the search with it and, unless told
+    // otherwise, moves to the first row.
+    void setMoveToFirstOnShow(bool move) { m_moveToFirst = move; }
+    // A register closes its list when it goes; a lookup leaves its caller's list open.
+    void setClosesDataset(bool closes) { m_closesDataset = closes; }
+
+    // The standard handlers, callable from custom actions.
+    void add();
+    void edit();
+    void remove();
+    void post();
+    void cancel();
+    void refresh();
+    void search();
+    void updateActions();
+
+    QSize sizeHint() const override;
+
+signals:
+    // A grid row was double-clicked.
+    void rowActivated();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildActions();
+    void run(const ActionDecl &decl);
+    void openEditor();
+
+    RegisterDecl m_decl;
+    QPointer<Dataset> m_dataset;
+    GridView *m_grid = nullptr;
+    GridModel *m_model = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QMenu *m_menu = nullptr;
+    QList<QPair<ActionDecl, QAction *>> m_actions;
+    TrSearchData m_search;
+    bool m_moveToFirst = true;
+    bool m_closesDataset = true;
+    bool m_shown = false;
+};
+
+} // namespace garo

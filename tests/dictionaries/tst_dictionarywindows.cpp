@@ -1,0 +1,337 @@
+#include "data/messages.h"
+#include "dictionaries/dictionarywindows.h"
+#include "dictionaries/dmfmechanicy.h"
+#include "dictionaries/mechanicswindow.h"
+#include "testdb.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace garo;
+
+// The mechanics register with its dialog, and the dictionaries edited in their grids.
+class TestDictionaryWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void mechanicsRegisterLayout();
+    void mechanicAddedEditedCancelledDeleted();
+    void dialogKeepsInputWhenRequiredFieldMissing();
+    void dictionaryMenus_data();
+    void dictionaryMenus();
+    void rowInsertedInGridPostedByLeavingIt();
+    void escapeDropsNewRowButUsesKey();
+    void invalidRateRefused();
+    void lastInvoiceNumberWindow();
+
+private:
+    template<typename Window> Window *show(Window *window);
+    // Runs `fill` on the modal dialog that `open` shows, then clicks `button` in it.
+    void onDialog(const std::function<void()> &open, const std::function<void(QDialog *)> &fill,
+                  const QString &button);
+    static QStringList itemTexts(const QList<QAction *> &actions);
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<ScriptedMessages> m_messages;
+    std::unique_ptr<QWidget> m_window;
+};
+
+void TestDictionaryWindows::init()
+{
+    m_db = std::make_unique<test::TestDatabase>();
+    m_messages = std::make_unique<ScriptedMessages>();
+}
+
+void TestDictionaryWindows::cleanup()
+{
+    m_window.reset();
+    m_messages.reset();
+    m_db.reset();
+}
+
+template<typename Window> Window *TestDictionaryWindows::show(Window *window)
+{
+    m_window.reset(window);
+    window->show();
+    QApplication::setActiveWindow(window);
+    [&] {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }();
+    return window;
+}
+
+void TestDictionaryWindows::onDialog(const std::function<void()> &open,
+                                     const std::function<void(QDialog *)> &fill,
+                                     const QString &button)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        fill(dialog);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+            if (b->text() == button) {
+                b->click();
+                break;
+            }
+        }
+        // A dialog that stayed open (refused save) is closed the way the user would.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    open();
+    QVERIFY(seen);
+}
+
+QStringList TestDictionaryWindows::itemTexts(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+void TestDictionaryWindows::mechanicsRegisterLayout()
+{
+    auto *w = show(new TMechanicy(m_db->db()));
+    QCOMPARE(w->windowTitle(), "Mechanicy");
+    QCOMPARE(itemTexts(w->toolBar()->actions()),
+             QStringList({"Pierwszy", "Poprzedni", "Następny", "Ostatni", "-", "&Dodaj", "&Popraw",
+                          "&Usuń", "&Odśwież", "-", "&Szukaj"}));
+    QCOMPARE(itemTexts(w->windowMenu()->actions()),
+             QStringList({"Pierwszy", "Poprzedni", "Następny", "Ostatni", "-", "&Szukaj", "-",
+                          "&Dodaj", "&Popraw", "&Usuń", "&Zapisz", "&Anuluj", "&Odśwież"}));
+    QCOMPARE(w->windowMenu()->title(), "&Mechanicy");
+    QCOMPARE(w->action("actDodajMechanika")->shortcut(), QKeySequence("Ctrl+D"));
+    QCOMPARE(w->action("actSearch")->toolTip(), "Szukaj wg zadanej frazy");
+    // Sorted by the first name on show, the search primed with that column.
+    QCOMPARE(w->model()->markedColumn(), 0);
+    QCOMPARE(w->searchData().columnCaption, "Imię");
+    QCOMPARE(w->dataset()->currentRow(), 0);
+    QVERIFY(w->dataset()->locate("MCH_F_AKTYWNY", 0));
+    QCOMPARE(w->model()->data(w->model()->index(w->dataset()->currentRow(), 2)).toString(), "-");
+    // A title click moves the search to that column.
+    w->model()->toggleSortByColumn(1);
+    QCOMPARE(w->searchData().columnField, "MCH_NAZWISKO");
+}
+
+void TestDictionaryWindows::mechanicAddedEditedCancelledDeleted()
+{
+    auto *w = show(new TMechanicy(m_db->db()));
+    Dataset &q = *w->dataset();
+    const int rows = q.rowCount();
+
+    // Added: active unless cleared.
+    onDialog([&] { w->action("actDodajMechanika")->trigger(); },
+             [](QDialog *d) {
+                 QCOMPARE(d->windowTitle(), "Mechanik");
+                 QVERIFY(d->findChild<QCheckBox *>("chkAktywny")->isChecked());
+                 QTest::keyClicks(d->findChild<QLineEdit *>("edtImie"), "Zbigniew");
+                 QTest::keyClicks(d->findChild<QLineEdit *>("edtNazwisko"), "Zolkiewski");
+             },
+             "Zapisz");
+    QCOMPARE(q.rowCount(), rows + 1);
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(q.text("MCH_NAZWISKO"), "Zolkiewski");
+    const int key = q.value("MCH_ID").toInt();
+    QCOMPARE(m_db->scalar(QString("SELECT mch_f_aktywny FROM mechanicy WHERE mch_id = %1").arg(key))
+                 .toInt(),
+             1);
+
+    // Edited.
+    onDialog([&] { w->action("actPoprawMechanika")->trigger(); },
+             [](QDialog *d) { d->findChild<QCheckBox *>("chkAktywny")->click(); }, "Zapisz");
+    QCOMPARE(q.text("clc_f_aktywny"), "-");
+
+    // Cancelled: no row, but the key is used up.
+    onDialog([&] { w->action("actDodajMechanika")->trigger(); },
+             [](QDialog *d) { QTest::keyClicks(d->findChild<QLineEdit *>("edtImie"), "Nikt"); },
+             "Anuluj");
+    QCOMPARE(q.rowCount(), rows + 1);
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    q.append();
+    QCOMPARE(q.value("MCH_ID").toInt(), key + 2);
+    q.cancel();
+
+    // Deleted after the question.
+    QVERIFY(q.locate("MCH_ID", key));
+    m_messages->answer(true);
+    w->action("DataSetDelete1")->trigger();
+    QCOMPARE(m_messages->shown().last().text, "Usunąć bieżący zapis?");
+    QCOMPARE(q.rowCount(), rows);
+    QVERIFY(!q.locate("MCH_ID", key));
+}
+
+void TestDictionaryWindows::dialogKeepsInputWhenRequiredFieldMissing()
+{
+    auto *w = show(new TMechanicy(m_db->db()));
+    bool stayedOpen = false;
+    onDialog([&] { w->action("actDodajMechanika")->trigger(); },
+             [&](QDialog *d) {
+                 QTest::keyClicks(d->findChild<QLineEdit *>("edtImie"), "Jan");
+                 d->findChild<QPushButton *>("btnSaveAndClose")->click();
+                 stayedOpen = d->isVisible();
+                 QCOMPARE(d->findChild<QLineEdit *>("edtImie")->text(), "Jan");
+             },
+             "Anuluj");
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY(m_messages->shown()[0].text.contains("Nazwisko"));
+    QCOMPARE(w->dataset()->state(), Dataset::State::Browse);
+}
+
+void TestDictionaryWindows::dictionaryMenus_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("menuTitle");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QString>("refreshHint");
+    const QStringList nav = {"Pierwszy", "Poprzedni", "Następny", "Ostatni", "-"};
+    QTest::newRow("units") << "TJednostkiMiary"
+                           << "&Jednostki miary"
+                           << nav
+            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "&Anuluj", "Odś&wierz"}
+                           << "Odśwież dane jednostki miary";
+    QTest::newRow("vat") << "TStVAT"
+                         << "&Stawki VAT" << nav + QStringList {"&Dodaj",  "&Popraw", "&Usuń",
+                                                                "&Anuluj", "&Zapisz", "&Odśwież"}
+                         << "Odśwież dane stawki VAT";
+    QTest::newRow("brands") << "TMarki"
+                            << "&Marki pojazdów"
+                            << nav
+            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "Odś&wież", "&Zapisz", "&Anuluj"}
+                            << "Odśwież dane marki pojazdu";
+    QTest::newRow("points") << "TPktUs"
+                            << "Punkty &obsługowe"
+                            << nav
+            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "&Anuluj", "&Zapisz", "&Odśwież"}
+                            << "Odśwież";
+}
+
+void TestDictionaryWindows::dictionaryMenus()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, menuTitle);
+    QFETCH(QStringList, menu);
+    QFETCH(QString, refreshHint);
+    RegisterView *w = nullptr;
+    if (window == "TJednostkiMiary")
+        w = show(new TJednostkiMiary(m_db->db()));
+    else if (window == "TStVAT")
+        w = show(new TStVAT(m_db->db()));
+    else if (window == "TMarki")
+        w = show(new TMarki(m_db->db()));
+    else
+        w = show(new TPktUs(m_db->db()));
+    QCOMPARE(w->windowMenu()->title(), menuTitle);
+    QCOMPARE(itemTexts(w->windowMenu()->actions()), menu);
+    QCOMPARE(itemTexts(w->toolBar()->actions()).size(), 11);
+    QCOMPARE(w->action(ActionKind::Refresh)->toolTip(), refreshHint);
+    QCOMPARE(w->model()->caption(w->model()->columnCount() - 1), "Nr sys.");
+    QVERIFY(!w->model()->isCellEditable(w->model()->columnCount() - 1));
+    QVERIFY(w->model()->isCellEditable(0));
+}
+
+void TestDictionaryWindows::rowInsertedInGridPostedByLeavingIt()
+{
+    auto *w = show(new TMarki(m_db->db()));
+    Dataset &q = *w->dataset();
+    const int rows = q.rowCount();
+    w->action(ActionKind::Add)->trigger();
+    QCOMPARE(q.state(), Dataset::State::Insert);
+    // The key shows before the row is saved.
+    const QModelIndex keyCell = w->model()->index(q.currentRow(), 1);
+    QVERIFY(w->model()->data(keyCell).toInt() > 0);
+    auto *editor = w->grid()->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->isVisible());
+    QTest::keyClicks(editor, "Syrena");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(q.state(), Dataset::State::Insert);
+    // Leaving the row saves it.
+    QTest::keyClick(w->grid(), Qt::Key_Up);
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(q.rowCount(), rows + 1);
+    QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM marki WHERE m_nazwa = 'Syrena'").toInt(), 1);
+}
+
+void TestDictionaryWindows::escapeDropsNewRowButUsesKey()
+{
+    auto *w = show(new TJednostkiMiary(m_db->db()));
+    Dataset &q = *w->dataset();
+    const int rows = q.rowCount();
+    w->action(ActionKind::Add)->trigger();
+    const int key = q.value("JM_ID").toInt();
+    auto *editor = w->grid()->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Escape); // closes the cell editor
+    QTest::keyClick(w->grid(), Qt::Key_Escape); // drops the row
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(q.rowCount(), rows);
+    w->action(ActionKind::Add)->trigger();
+    QCOMPARE(q.value("JM_ID").toInt(), key + 1);
+    w->action(ActionKind::Cancel)->trigger();
+    QCOMPARE(q.rowCount(), rows);
+}
+
+void TestDictionaryWindows::invalidRateRefused()
+{
+    auto *w = show(new TStVAT(m_db->db()));
+    Dataset &q = *w->dataset();
+    w->action(ActionKind::Edit)->trigger();
+    const QModelIndex value = w->model()->index(q.currentRow(), 1);
+    w->grid()->setCurrentIndex(value);
+    w->grid()->edit(value);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "duzo");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(m_messages->shown().size(), 1);
+    QCOMPARE(m_messages->shown()[0].caption, "Błąd");
+    QCOMPARE(q.state(), Dataset::State::Edit);
+    editor->selectAll();
+    QTest::keyClicks(editor, "0,07");
+    QTest::keyClick(editor, Qt::Key_Return);
+    w->action(ActionKind::Post)->trigger();
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(q.value("SVAT_WARTOSC").toDouble(), 0.07);
+}
+
+void TestDictionaryWindows::lastInvoiceNumberWindow()
+{
+    auto *w = show(new TOstNrFakt(m_db->db()));
+    Dataset &q = *w->dataset();
+    QCOMPARE(w->windowTitle(), "Ostatni numer faktury");
+    QCOMPARE(w->windowMenu()->title(), "Ostatni &numer faktury");
+    // Adding and deleting stand in the menu, never enabled there.
+    for (QAction *a : w->windowMenu()->actions()) {
+        if (a->text() == "&Dodaj" || a->text() == "&Usuń")
+            QVERIFY(!a->isEnabled());
+    }
+    QVERIFY(w->action(ActionKind::Add)->isEnabled());
+    QCOMPARE(w->model()->caption(2), "Nr faktury");
+    const QString suffix = q.text("AGN_SUFFIX");
+
+    w->action(ActionKind::Add)->trigger();
+    q.setValue("AGN_NR", 12);
+    q.setValue("AGN_SUFFIX", suffix);
+    w->action(ActionKind::Post)->trigger();
+    QCOMPARE(m_messages->texts(), QStringList {"Przyrostek " + suffix + " już istnieje."});
+    QCOMPARE(q.state(), Dataset::State::Insert);
+    q.setValue("AGN_SUFFIX", "1/2027");
+    w->action(ActionKind::Post)->trigger();
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(q.text("clc_fakt_nr"), "12/1/2027");
+}
+
+QTEST_MAIN(TestDictionaryWindows)
+#include "tst_dictionarywindows.moc"

@@ -72,6 +72,8 @@ static QWidget *makeControl(const EditField &f, QWidget *parent, Binder *binder)
         control = picker;
         break;
     }
+    case EditField::Break:
+        return nullptr;
     }
     control->setObjectName(f.objectName);
     if (!f.hint.isEmpty())
@@ -88,10 +90,24 @@ EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QStrin
 {
     setObjectName(objectName);
     setWindowTitle(caption);
+    // A fixed-size dialog: a close box, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *columns = new QHBoxLayout;
+    QFormLayout *form = nullptr;
+    auto newColumn = [&] {
+        form = new QFormLayout;
+        form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        columns->addLayout(form);
+        m_form = form;
+    };
+    newColumn();
     for (const EditField &f : fields) {
+        if (f.kind == EditField::Break) {
+            columns->addSpacing(12);
+            newColumn();
+            continue;
+        }
         QWidget *control = makeControl(f, this, m_binder);
         QWidget *shown = control;
         if (!f.suffix.isEmpty()) {
@@ -110,7 +126,7 @@ EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QStrin
             form->addRow(label, shown);
         }
     }
-    layout->addLayout(form);
+    layout->addLayout(columns);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *saveButton = new QPushButton(saveCaption, this);
@@ -153,6 +169,13 @@ void EditDialog::done(int result)
     // However the dialog closes, what was not saved is dropped.
     cancelIfEditing(*m_dataset);
     QDialog::done(result);
+}
+
+void setInfoColour(QWidget *control)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    control->setPalette(palette);
 }
 
 } // namespace garo

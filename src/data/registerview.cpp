@@ -4,7 +4,9 @@
 #include "messages.h"
 #include "searchdialog.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
 #include <QMenu>
 #include <QShowEvent>
 #include <QToolBar>
@@ -46,6 +48,26 @@ ActionDecl standardAction(ActionKind kind)
     return decl;
 }
 
+static QIcon actionIcon(ActionKind kind)
+{
+    QStyle *style = QApplication::style();
+    switch (kind) {
+    case ActionKind::First: return style->standardIcon(QStyle::SP_MediaSkipBackward);
+    case ActionKind::Prior: return style->standardIcon(QStyle::SP_MediaSeekBackward);
+    case ActionKind::Next: return style->standardIcon(QStyle::SP_MediaSeekForward);
+    case ActionKind::Last: return style->standardIcon(QStyle::SP_MediaSkipForward);
+    case ActionKind::Add: return style->standardIcon(QStyle::SP_FileIcon);
+    case ActionKind::Edit: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case ActionKind::Delete: return style->standardIcon(QStyle::SP_TrashIcon);
+    case ActionKind::Post: return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case ActionKind::Cancel: return style->standardIcon(QStyle::SP_DialogCancelButton);
+    case ActionKind::Refresh: return style->standardIcon(QStyle::SP_BrowserReload);
+    case ActionKind::Search: return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case ActionKind::Custom: break;
+    }
+    return {};
+}
+
 RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *module,
                            QWidget *parent)
     : QWidget(parent)
@@ -61,7 +83,8 @@ RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_toolBar = new QToolBar(this);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setIconSize(QSize(16, 16));
     layout->addWidget(m_toolBar);
 
     m_model = new GridModel(dataset, decl.columns, this);
@@ -117,12 +140,14 @@ void RegisterView::buildActions()
         }
         auto *a = new QAction(decl.caption, this);
         a->setObjectName(decl.name);
+        a->setIcon(actionIcon(decl.kind));
         a->setShortcut(decl.shortcut);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        if (!decl.hint.isEmpty()) {
-            a->setToolTip(decl.hint);
-            a->setStatusTip(decl.hint);
-        }
+        // The toolbar shows pictures; the tooltip says what they do.
+        const QString hint = decl.hint.trimmed().isEmpty() ? QString(decl.caption).remove('&')
+                                                           : decl.hint;
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
         addAction(a); // shortcuts work while the focus is in the window
         connect(a, &QAction::triggered, this, [this, decl] { run(decl); });
         m_actions.append({decl, a});
@@ -223,15 +248,27 @@ void RegisterView::add()
 {
     if (!postIfEditing(*m_dataset))
         return;
-    m_dataset->append();
+    appendRow();
     openEditor();
+}
+
+void RegisterView::appendRow()
+{
+    // A new row whose defaults failed is dropped again before the error is reported: no
+    // dialog opens on it, and the list is not left half-way through an insert.
+    try {
+        m_dataset->append();
+    } catch (...) {
+        cancelIfEditing(*m_dataset);
+        throw;
+    }
 }
 
 void RegisterView::edit()
 {
     // On an empty list editing starts a new row, as adding does.
     if (m_dataset->isEmpty())
-        m_dataset->append();
+        appendRow();
     else
         m_dataset->edit();
     openEditor();

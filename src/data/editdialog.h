@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QFormLayout;
+
 namespace garo {
 
 class Binder;
@@ -14,7 +16,8 @@ class Dataset;
 // One control of an edit dialog, bound to a field of the dialog's dataset.
 struct EditField
 {
-    enum Kind { Line, Memo, Check, Lookup, Date, DateTime, Time };
+    // Break is no control: the fields after it stand in a new column beside the previous ones.
+    enum Kind { Line, Memo, Check, Lookup, Date, DateTime, Time, Break };
     Kind kind = Line;
     QString label = {}; // "Imię:"; a check box shows it as its own text
     QString field = {};
@@ -42,6 +45,9 @@ public:
     Dataset *dataset() const { return m_dataset; }
     Binder *binder() const { return m_binder; }
     QWidget *control(const QString &objectName) const;
+    // The rows of labelled controls (of the last column), for a dialog that adds rows of its
+    // own.
+    QFormLayout *formLayout() const { return m_form; }
     // Runs after a successful save, before the dialog closes (some registers read the list
     // again there).
     void setAfterSave(std::function<void()> afterSave) { m_afterSave = std::move(afterSave); }
@@ -54,7 +60,11 @@ public:
 private:
     Dataset *m_dataset;
     Binder *m_binder;
+    QFormLayout *m_form = nullptr;
     std::function<void()> m_afterSave;
 };
+
+// Gives a box the tooltip background, the colour of boxes that only inform.
+void setInfoColour(QWidget *control);
 
 } // namespace garo

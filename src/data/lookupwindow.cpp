@@ -18,16 +18,18 @@ LookupWindow::LookupWindow(const RegisterDecl &decl, Dataset *dataset, QWidget *
     m_view = new RegisterView(decl, dataset, nullptr, this);
     // The lookup lives shorter than its caller's list: it must leave it open.
     m_view->setClosesDataset(false);
-    auto *bar = new QMenuBar(this);
-    bar->addMenu(m_view->windowMenu());
-    layout->setMenuBar(bar);
+    if (!decl.menuTitle.isEmpty()) {
+        auto *bar = new QMenuBar(this);
+        bar->addMenu(m_view->windowMenu());
+        layout->setMenuBar(bar);
+    }
     layout->addWidget(m_view);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *choose = new QPushButton(chooseCaption, this);
+    auto *choose = m_choose = new QPushButton(chooseCaption, this);
     choose->setObjectName("btnChoose");
     choose->setDefault(true);
-    auto *cancel = new QPushButton(cancelCaption, this);
+    auto *cancel = m_cancel = new QPushButton(cancelCaption, this);
     cancel->setObjectName("btnCancel");
     buttons->addWidget(choose);
     buttons->addWidget(cancel);

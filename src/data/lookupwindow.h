@@ -4,11 +4,14 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 namespace garo {
 
 // A modal pick of one row of a caller's list, with the register's own actions so that a
 // missing row can be added on the way. exec() gives Accepted ("Wybierz", a double click) or
-// Rejected ("Anuluj"); the caller reads the chosen row as its list's current row.
+// Rejected ("Anuluj"); the caller reads the chosen row as its list's current row. A view
+// without a menu title has no menu bar.
 class LookupWindow : public QDialog
 {
     Q_OBJECT
@@ -19,9 +22,14 @@ public:
                  const QString &cancelCaption = QStringLiteral("Anuluj"));
 
     RegisterView *view() const { return m_view; }
+    // "Wybierz" and "Anuluj" (btnChoose, btnCancel), for lookups that name them otherwise.
+    QPushButton *chooseButton() const { return m_choose; }
+    QPushButton *cancelButton() const { return m_cancel; }
 
 private:
     RegisterView *m_view;
+    QPushButton *m_choose;
+    QPushButton *m_cancel;
 };
 
 } // namespace garo

@@ -126,6 +126,7 @@ protected:
 private:
     void buildActions();
     void run(const ActionDecl &decl);
+    void appendRow();
     void openEditor();
 
     RegisterDecl m_decl;

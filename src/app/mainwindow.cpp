@@ -1,5 +1,9 @@
 #include "mainwindow.h"
 
+#include "catalogue/cataloguewindows.h"
+#include "customers/customerwindows.h"
+#include "customers/dmfkontrahenci.h"
+#include "customers/vehiclewindows.h"
 #include "data/connection.h"
 #include "data/messages.h"
 #include "dictionaries/dictionarywindows.h"
@@ -46,6 +50,11 @@ TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_con
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMain::updateEditActions);
     updateWindowActions();
     updateEditActions();
+    // A bad k_ua_id is reported here, at start, and the program goes on.
+    m_dmfKontrahenci
+        = new TdmfKontrahenci(QSqlDatabase::database(kConnectionName, false), m_config, this);
+    connect(action("actDaneUzytkownika"), &QAction::triggered, this, &TMain::editUserData);
+    action("actDaneUzytkownika")->setEnabled(true);
     registerWindows();
 
     resize(944, 648 + menuBar()->sizeHint().height());
@@ -210,6 +219,14 @@ void TMain::registerWindows()
 {
     const auto db = [] { return QSqlDatabase::database(kConnectionName, false); };
     setRegisterWindow(action("actMechanicy"), [db] { return new TMechanicy(db()); }, true);
+    setRegisterWindow(
+        action("actPojazdy"), [this, db] { return new TPojazdy(db(), m_config); }, true);
+    setRegisterWindow(
+        action("actKontrahenci"), [this, db] { return new TKontrahenci(db(), m_config); }, true);
+    setRegisterWindow(
+        action("actMaterialyICzesci"), [this, db] { return new TMatCze(db(), m_config); }, true);
+    setRegisterWindow(
+        action("actCzynnosciObslugowe"), [this, db] { return new TCO(db(), m_config); }, true);
     setRegisterWindow(action("actJednMiary"), [db] { return new TJednostkiMiary(db()); }, false);
     setRegisterWindow(action("actStawkiVAT"), [db] { return new TStVAT(db()); }, false);
     setRegisterWindow(action("actMarki"), [db] { return new TMarki(db()); }, false);
@@ -333,6 +350,35 @@ void TMain::showAboutBox()
 {
     TAboutBox box(this);
     box.exec();
+}
+
+void TMain::editUserData()
+{
+    Dataset &customers = *m_dmfKontrahenci->qryKontrah();
+    try {
+        const int key = m_config.userRecordKey();
+        // Every customer, the workshop's own record included.
+        customers.setParam("k_ua_id", -1);
+        openIfClosed(customers);
+        if (customers.locate("K_ID", key)) {
+            customers.edit();
+        } else {
+            customers.append();
+            customers.setValue("K_ID", key);
+            customers.setValue("K_F_PRZEDSIEBIORCA", 1);
+            customers.setValue("K_F_KLIENT", 0);
+            customers.setValue("K_F_DOSTAWCA", 0);
+            customers.setValue("K_F_PRODUCENT", 0);
+        }
+    } catch (...) {
+        cancelIfEditing(customers);
+        reportException(std::current_exception());
+        return;
+    }
+    TKontrahent dialog(m_dmfKontrahenci, this);
+    dialog.lockRolesAndDiscount();
+    dialog.setWindowTitle(QStringLiteral("Dane użytkownika apliakcji"));
+    dialog.exec();
 }
 
 void TMain::closeEvent(QCloseEvent *event)

@@ -14,6 +14,8 @@ class QMenu;
 
 namespace garo {
 
+class TdmfKontrahenci;
+
 // The MDI frame: the main menu, at most one child window per register, the close query.
 class TMain : public QMainWindow
 {
@@ -34,6 +36,10 @@ public:
 
     void showUserManual();
     void showAboutBox();
+    // "&Dane użytkownika": the workshop's own customer record (k_ua_id), made when missing.
+    void editUserData();
+    // The main window's own customers module, which serves only the user data.
+    TdmfKontrahenci *dmfKontrahenci() const { return m_dmfKontrahenci; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -50,6 +56,7 @@ private:
     void openRegister(QAction *action);
 
     Config m_config;
+    TdmfKontrahenci *m_dmfKontrahenci = nullptr;
     QMdiArea *m_mdi = nullptr;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowActions;

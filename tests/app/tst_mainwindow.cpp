@@ -57,6 +57,11 @@ static QStringList menuTexts(const QMenu *menu)
 void TestMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    // The main window reads the workshop's own record key when it is made.
+    QFile ini(m_dir->filePath("garo.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[parameters]\nk_ua_id=1\n");
+    ini.close();
     m_db = std::make_unique<test::TestDatabase>();
     m_main = std::make_unique<TMain>(Config(m_dir->path()));
     m_main->show();

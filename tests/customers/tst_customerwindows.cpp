@@ -1,0 +1,309 @@
+#include "customers/customerwindows.h"
+#include "customers/dmfkontrahenci.h"
+#include "customers/pickcustomer.h"
+#include "customers/vehiclewindows.h"
+#include "data/binder.h"
+#include "data/messages.h"
+#include "testdb.h"
+#include "windowtest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+
+using namespace garo;
+using test::click;
+using test::onNextModal;
+using test::type;
+
+// The customer register, its dialog and lookup, and a customer's vehicles.
+class TestCustomerWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void registerLayout();
+    void everyFieldSaved();
+    void dialogClosedWithoutSaving_data();
+    void dialogClosedWithoutSaving();
+    void duplicateKeepsDialogOpen();
+    void lookupOpensWhereCallerPlacedIt_data();
+    void lookupOpensWhereCallerPlacedIt();
+    void customerAddedInLookupIsChosen();
+    void vehicleAddedForCustomer();
+
+private:
+    TKontrahenci *showRegister() { return m_f.show(new TKontrahenci(m_f.db->db(), m_f.config())); }
+    QString scalarText(const QString &sql) const { return m_f.db->scalar(sql).toString(); }
+
+    test::WindowFixture m_f;
+};
+
+void TestCustomerWindows::init()
+{
+    m_f.start();
+}
+
+void TestCustomerWindows::cleanup()
+{
+    m_f.stop();
+}
+
+void TestCustomerWindows::registerLayout()
+{
+    TKontrahenci *w = showRegister();
+    QCOMPARE(w->windowTitle(), "Kontrahenci");
+    QStringList titles;
+    for (int c = 0; c < w->model()->columnCount(); ++c)
+        titles << w->model()->caption(c);
+    QCOMPARE(titles,
+             QStringList({"Skrót", "Imię", "Nazwisko", "Przedsiębiorca", "Klient", "Dostawca",
+                          "Producent", "Firma", "Nr sys."}));
+    QCOMPARE(test::actionTexts(w->toolBar()->actions()),
+             QStringList({"Pierwszy", "Poprzedni", "Napstępny", "Ostatni", "-", "&Dodaj",
+                          "&Popraw", "&Usuń", "&Odśwież", "-", "&Szukaj", "-",
+                          "Po&jazdy klienta"}));
+    QCOMPARE(w->windowMenu()->title(), "&Kontrahenci");
+    QCOMPARE(test::actionTexts(w->windowMenu()->actions()),
+             QStringList({"Pierwszy", "Poprzedni", "Napstępny", "Ostatni", "-", "&Szukaj", "-",
+                          "&Dodaj", "&Popraw", "&Zapisz", "&Anuluj", "&Odśwież", "-",
+                          "Po&jazdy klienta"}));
+    QCOMPARE(w->action("actPojazdyKlienta")->shortcut(), QKeySequence("Ctrl+J"));
+    // Sorted by the short name, the search on it, the first row current; no own record.
+    QCOMPARE(w->dataset()->sortField(), "K_NAZWA");
+    QCOMPARE(w->searchData().columnCaption, "Skrót");
+    QCOMPARE(w->dataset()->currentRow(), 0);
+    QCOMPARE(w->dataset()->text("K_NAZWA"),
+             scalarText("SELECT MIN(k_nazwa) FROM kontrahenci "
+                        "WHERE k_id <> 1"));
+    QVERIFY(!w->dataset()->locate("K_ID", 1));
+    QVERIFY(w->dataset()->locate("K_ID", 17));
+    const int row = w->dataset()->currentRow();
+    QStringList flags;
+    for (int c = 3; c <= 6; ++c)
+        flags << w->model()->data(w->model()->index(row, c)).toString();
+    QCOMPARE(flags, QStringList({"+", "-", "-", "+"}));
+}
+
+// Every box and check box of the dialog, with what is typed and what the database then holds.
+struct Typed
+{
+    const char *control, *label, *column, *text, *stored;
+};
+static const Typed kTyped[] = {
+    {"edtFirma", "Firma:", "K_FIRMA", "Warsztat Łąka Sp. z o.o.", nullptr},
+    {"edtNazwa", "Skrót:", "K_NAZWA", "Łąka", nullptr},
+    {"edtImie", "Imię:", "K_IMIE", "Żaneta", nullptr},
+    {"edtNazwisko", "Nazwisko:", "K_NAZWISKO", "Ćwik", nullptr},
+    {"edtPesel", "PESEL:", "K_PESEL", "90010112345", nullptr},
+    {"edtNip", "NIP:", "K_NIP", "5260250274", nullptr},
+    {"edtNipUe", "NIP UE:", "K_NIP_UE", "PL5260250274", nullptr},
+    {"edtMiejscowosc", "Miejscowość:", "K_MIEJSCOWOSC", "Łódź", nullptr},
+    {"edtUlica", "Ulica:", "K_ULICA", "Piotrkowska", nullptr},
+    {"edtNrDomu", "Nr budynku:", "K_NR_DOMU", "12a", nullptr},
+    {"edtNrLokalu", "Nr lokalu:", "K_NR_LOKALU", "3", nullptr},
+    {"edtKodPocztowy", "Kod pocztowy:", "K_KOD_POCZTOWY", "90-001", nullptr},
+    {"edtPoczta", "Poczta:", "K_POCZTA", "Łódź 1", nullptr},
+    {"edtTelefon", "Telefon:", "K_TEL", "42 111 22 33", nullptr},
+    {"edtTelKom", "Telefon kom.:", "K_TEL_KOM", "600 100 200", nullptr},
+    {"edtFax", "Faks:", "K_FAX", "42 111 22 34", nullptr},
+    {"edtEmail", "E-mail:", "K_EMAIL", "biuro@laka.pl", nullptr},
+    {"edtWWW", "Strona WWW:", "K_WWW", "www.laka.pl", nullptr},
+    {"edtBankNazwa", "Bank:", "K_BANK", "Bank Łódzki", nullptr},
+    {"edtBankRachunek", "Rachunek bankowy:", "K_BANK_RACHUNEK", "12 3456", nullptr},
+    {"edtRabatProcent", "Rabat:", "K_RABAT_PROCENT", "7,5", "7.5"},
+    // Check boxes are clicked; the new row had client ticked and the others clear.
+    {"chkFirma", "Przedsiębiorca", "K_F_PRZEDSIEBIORCA", nullptr, "1"},
+    {"chkKlient", "Klient", "K_F_KLIENT", nullptr, "0"},
+    {"chkDostawca", "Dostawca", "K_F_DOSTAWCA", nullptr, "1"},
+    {"chkProducent", "Producent", "K_F_PRODUCENT", nullptr, "1"},
+};
+
+void TestCustomerWindows::everyFieldSaved()
+{
+    TKontrahenci *w = showRegister();
+    onNextModal([](QWidget *d) {
+        QCOMPARE(d->windowTitle(), "Kontrahent");
+        for (const Typed &t : kTyped) {
+            QWidget *control = d->findChild<QWidget *>(t.control);
+            QVERIFY2(control, t.control);
+            if (auto *box = qobject_cast<QCheckBox *>(control)) {
+                QCOMPARE(box->text(), QString::fromUtf8(t.label));
+                QCOMPARE(box->isChecked(), QByteArray(t.control) == "chkKlient");
+                box->click();
+            } else {
+                bool labelled = false;
+                for (QLabel *l : d->findChildren<QLabel *>())
+                    labelled |= l->buddy() == control && l->text() == QString::fromUtf8(t.label);
+                QVERIFY2(labelled, t.label);
+                type(d, t.control, QString::fromUtf8(t.text));
+            }
+        }
+        QCOMPARE(d->findChild<QLineEdit *>("edtRabatProcent")->text(), "7,5");
+        click(d, "btnSaveAndClose");
+        QVERIFY(!d->isVisible());
+    });
+    w->action("actKontrahDodaj")->trigger();
+    const QString key = w->dataset()->text("K_ID");
+    QCOMPARE(w->dataset()->text("K_NAZWA"), "Łąka");
+    for (const Typed &t : kTyped) {
+        const QString stored = QString::fromUtf8(t.stored ? t.stored : t.text);
+        QCOMPARE(
+            scalarText(QString("SELECT %1 FROM kontrahenci WHERE k_id = %2").arg(t.column, key)),
+            stored);
+    }
+}
+
+void TestCustomerWindows::dialogClosedWithoutSaving_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Anuluj") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestCustomerWindows::dialogClosedWithoutSaving()
+{
+    QFETCH(bool, closeBox);
+    TKontrahenci *w = showRegister();
+    QVERIFY(w->dataset()->locate("K_ID", 2));
+    const QString before = scalarText("SELECT k_firma FROM kontrahenci WHERE k_id = 2");
+    onNextModal([closeBox](QWidget *d) {
+        type(d, "edtFirma", "Zmieniona");
+        d->findChild<QCheckBox *>("chkDostawca")->click();
+        if (closeBox)
+            d->close();
+        else
+            click(d, "btnCancelAndClose");
+    });
+    w->action("actKontrahentaPopraw")->trigger();
+    QCOMPARE(w->dataset()->state(), Dataset::State::Browse);
+    QCOMPARE(w->dataset()->text("K_FIRMA"), before);
+    QCOMPARE(w->dataset()->text("clc_f_dostawca"), "-");
+    QCOMPARE(scalarText("SELECT k_firma FROM kontrahenci WHERE k_id = 2"), before);
+}
+
+void TestCustomerWindows::duplicateKeepsDialogOpen()
+{
+    TKontrahenci *w = showRegister();
+    QVERIFY(w->dataset()->locate("K_ID", 6));
+    const QString taken = scalarText("SELECT k_nip FROM kontrahenci WHERE k_id = 4");
+    bool stayedOpen = false;
+    onNextModal([&](QWidget *d) {
+        type(d, "edtNip", taken);
+        click(d, "btnSaveAndClose");
+        stayedOpen = d->isVisible();
+        QCOMPARE(d->findChild<QLineEdit *>("edtNip")->text(), taken);
+    });
+    w->action("actKontrahentaPopraw")->trigger();
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_f.messages->texts(), QStringList {"Kontrahent o takim kluczu już istnieje."});
+    QCOMPARE(m_f.messages->shown()[0].caption, "Błąd zapisu do bazy danych");
+    QVERIFY(scalarText("SELECT k_nip FROM kontrahenci WHERE k_id = 6") != taken);
+}
+
+void TestCustomerWindows::lookupOpensWhereCallerPlacedIt_data()
+{
+    QTest::addColumn<QVariant>("openOn");
+    QTest::addColumn<int>("standing"); // where the list stood before
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("shown"); // the current customer when the lookup shows
+    QTest::addColumn<int>("chosen"); // 0: nothing returned
+    QTest::newRow("assigned customer") << QVariant(7) << 3 << "btnChoose" << 7 << 7;
+    QTest::newRow("none assigned") << QVariant() << 3 << "btnChoose" << 3 << 3;
+    QTest::newRow("own record, not listed") << QVariant(1) << 9 << "btnChoose" << 9 << 9;
+    QTest::newRow("cancelled") << QVariant(7) << 3 << "btnCancel" << 7 << 0;
+}
+
+void TestCustomerWindows::lookupOpensWhereCallerPlacedIt()
+{
+    QFETCH(QVariant, openOn);
+    QFETCH(int, standing);
+    QFETCH(QString, button);
+    QFETCH(int, shown);
+    QFETCH(int, chosen);
+    TdmfKontrahenci dmf(m_f.db->db(), m_f.config());
+    dmf.qryKontrah()->open();
+    QVERIFY(dmf.qryKontrah()->locate("K_ID", standing));
+    int shownKey = 0;
+    onNextModal([&](QWidget *lookup) {
+        QCOMPARE(lookup->windowTitle(), "Kontrahenci");
+        shownKey = dmf.qryKontrah()->value("K_ID").toInt();
+        click(lookup, button);
+    });
+    const auto picked = pickCustomer(nullptr, dmf, openOn);
+    QCOMPARE(shownKey, shown);
+    QCOMPARE(picked.has_value(), chosen != 0);
+    if (picked) {
+        QCOMPARE(picked->key, chosen);
+        QCOMPARE(
+            picked->shortName,
+            scalarText(QString("SELECT k_nazwa FROM kontrahenci WHERE k_id = %1").arg(chosen)));
+    }
+}
+
+void TestCustomerWindows::customerAddedInLookupIsChosen()
+{
+    TdmfKontrahenci dmf(m_f.db->db(), m_f.config());
+    onNextModal([](QWidget *lookup) {
+        auto *view = lookup->findChild<RegisterView *>();
+        // The own record is never offered.
+        QVERIFY(!view->dataset()->locate("K_ID", 1));
+        onNextModal([](QWidget *dialog) {
+            type(dialog, "edtFirma", "Nowa Firma");
+            type(dialog, "edtNazwa", "Nowa");
+            type(dialog, "edtNazwisko", "Nowak");
+            click(dialog, "btnSaveAndClose");
+        });
+        view->action("actKontrahDodaj")->trigger();
+        click(lookup, "btnChoose");
+    });
+    const auto picked = pickCustomer(nullptr, dmf);
+    QVERIFY(picked);
+    QCOMPARE(picked->shortName, "Nowa");
+    QCOMPARE(
+        scalarText(QString("SELECT k_nazwa FROM kontrahenci WHERE k_id = %1").arg(picked->key)),
+        "Nowa");
+}
+
+void TestCustomerWindows::vehicleAddedForCustomer()
+{
+    TKontrahenci *w = showRegister();
+    TdmfKontrahenci *dmf = w->dmfKontrahenci();
+    QVERIFY(w->dataset()->locate("K_ID", 4));
+    QList<int> listed;
+    onNextModal([&](QWidget *list) {
+        QCOMPARE(list->windowTitle(), "Pojazdy klienta");
+        auto *view = list->findChild<RegisterView *>();
+        QVERIFY(view->windowMenu()->actions().isEmpty());
+        QVERIFY(!view->action("actSearch"));
+        onNextModal([](QWidget *dialog) {
+            QCOMPARE(dialog->windowTitle(), "Pojazd klienta");
+            QVERIFY(!dialog->findChild<QWidget *>("edtKlient"));
+            auto *brand = dialog->findChild<QComboBox *>("lcmbxMarka");
+            const int opel = brand->findText("Opel");
+            brand->setCurrentIndex(opel);
+            emit brand->activated(opel);
+            type(dialog, "edtNrRejestracyjny", "WPI 00001");
+            click(dialog, "btnSaveAndClose");
+            QVERIFY(!dialog->isVisible());
+        });
+        view->action("actDodaj")->trigger();
+        for (int row = 0; row < view->dataset()->rowCount(); ++row)
+            listed << view->dataset()->value(row, view->dataset()->fieldIndex("P_K_ID")).toInt();
+        QCOMPARE(view->dataset()->text("M_NAZWA"), "Opel");
+        click(list, "btnZamknij");
+    });
+    w->action("actPojazdyKlienta")->trigger();
+    QCOMPARE(listed, QList<int>({4, 4, 4}));
+    QCOMPARE(m_f.db->scalar("SELECT p_k_id FROM pojazdy WHERE p_nr_rej = 'WPI 00001'").toInt(), 4);
+    // The list closes with its window; the register stays on the customer.
+    QVERIFY(!dmf->qryPojazdyKontrah()->isOpen());
+    QCOMPARE(w->dataset()->value("K_ID").toInt(), 4);
+}
+
+QTEST_MAIN(TestCustomerWindows)
+#include "tst_customerwindows.moc"

@@ -17,6 +17,10 @@ int main(int argc, char *argv[])
     GaroApplication app(argc, argv);
     GaroApplication::usePolish();
     QGuiApplication::setApplicationName(QStringLiteral("garo"));
+    // The windows and dialogs are laid out for Tahoma at 11 pixels, as the main window is.
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
 
     QApplication::setWindowIcon(QIcon(aboutPicture().copy(6, 4, 90, 50)));
     auto *splash = new TSplashScreen;

@@ -13,14 +13,13 @@ namespace {
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 const QString kSearchHint = QStringLiteral("Szukaj wg zadanej frazy");
 
-const QStringList kNavigation = {"DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1"};
-const QStringList kToolbar
-    = kNavigation + QStringList {"-", "actDodaj", "actPopraw", "DataSetDelete1", "DataSetRefresh1",
-                                 "-", "actSearch"};
+const QStringList kToolbar = kNavigationNames
+    + QStringList {"-", "actDodaj", "actPopraw", "DataSetDelete1", "DataSetRefresh1",
+                   "-", "actSearch"};
 // Add, edit, delete, post, cancel and refresh: the lower part of every catalogue menu.
 const QStringList kEditItems = {"actDodaj",     "actPopraw",      "DataSetDelete1",
                                 "DataSetPost1", "DataSetCancel1", "DataSetRefresh1"};
-const QStringList kMenu = kNavigation + QStringList {"-", "actSearch", "-"} + kEditItems;
+const QStringList kMenu = kNavigationNames + QStringList {"-", "actSearch", "-"} + kEditItems;
 
 QList<GridColumn> catalogueColumns(AsortKind kind)
 {
@@ -99,7 +98,7 @@ RegisterDecl servicesDecl(const QString &objectName, bool lookup, TdmfAsortyment
     d.actions = lookup ? catalogueActions(false)
                        : catalogueActions(false, "Dod&aj", "Odś&wież", "Szukaj");
     if (lookup) {
-        d.menu = kNavigation + QStringList {"-"} + kEditItems;
+        d.menu = kNavigationNames + QStringList {"-"} + kEditItems;
         d.menuDisabled = {"DataSetDelete1", "DataSetPost1", "DataSetCancel1", "DataSetRefresh1"};
     } else {
         d.menu = kMenu;

@@ -47,22 +47,19 @@ static RegisterDecl customersDecl(TdmfKontrahenci *dmf, bool lookup)
         {ActionKind::Refresh, {}, {}, "Odśwież"},
         {ActionKind::Search, {}, {}, lookup ? "Szukaj zadanej frazy" : "Shukaj wybranej frazy"},
     };
-    d.toolbar
-        = {"DataSetFirst1",   "DataSetPrior1",        "DataSetNext1",   "DataSetLast1",    "-",
-           "actKontrahDodaj", "actKontrahentaPopraw", "actKontrahUsun", "DataSetRefresh1", "-",
-           "actSearch"};
-    d.menu = {"DataSetFirst1",
-              "DataSetPrior1",
-              "DataSetNext1",
-              "DataSetLast1",
-              "-",
-              "actSearch",
-              "-",
-              "actKontrahDodaj",
-              "actKontrahentaPopraw",
-              "DataSetPost1",
-              "DataSetCancel1",
-              "DataSetRefresh1"};
+    d.toolbar = kNavigationNames
+        + QStringList {
+            "-", "actKontrahDodaj", "actKontrahentaPopraw", "actKontrahUsun", "DataSetRefresh1",
+            "-", "actSearch"};
+    d.menu = kNavigationNames
+        + QStringList {"-",
+                       "actSearch",
+                       "-",
+                       "actKontrahDodaj",
+                       "actKontrahentaPopraw",
+                       "DataSetPost1",
+                       "DataSetCancel1",
+                       "DataSetRefresh1"};
     if (!lookup) {
         d.actions.append({ActionKind::Custom, "actPojazdyKlienta", "Po&jazdy klienta",
                           "Pojazdy klienta", QKeySequence("Ctrl+J"), false,

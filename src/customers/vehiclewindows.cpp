@@ -71,8 +71,7 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
         {ActionKind::Cancel, {}, {}, "Anuluj zmiany"},
         {ActionKind::Refresh, {}, {}, "Odśwież"},
     };
-    d.toolbar = {"DataSetFirst1", "DataSetPrior1",  "DataSetNext1", "DataSetLast1", "-", add, edit,
-                 remove,          "DataSetRefresh1"};
+    d.toolbar = kNavigationNames + QStringList {"-", add, edit, remove, "DataSetRefresh1"};
     if (kind != VehicleList::CustomerVehicles) {
         d.actions.append({ActionKind::Search, {}, {}, "Szukaj zadanej frazy"});
         d.toolbar << "-"
@@ -92,18 +91,14 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
                           }});
         d.toolbar << "-"
                   << "actViewCar";
-        d.menu = {"DataSetFirst1",
-                  "DataSetPrior1",
-                  "DataSetNext1",
-                  "DataSetLast1",
-                  "-",
-                  "actSearch",
-                  "-",
-                  add,
-                  edit,
-                  "DataSetPost1",
-                  "DataSetCancel1",
-                  "DataSetRefresh1"};
+        d.menu = kNavigationNames + QStringList {"-",
+                                                 "actSearch",
+                                                 "-",
+                                                 add,
+                                                 edit,
+                                                 "DataSetPost1",
+                                                 "DataSetCancel1",
+                                                 "DataSetRefresh1"};
         break;
     case VehicleList::CustomerVehicles:
         d.objectName = "PojazdyKlienta";
@@ -238,8 +233,8 @@ void TPojazd::chooseOwner()
 }
 
 TPojazdKlienta::TPojazdKlienta(TdmfKontrahenci *dmf, QWidget *parent)
-    : VehicleDialog(dmf->qryPojazdyKontrah(), "PojazdKlienta", "Pojazd klienta",
-                    vehicleFields(dmf), parent)
+    : VehicleDialog(dmf->qryPojazdyKontrah(), "PojazdKlienta", "Pojazd klienta", vehicleFields(dmf),
+                    parent)
 {
     openIfClosed(*dmf->qryMarki());
 }

@@ -51,14 +51,7 @@ static RegisterDecl historyDecl()
         {ActionKind::Refresh, {}, "Odświe&rz", "Odśwież"},
         {ActionKind::Search, {}, {}, "Szukaj zadanej frazy", QKeySequence("Ctrl+F")},
     };
-    d.toolbar = {"DataSetFirst1",
-                 "DataSetPrior1",
-                 "DataSetNext1",
-                 "DataSetLast1",
-                 "-",
-                 "DataSetRefresh1",
-                 "-",
-                 "actSearch"};
+    d.toolbar = kNavigationNames + QStringList {"-", "DataSetRefresh1", "-", "actSearch"};
     return d;
 }
 

@@ -53,6 +53,10 @@ struct ActionDecl
 // Ctrl+A, Ctrl+O, Ctrl+S and object names DataSetFirst1 ... actSearch.
 ActionDecl standardAction(ActionKind kind);
 
+// The object names of the four standard navigation actions, in toolbar and menu order.
+inline const QStringList kNavigationNames
+    = {"DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1"};
+
 // Everything that makes one list window different from another.
 struct RegisterDecl
 {

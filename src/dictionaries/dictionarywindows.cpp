@@ -42,8 +42,7 @@ QList<ActionDecl> dictionaryActions(const QStringList &hints, const QString &ref
     return actions;
 }
 
-const QStringList kNavigation
-    = {"DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1", "-"};
+const QStringList kNavigation = kNavigationNames + QStringList {"-"};
 const QStringList kToolbar
     = kNavigation + QStringList {"DataSetInsert1", "DataSetEdit1",   "DataSetDelete1",
                                  "DataSetPost1",   "DataSetCancel1", "DataSetRefresh1"};

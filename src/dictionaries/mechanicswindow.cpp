@@ -36,23 +36,20 @@ static RegisterDecl mechanicsDecl()
         {ActionKind::Refresh, {}, {}, "Odśwież"},
         {ActionKind::Search, {}, {}, "Szukaj wg zadanej frazy"},
     };
-    d.toolbar
-        = {"DataSetFirst1",     "DataSetPrior1",      "DataSetNext1",   "DataSetLast1",    "-",
-           "actDodajMechanika", "actPoprawMechanika", "DataSetDelete1", "DataSetRefresh1", "-",
-           "actSearch"};
-    d.menu = {"DataSetFirst1",
-              "DataSetPrior1",
-              "DataSetNext1",
-              "DataSetLast1",
-              "-",
-              "actSearch",
-              "-",
-              "actDodajMechanika",
-              "actPoprawMechanika",
-              "DataSetDelete1",
-              "DataSetPost1",
-              "DataSetCancel1",
-              "DataSetRefresh1"};
+    d.toolbar = kNavigationNames
+        + QStringList {
+            "-", "actDodajMechanika", "actPoprawMechanika", "DataSetDelete1", "DataSetRefresh1",
+            "-", "actSearch"};
+    d.menu = kNavigationNames
+        + QStringList {"-",
+                       "actSearch",
+                       "-",
+                       "actDodajMechanika",
+                       "actPoprawMechanika",
+                       "DataSetDelete1",
+                       "DataSetPost1",
+                       "DataSetCancel1",
+                       "DataSetRefresh1"};
     d.editor = [](RegisterView &view) {
         TdlgMechanik dialog(static_cast<TMechanicy &>(view).dmfMechanicy(), &view);
         dialog.exec();

@@ -53,7 +53,8 @@ TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_con
     // A bad k_ua_id is reported here, at start, and the program goes on.
     m_dmfKontrahenci
         = new TdmfKontrahenci(QSqlDatabase::database(kConnectionName, false), m_config, this);
-    connect(action("actDaneUzytkownika"), &QAction::triggered, this, &TMain::editUserData);
+    connect(action("actDaneUzytkownika"), &QAction::triggered, this,
+            [this] { guarded([this] { editUserData(); }); });
     action("actDaneUzytkownika")->setEnabled(true);
     registerWindows();
 
@@ -237,7 +238,8 @@ void TMain::registerWindows()
 void TMain::setRegisterWindow(QAction *action, WindowFactory create, bool maximised)
 {
     if (!m_registers.contains(action))
-        connect(action, &QAction::triggered, this, [this, action] { openRegister(action); });
+        connect(action, &QAction::triggered, this,
+                [this, action] { guarded([&] { openRegister(action); }); });
     m_registers.insert(action, {std::move(create), maximised, {}});
     action->setEnabled(true);
 }
@@ -298,17 +300,23 @@ void TMain::updateEditActions()
         hasText = !line->text().isEmpty();
         connect(line, &QLineEdit::selectionChanged, this, &TMain::updateEditActions,
                 Qt::UniqueConnection);
+        connect(line, &QLineEdit::textChanged, this, &TMain::updateEditActions,
+                Qt::UniqueConnection);
     } else if (auto *text = qobject_cast<QTextEdit *>(w)) {
         selection = text->textCursor().hasSelection();
         editable = !text->isReadOnly();
         hasText = !text->document()->isEmpty();
         connect(text, &QTextEdit::selectionChanged, this, &TMain::updateEditActions,
                 Qt::UniqueConnection);
+        connect(text, &QTextEdit::textChanged, this, &TMain::updateEditActions,
+                Qt::UniqueConnection);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
         selection = plain->textCursor().hasSelection();
         editable = !plain->isReadOnly();
         hasText = !plain->document()->isEmpty();
         connect(plain, &QPlainTextEdit::selectionChanged, this, &TMain::updateEditActions,
+                Qt::UniqueConnection);
+        connect(plain, &QPlainTextEdit::textChanged, this, &TMain::updateEditActions,
                 Qt::UniqueConnection);
     }
     action("EditCut1")->setEnabled(selection && editable);

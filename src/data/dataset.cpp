@@ -221,7 +221,8 @@ struct Dataset::Private
 
     // --- saving
     QString statement(const QString &given, char kind) const;
-    void execute(const QString &statement, const Row &values, const Row &oldValues) const;
+    // Returns the rows the statement touched (-1 when the driver cannot tell).
+    int execute(const QString &statement, const Row &values, const Row &oldValues) const;
     static void run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
                     const QVariantList &values);
     void fillDefaults(Row &values) const;
@@ -467,8 +468,8 @@ QString Dataset::Private::statement(const QString &given, char kind) const
     }
 }
 
-void Dataset::Private::execute(const QString &statement, const Row &values,
-                               const Row &oldValues) const
+int Dataset::Private::execute(const QString &statement, const Row &values,
+                              const Row &oldValues) const
 {
     if (statement.isEmpty())
         throw Error(QStringLiteral("Zbiór danych nie ma polecenia zapisu zmian."));
@@ -489,6 +490,7 @@ void Dataset::Private::execute(const QString &statement, const Row &values,
     }
     QSqlQuery query(db);
     run(query, st, bound);
+    return query.numRowsAffected();
 }
 
 void Dataset::Private::run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
@@ -896,8 +898,9 @@ bool Dataset::post()
         d->checkRequired(values);
         if (inserting)
             d->execute(d->statement(d->insertSql, 'i'), values, values);
-        else
-            d->execute(d->statement(d->modifySql, 'm'), values, d->backup);
+        else if (d->execute(d->statement(d->modifySql, 'm'), values, d->backup) == 0)
+            // Deleted meanwhile by another window or workstation: nothing was saved.
+            throw Error(QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
     } catch (const Error &error) {
         if (d->postError && d->postError(*this, error) == ErrorAction::Abort)
             return false;

@@ -41,6 +41,17 @@ public:
 
     QLineEdit *editor() const { return m_editor; }
 
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        // The editor opens on the display text, rounded to the field's format: left untouched
+        // it must not store that rounding over the real value.
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && !line->isModified() && line->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
     // False, after the error box when `report`, while the open editor holds a refused text.
     bool acceptable(bool report)
     {

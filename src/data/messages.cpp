@@ -40,9 +40,12 @@ bool BoxMessages::show(Icon icon, const QString &caption, const QString &text, b
     case Icon::Error: boxIcon = QMessageBox::Critical; break;
     case Icon::Information: boxIcon = QMessageBox::Information; break;
     }
+    QWidget *owner = QApplication::activeWindow();
     QMessageBox box(boxIcon, caption, text,
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    // Without a window of ours to stand on (at start, over the splash) it must stay in sight.
+    if (!owner)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (question)
         box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == (question ? QMessageBox::Yes : QMessageBox::Ok);

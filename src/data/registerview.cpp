@@ -120,9 +120,15 @@ RegisterView::~RegisterView()
     // Closing the window closes its list; a pending edit is dropped, as nobody saved it.
     if (m_dataset) {
         m_dataset->disconnect(this);
-        cancelIfEditing(*m_dataset);
-        if (m_closesDataset)
-            closeIfOpen(*m_dataset);
+        // A detail that follows the list may fail to save its own pending row; a destructor
+        // must not let that escape.
+        try {
+            cancelIfEditing(*m_dataset);
+            if (m_closesDataset)
+                closeIfOpen(*m_dataset);
+        } catch (...) {
+            reportException(std::current_exception());
+        }
     }
 }
 
@@ -149,7 +155,7 @@ void RegisterView::buildActions()
         a->setToolTip(hint);
         a->setStatusTip(hint);
         addAction(a); // shortcuts work while the focus is in the window
-        connect(a, &QAction::triggered, this, [this, decl] { run(decl); });
+        connect(a, &QAction::triggered, this, [this, decl] { guarded([&] { run(decl); }); });
         m_actions.append({decl, a});
     }
     for (const QString &name : m_decl.toolbar) {
@@ -277,8 +283,14 @@ void RegisterView::edit()
 void RegisterView::openEditor()
 {
     if (m_decl.editor) {
-        m_decl.editor(*this);
-        // However the dialog ended, the list is back in Browse state.
+        // However the dialog ended, even when it could not be made, the list is back in
+        // Browse state: no half-made row stays behind.
+        try {
+            m_decl.editor(*this);
+        } catch (...) {
+            cancelIfEditing(*m_dataset);
+            throw;
+        }
         cancelIfEditing(*m_dataset);
         return;
     }

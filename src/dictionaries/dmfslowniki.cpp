@@ -3,6 +3,8 @@
 #include "data/connection.h"
 #include "data/messages.h"
 
+#include <QLocale>
+
 namespace garo {
 
 TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
@@ -21,6 +23,19 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
         .setLabel("Wartość")
         .setRequired(true)
         .setDisplayFormat("0.00");
+    // The rate is a fraction: 22 typed for 22 % would put 2200 % VAT on every position priced
+    // with it. Such a value is refused as it is entered, and the row stays open to correct it.
+    m_qryStVAT->setFieldChangeHandler("SVAT_WARTOSC", [](Dataset &ds, Field &) {
+        if (ds.isNull("SVAT_WARTOSC"))
+            return; // an empty rate is refused as a required field on saving
+        const double rate = ds.value("SVAT_WARTOSC").toDouble();
+        if (rate >= 0.0 && rate < 1.0)
+            return;
+        ds.setValue("SVAT_WARTOSC", ds.oldValue("SVAT_WARTOSC"));
+        throw Error(QStringLiteral("Niepoprawna wartość stawki VAT: %1. Stawkę podaje się jako "
+                                   "ułamek od 0 do mniej niż 1, np. 0,23 dla stawki 23%.")
+                        .arg(QLocale(QLocale::Polish).toString(rate, 'g', 15)));
+    });
 
     m_qryMP = dictionary(db, "qryMP", "SELECT *\nFROM marki", "marki", "M_ID", "g_marki",
                          "Marka pojazdu", "marki pojazdu");

@@ -72,6 +72,12 @@ void TestApplication::editActionsFollowTheFocusedBox()
     edit->selectAll();
     QVERIFY(!main.action("EditCut1")->isEnabled());
     QVERIFY(main.action("EditCopy1")->isEnabled());
+    // The text itself counts too: emptied, then typed into.
+    edit->setReadOnly(false);
+    edit->clear();
+    QVERIFY(!main.action("EditSelectAll1")->isEnabled());
+    QTest::keyClicks(edit, "Nowak");
+    QVERIFY(main.action("EditSelectAll1")->isEnabled());
 }
 
 int main(int argc, char *argv[])

@@ -359,7 +359,11 @@ void TestCatalogueWindows::badDefaultsOpenNoDialog()
         opened = w;
         w->close();
     });
-    QVERIFY_THROWS_EXCEPTION(ConversionError, view->action("actDodaj")->trigger());
+    // The conversion error reaches the general error box; the window goes on.
+    view->action("actDodaj")->trigger();
+    QCOMPARE(m_messages->texts(), QStringList {"'szt.' nie jest poprawną liczbą całkowitą"});
+    QCOMPARE(m_messages->shown()[0].caption, kAppTitle);
+    m_messages->clear();
     QTest::qWait(0);
     QVERIFY(!opened);
     QCOMPARE(q.state(), Dataset::State::Browse);

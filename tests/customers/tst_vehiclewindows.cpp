@@ -28,8 +28,8 @@ private slots:
     void cleanup();
     void registerLayout();
     void ownerRequiredThenChosen();
-    void ownerKeptWhenNotSaved_data();
-    void ownerKeptWhenNotSaved();
+    void ownerStoredOnlyBySave_data();
+    void ownerStoredOnlyBySave();
     void pickVehicle_data();
     void pickVehicle();
     void serviceHistory();
@@ -124,27 +124,32 @@ void TestVehicleWindows::ownerRequiredThenChosen()
     QCOMPARE(ownerOf(w->dataset()->value("P_ID").toInt()), 9);
 }
 
-void TestVehicleWindows::ownerKeptWhenNotSaved_data()
+void TestVehicleWindows::ownerStoredOnlyBySave_data()
 {
     QTest::addColumn<QString>("lookupButton");
     QTest::addColumn<QString>("dialogEnd"); // a button, or "" for the close box
     QTest::addColumn<QString>("ownerShown"); // in the dialog after the lookup
+    QTest::addColumn<int>("ownerStored");
     QTest::newRow("chosen, dialog cancelled") << "btnChoose"
                                               << "btnCancelAndClose"
-                                              << "Szymański Paweł";
+                                              << "Szymański Paweł" << 5;
     QTest::newRow("chosen, dialog closed") << "btnChoose"
                                            << ""
-                                           << "Szymański Paweł";
+                                           << "Szymański Paweł" << 5;
     QTest::newRow("lookup cancelled, saved") << "btnCancel"
                                              << "btnSaveAndClose"
-                                             << "Wójcik Katarzyna";
+                                             << "Wójcik Katarzyna" << 5;
+    QTest::newRow("chosen, saved") << "btnChoose"
+                                   << "btnSaveAndClose"
+                                   << "Szymański Paweł" << 9;
 }
 
-void TestVehicleWindows::ownerKeptWhenNotSaved()
+void TestVehicleWindows::ownerStoredOnlyBySave()
 {
     QFETCH(QString, lookupButton);
     QFETCH(QString, dialogEnd);
     QFETCH(QString, ownerShown);
+    QFETCH(int, ownerStored);
     TPojazdy *w = showRegister();
     QVERIFY(w->dataset()->locate("P_ID", 5));
     int lookupOpenedOn = 0;
@@ -164,10 +169,11 @@ void TestVehicleWindows::ownerKeptWhenNotSaved()
     });
     w->action("actPojazdPopraw")->trigger();
     QCOMPARE(lookupOpenedOn, 5);
-    QCOMPARE(ownerOf(5), 5);
+    QCOMPARE(ownerOf(5), ownerStored);
     QCOMPARE(w->dataset()->state(), Dataset::State::Browse);
     QCOMPARE(w->dataset()->value("P_ID").toInt(), 5);
-    QCOMPARE(w->dataset()->text("clc_klient"), "Wójcik Katarzyna");
+    QCOMPARE(w->dataset()->text("clc_klient"),
+             ownerStored == 5 ? "Wójcik Katarzyna" : "Szymański Paweł");
 }
 
 void TestVehicleWindows::pickVehicle_data()

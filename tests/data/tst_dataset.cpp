@@ -52,6 +52,7 @@ private slots:
     void explicitStatementsUseOldKey();
     void duplicateKeyAbortsAndKeepsRow();
     void otherPostErrorPropagates();
+    void editOfVanishedRowIsNotSaved();
     void nullReachesDatabaseAsNull();
     void requiredFieldRefused_data();
     void requiredFieldRefused();
@@ -318,6 +319,23 @@ void TestDataset::otherPostErrorPropagates()
         QCOMPARE(e.code(), -803);
     }
     QCOMPARE(bare.state(), State::Insert);
+}
+
+void TestDataset::editOfVanishedRowIsNotSaved()
+{
+    // Another window or workstation deleted the row: the save must not pass for done.
+    ScriptedMessages messages;
+    const auto brandsDs = brands();
+    Dataset &ds = *brandsDs;
+    ds.setPostErrorHandler(postErrorRule("Marka pojazdu"));
+    QVERIFY(ds.locate("M_ID", 3));
+    m_db->exec("DELETE FROM marki WHERE m_id = 3");
+    ds.edit();
+    ds.setValue("M_NAZWA", "Lada");
+    QVERIFY_THROWS_EXCEPTION(Error, ds.post());
+    QVERIFY(messages.shown().isEmpty());
+    QCOMPARE(ds.state(), State::Edit);
+    QCOMPARE(ds.value("M_NAZWA").toString(), QString("Lada"));
 }
 
 void TestDataset::nullReachesDatabaseAsNull()

@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 #include "data/gridmodel.h"
 #include "data/messages.h"
+#include "data/registerview.h"
 #include "testdb.h"
 
 #include <QHeaderView>
@@ -29,6 +30,9 @@ private slots:
     void editCell_data();
     void editCell();
     void invalidNumberKeepsTheEditor();
+    void untouchedEditorChangesNothing();
+    void failedEditorLeavesNoHalfRow();
+    void closingAListSurvivesAFailingDetail();
 
 private:
     QStringList column(int column) const;
@@ -380,6 +384,58 @@ void TestGridModel::invalidNumberKeepsTheEditor()
     QCOMPARE(messages.texts(), QStringList{"'1,2,3' nie jest poprawną liczbą."});
     QCOMPARE(m_rates->value("SVAT_WARTOSC").toDouble(), 0.3);
     messages.clear();
+}
+
+void TestGridModel::untouchedEditorChangesNothing()
+{
+    // The editor opens on the rounded display text; leaving it untouched must not store that.
+    m_db->exec("UPDATE stawki_vat SET svat_wartosc = 0.085 WHERE svat_id = 1");
+    m_rates->refresh();
+    m_model->setEditable(true);
+    QLineEdit *editor = openEditor(0, 1);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), "0,09");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_view->indexWidget(m_model->index(0, 1)));
+    QCOMPARE(m_rates->state(), Dataset::State::Browse);
+    QCOMPARE(m_rates->value("SVAT_WARTOSC").toDouble(), 0.085);
+}
+
+void TestGridModel::failedEditorLeavesNoHalfRow()
+{
+    // The list's edit dialog cannot be made: neither the new row nor the edit may stay behind.
+    RegisterDecl decl;
+    decl.columns = {{.field = "SVAT_KOD"}};
+    decl.editor = [](RegisterView &) { throw Error("Brak okna."); };
+    RegisterView view(decl, m_rates.get());
+    view.setClosesDataset(false);
+    m_rates->setCurrentRow(1);
+    QVERIFY_THROWS_EXCEPTION(Error, view.add());
+    QCOMPARE(m_rates->state(), Dataset::State::Browse);
+    QCOMPARE(m_rates->rowCount(), 3);
+    QCOMPARE(m_rates->currentRow(), 1);
+    QVERIFY_THROWS_EXCEPTION(Error, view.edit());
+    QCOMPARE(m_rates->state(), Dataset::State::Browse);
+}
+
+void TestGridModel::closingAListSurvivesAFailingDetail()
+{
+    // A detail row that cannot be saved when its master's window closes is reported, not fatal.
+    Dataset detail(m_db->db(), "SELECT * FROM stawki_vat");
+    detail.setUpdateTable("stawki_vat", "SVAT_ID");
+    detail.open();
+    detail.setMaster(m_rates.get(), "SVAT_ID", "SVAT_ID");
+    detail.edit();
+    detail.clearValue("SVAT_KOD");
+    RegisterDecl decl;
+    decl.columns = {{.field = "SVAT_KOD"}};
+    auto view = std::make_unique<RegisterView>(decl, m_rates.get());
+    view.reset();
+    QCOMPARE(m_rates->state(), Dataset::State::Inactive);
+    QCOMPARE(m_messages->shown().size(), 1);
+    QCOMPARE(m_messages->shown()[0].caption, kAppTitle);
+    m_messages->clear();
 }
 
 QTEST_MAIN(TestGridModel)

@@ -20,6 +20,8 @@ private slots:
     void dictionaryRules_data();
     void dictionaryRules();
     void servicePointsSortedByName();
+    void vatRateIsAFraction_data();
+    void vatRateIsAFraction();
     void invoiceSeries();
 
 private:
@@ -186,6 +188,64 @@ void TestDictionaryModules::servicePointsSortedByName()
     std::sort(sorted.begin(), sorted.end(),
               [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
     QCOMPARE(names, sorted);
+}
+
+void TestDictionaryModules::vatRateIsAFraction_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("accepted");
+    for (const bool inserting : {false, true}) {
+        const char *kind = inserting ? "new" : "edited";
+        QTest::addRow("%s 0", kind) << inserting << 0.0 << true;
+        QTest::addRow("%s 0.23", kind) << inserting << 0.23 << true;
+        QTest::addRow("%s 0.999", kind) << inserting << 0.999 << true;
+        QTest::addRow("%s 22 meant as 22 %%", kind) << inserting << 22.0 << false;
+        QTest::addRow("%s 1", kind) << inserting << 1.0 << false;
+        QTest::addRow("%s -0.05", kind) << inserting << -0.05 << false;
+    }
+}
+
+void TestDictionaryModules::vatRateIsAFraction()
+{
+    QFETCH(bool, inserting);
+    QFETCH(double, value);
+    QFETCH(bool, accepted);
+    TdmfSlowniki dmf(m_db->db());
+    Dataset &q = *dmf.qryStVAT();
+    q.open();
+    if (inserting) {
+        q.append();
+        q.setValue("SVAT_KOD", "Nowa");
+    } else {
+        QVERIFY(q.locate("SVAT_ID", 2));
+        q.edit();
+    }
+    const QVariant before = q.value("SVAT_WARTOSC");
+    const Dataset::State state = q.state();
+    if (accepted) {
+        q.setValue("SVAT_WARTOSC", value);
+        QVERIFY(q.post());
+        const QString key = q.text("SVAT_ID");
+        QCOMPARE(
+            m_db->scalar("SELECT svat_wartosc FROM stawki_vat WHERE svat_id = " + key).toDouble(),
+            value);
+        return;
+    }
+    try {
+        q.setValue("SVAT_WARTOSC", value);
+        QFAIL("a rate outside 0 to 1 was taken");
+    } catch (const Error &error) {
+        QVERIFY2(error.text().contains("0,23"), qPrintable(error.text()));
+    }
+    // Refused at entry: the row keeps what it had and stays open for a correct value.
+    QCOMPARE(q.state(), state);
+    QCOMPARE(q.value("SVAT_WARTOSC"), before);
+    if (!inserting) {
+        QVERIFY(q.post());
+        QCOMPARE(m_db->scalar("SELECT svat_wartosc FROM stawki_vat WHERE svat_id = 2").toDouble(),
+                 0.08);
+    }
 }
 
 void TestDictionaryModules::invoiceSeries()

@@ -289,18 +289,29 @@ void TestDictionaryWindows::invalidRateRefused()
     w->action(ActionKind::Edit)->trigger();
     const QModelIndex value = w->model()->index(q.currentRow(), 1);
     w->grid()->setCurrentIndex(value);
-    w->grid()->edit(value);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, "duzo");
-    QTest::keyClick(editor, Qt::Key_Return);
+    // Types into the value cell and leaves it with Return.
+    auto typeRate = [&](const char *text) {
+        w->grid()->edit(value);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the cell editor hands its text over when queued
+    };
+    typeRate("duzo");
     QCOMPARE(m_messages->shown().size(), 1);
     QCOMPARE(m_messages->shown()[0].caption, "Błąd");
     QCOMPARE(q.state(), Dataset::State::Edit);
-    editor->selectAll();
-    QTest::keyClicks(editor, "0,07");
-    QTest::keyClick(editor, Qt::Key_Return);
+    // A percent typed where a fraction belongs is refused in the general error box.
+    const QVariant rate = q.value("SVAT_WARTOSC");
+    typeRate("22");
+    QCOMPARE(m_messages->shown().size(), 2);
+    QCOMPARE(m_messages->shown()[1].caption, kAppTitle);
+    QVERIFY(m_messages->shown()[1].text.contains("0,23 dla stawki 23%"));
+    QCOMPARE(q.state(), Dataset::State::Edit);
+    QCOMPARE(q.value("SVAT_WARTOSC"), rate);
+    typeRate("0,07");
     w->action(ActionKind::Post)->trigger();
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.value("SVAT_WARTOSC").toDouble(), 0.07);

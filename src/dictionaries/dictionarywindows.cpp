@@ -70,20 +70,21 @@ RegisterDecl dictionaryDecl(const QString &objectName, const QString &caption, Q
 
 } // namespace
 
-DictionaryWindow::DictionaryWindow(const RegisterDecl &decl, TdmfSlowniki *dmf, Dataset *dataset,
+DictionaryWindow::DictionaryWindow(const RegisterDecl &decl, const QSqlDatabase &db, Query query,
                                    QWidget *parent)
-    : RegisterView(decl, dataset, dmf, parent)
+    : DictionaryWindow(decl, new TdmfSlowniki(db), query, parent)
+{
+}
+
+DictionaryWindow::DictionaryWindow(const RegisterDecl &decl, TdmfSlowniki *dmf, Query query,
+                                   QWidget *parent)
+    : RegisterView(decl, (dmf->*query)(), dmf, parent)
     , m_dmf(dmf)
 {
-    dataset->open();
+    dataset()->open();
 }
 
 TJednostkiMiary::TJednostkiMiary(const QSqlDatabase &db, QWidget *parent)
-    : TJednostkiMiary(new TdmfSlowniki(db), parent)
-{
-}
-
-TJednostkiMiary::TJednostkiMiary(TdmfSlowniki *dmf, QWidget *parent)
     : DictionaryWindow(
         dictionaryDecl(
             "JednostkiMiary", "Jednostki miary", QSize(347, 212), "JM_ID",
@@ -97,16 +98,11 @@ TJednostkiMiary::TJednostkiMiary(TdmfSlowniki *dmf, QWidget *parent)
             "Odś&wierz",
             {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetCancel1",
              "DataSetRefresh1"}),
-        dmf, dmf->qryJM(), parent)
+        db, &TdmfSlowniki::qryJM, parent)
 {
 }
 
 TStVAT::TStVAT(const QSqlDatabase &db, QWidget *parent)
-    : TStVAT(new TdmfSlowniki(db), parent)
-{
-}
-
-TStVAT::TStVAT(TdmfSlowniki *dmf, QWidget *parent)
     : DictionaryWindow(
         dictionaryDecl("StVAT", "Stawki VAT", QSize(330, 249), "SVAT_ID",
                        {editable("Kod", "SVAT_KOD"), editable("Wartość", "SVAT_WARTOSC", kRight),
@@ -119,16 +115,11 @@ TStVAT::TStVAT(TdmfSlowniki *dmf, QWidget *parent)
                        "&Odśwież",
                        {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetCancel1",
                         "DataSetPost1", "DataSetRefresh1"}),
-        dmf, dmf->qryStVAT(), parent)
+        db, &TdmfSlowniki::qryStVAT, parent)
 {
 }
 
 TMarki::TMarki(const QSqlDatabase &db, QWidget *parent)
-    : TMarki(new TdmfSlowniki(db), parent)
-{
-}
-
-TMarki::TMarki(TdmfSlowniki *dmf, QWidget *parent)
     : DictionaryWindow(
         dictionaryDecl("Marki", "Marki pojazdów", QSize(344, 272), "M_ID",
                        {editable("Nazwa", "M_NAZWA"), keyColumn("Nr sys.", "M_ID")},
@@ -140,16 +131,11 @@ TMarki::TMarki(TdmfSlowniki *dmf, QWidget *parent)
                        "Odś&wież",
                        {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetRefresh1",
                         "DataSetPost1", "DataSetCancel1"}),
-        dmf, dmf->qryMP(), parent)
+        db, &TdmfSlowniki::qryMP, parent)
 {
 }
 
 TPktUs::TPktUs(const QSqlDatabase &db, QWidget *parent)
-    : TPktUs(new TdmfSlowniki(db), parent)
-{
-}
-
-TPktUs::TPktUs(TdmfSlowniki *dmf, QWidget *parent)
     : DictionaryWindow(
         dictionaryDecl("PktUs", "Punkty obsługowe", QSize(333, 236), "PUS_ID",
                        {editable("Nazwa", "PUS_NAZWA"), keyColumn("Nr sys.", "PUS_ID")},
@@ -159,7 +145,7 @@ TPktUs::TPktUs(TdmfSlowniki *dmf, QWidget *parent)
                        "&Odśwież",
                        {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetCancel1",
                         "DataSetPost1", "DataSetRefresh1"}),
-        dmf, dmf->qryPktUs(), parent)
+        db, &TdmfSlowniki::qryPktUs, parent)
 {
 }
 
@@ -182,14 +168,7 @@ static RegisterDecl lastInvoiceNumberDecl()
 }
 
 TOstNrFakt::TOstNrFakt(const QSqlDatabase &db, QWidget *parent)
-    : TOstNrFakt(new TdmfSlowniki(db), parent)
-{
-}
-
-TOstNrFakt::TOstNrFakt(TdmfSlowniki *dmf, QWidget *parent)
-    : DictionaryWindow(
-        lastInvoiceNumberDecl(), dmf,
-        (dmf->qryOstNrFakt()->setParam("agn_object", "FAKTURA"), dmf->qryOstNrFakt()), parent)
+    : DictionaryWindow(lastInvoiceNumberDecl(), db, &TdmfSlowniki::qryOstNrFakt, parent)
 {
 }
 

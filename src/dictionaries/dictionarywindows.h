@@ -16,10 +16,13 @@ public:
     TdmfSlowniki *dmfSlowniki() const { return m_dmf; }
 
 protected:
-    DictionaryWindow(const RegisterDecl &decl, TdmfSlowniki *dmf, Dataset *dataset,
+    // The window's query of its own data module.
+    using Query = Dataset *(TdmfSlowniki::*)() const;
+    DictionaryWindow(const RegisterDecl &decl, const QSqlDatabase &db, Query query,
                      QWidget *parent);
 
 private:
+    DictionaryWindow(const RegisterDecl &decl, TdmfSlowniki *dmf, Query query, QWidget *parent);
     TdmfSlowniki *m_dmf;
 };
 
@@ -29,9 +32,6 @@ class TJednostkiMiary : public DictionaryWindow
     Q_OBJECT
 public:
     explicit TJednostkiMiary(const QSqlDatabase &db, QWidget *parent = nullptr);
-
-private:
-    TJednostkiMiary(TdmfSlowniki *dmf, QWidget *parent);
 };
 
 // "Stawki VAT"
@@ -40,9 +40,6 @@ class TStVAT : public DictionaryWindow
     Q_OBJECT
 public:
     explicit TStVAT(const QSqlDatabase &db, QWidget *parent = nullptr);
-
-private:
-    TStVAT(TdmfSlowniki *dmf, QWidget *parent);
 };
 
 // "Marki pojazdów"
@@ -51,9 +48,6 @@ class TMarki : public DictionaryWindow
     Q_OBJECT
 public:
     explicit TMarki(const QSqlDatabase &db, QWidget *parent = nullptr);
-
-private:
-    TMarki(TdmfSlowniki *dmf, QWidget *parent);
 };
 
 // "Punkty obsługowe"
@@ -62,9 +56,6 @@ class TPktUs : public DictionaryWindow
     Q_OBJECT
 public:
     explicit TPktUs(const QSqlDatabase &db, QWidget *parent = nullptr);
-
-private:
-    TPktUs(TdmfSlowniki *dmf, QWidget *parent);
 };
 
 // "Ostatni numer faktury": the invoice numbering series, newest first.
@@ -73,9 +64,6 @@ class TOstNrFakt : public DictionaryWindow
     Q_OBJECT
 public:
     explicit TOstNrFakt(const QSqlDatabase &db, QWidget *parent = nullptr);
-
-private:
-    TOstNrFakt(TdmfSlowniki *dmf, QWidget *parent);
 };
 
 } // namespace garo

@@ -54,6 +54,7 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
                                  this);
     Dataset &agn = *m_qryOstNrFakt;
     agn.setObjectName("qryOstNrFakt");
+    agn.setParam("agn_object", "FAKTURA"); // the invoice series
     agn.addField("AGN_ID").setLabel("Nr sys.").setRequired(true);
     agn.addField("AGN_NR").setLabel("Nr kolejny");
     agn.addField("AGN_SUFFIX").setLabel("Przyrostek");

@@ -29,18 +29,24 @@ bool isChecked(const Field &field, const QVariant &value)
     if (value.isNull())
         return false;
     switch (field.type()) {
-    case FieldType::Text: return value.toString().trimmed() == QLatin1String("1");
-    case FieldType::Boolean: return value.toBool();
-    default: return value.toDouble() != 0;
+    case FieldType::Text:
+        return value.toString().trimmed() == QLatin1String("1");
+    case FieldType::Boolean:
+        return value.toBool();
+    default:
+        return value.toDouble() != 0;
     }
 }
 
 QVariant flagValue(const Field &field, bool checked)
 {
     switch (field.type()) {
-    case FieldType::Text: return checked ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldType::Boolean: return checked;
-    default: return checked ? 1 : 0;
+    case FieldType::Text:
+        return checked ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Boolean:
+        return checked;
+    default:
+        return checked ? 1 : 0;
     }
 }
 
@@ -59,8 +65,7 @@ bool showsTime(const QDateTimeEdit *edit)
     return edit->displayedSections() & QDateTimeEdit::TimeSections_Mask;
 }
 
-template<typename Memo>
-void showMemo(Memo *memo, const auto &binding, const QString &text)
+template<typename Memo> void showMemo(Memo *memo, const auto &binding, const QString &text)
 {
     memo->setReadOnly(binding.readOnly);
     if (!binding.pending && memo->toPlainText() != text)
@@ -92,7 +97,9 @@ struct Binder::Binding
     QString keyField;
 };
 
-Binder::Binder(Dataset *dataset, QObject *parent) : QObject(parent), m_dataset(dataset)
+Binder::Binder(Dataset *dataset, QObject *parent)
+    : QObject(parent)
+    , m_dataset(dataset)
 {
     connect(dataset, &Dataset::currentRowChanged, this, [this] { showAll(false); });
     connect(dataset, &Dataset::rowsReset, this, [this] { showAll(false); });
@@ -102,6 +109,9 @@ Binder::Binder(Dataset *dataset, QObject *parent) : QObject(parent), m_dataset(d
     });
     // Entering Edit keeps what is being typed; leaving it (post, cancel) drops it.
     connect(dataset, &Dataset::stateChanged, this, [this] { showAll(m_dataset->isEditing()); });
+    // However the row gets saved (a save button, a toolbar that takes no focus, moving to
+    // another row), what is typed in a box goes with it.
+    dataset->addBeforePost(this, [this] { return commit(); });
 }
 
 Binder::~Binder() = default;
@@ -133,8 +143,7 @@ void Binder::bind(QLineEdit *edit, const QString &field)
     show(b);
 }
 
-template<typename Memo>
-void Binder::bindMemo(Memo *memo, const QString &field)
+template<typename Memo> void Binder::bindMemo(Memo *memo, const QString &field)
 {
     Binding &b = add(memo, std::is_same_v<Memo, QTextEdit> ? RichText : PlainText, field);
     connect(memo, &Memo::textChanged, this, [this, &b] {
@@ -144,7 +153,10 @@ void Binder::bindMemo(Memo *memo, const QString &field)
     show(b);
 }
 
-void Binder::bind(QPlainTextEdit *edit, const QString &field) { bindMemo(edit, field); }
+void Binder::bind(QPlainTextEdit *edit, const QString &field)
+{
+    bindMemo(edit, field);
+}
 
 void Binder::bind(QTextEdit *edit, const QString &field)
 {
@@ -183,7 +195,9 @@ void Binder::bindLookup(QComboBox *box, const QString &field, Dataset *list,
     b.listField = listField;
     b.keyField = keyField;
     box->setEditable(false);
-    auto refill = [this, &b] { fillLookup(b); };
+    auto refill = [this, &b] {
+        fillLookup(b);
+    };
     connect(list, &Dataset::rowsReset, this, refill);
     connect(list, &Dataset::rowDataChanged, this, refill);
     connect(list, &Dataset::rowInserted, this, refill);
@@ -210,7 +224,10 @@ bool Binder::isReadOnly(QWidget *control) const
     return !b || b->readOnly;
 }
 
-void Binder::refresh() { showAll(false); }
+void Binder::refresh()
+{
+    showAll(false);
+}
 
 void Binder::showAll(bool keepPending)
 {
@@ -322,10 +339,10 @@ QVariant Binder::pickerValue(const Binding &b) const
         // A picker of one part keeps the other part of the stored moment.
         const QDateTime old = m_dataset->value(b.field).toDateTime();
         const QDate date = showsDate(edit) ? edit->date()
-                           : old.isValid() ? old.date()
+            : old.isValid()                ? old.date()
                                            : QDate::currentDate();
         const QTime time = showsTime(edit) ? edit->time()
-                           : old.isValid() ? old.time()
+            : old.isValid()                ? old.time()
                                            : QTime(0, 0);
         return QDateTime(date, time);
     }
@@ -371,10 +388,17 @@ bool Binder::commit(Binding &b)
         return true;
     QString text;
     switch (b.kind) {
-    case LineEdit: text = static_cast<QLineEdit *>(control)->text(); break;
-    case PlainText: text = static_cast<QPlainTextEdit *>(control)->toPlainText(); break;
-    case RichText: text = static_cast<QTextEdit *>(control)->toPlainText(); break;
-    default: return true;
+    case LineEdit:
+        text = static_cast<QLineEdit *>(control)->text();
+        break;
+    case PlainText:
+        text = static_cast<QPlainTextEdit *>(control)->toPlainText();
+        break;
+    case RichText:
+        text = static_cast<QTextEdit *>(control)->toPlainText();
+        break;
+    default:
+        return true;
     }
     QVariant value;
     try {
@@ -433,8 +457,7 @@ bool Binder::eventFilter(QObject *watched, QEvent *event)
             && key != Qt::Key_Return && key != Qt::Key_Enter)
             return true;
         b->refusalShown = false;
-        if (b->kind == LineEdit && (key == Qt::Key_Return || key == Qt::Key_Enter)
-            && !commit(*b))
+        if (b->kind == LineEdit && (key == Qt::Key_Return || key == Qt::Key_Enter) && !commit(*b))
             return true;
         break;
     }

@@ -138,6 +138,7 @@ struct Dataset::Private
     bool generatedStatements = false;
 
     Handler afterInsert;
+    std::vector<std::pair<QPointer<QObject>, std::function<bool()>>> beforePost;
     QHash<QString, FieldHandler> fieldHandlers; // by upper-case field name
     CalcHandler calc;
     ErrorHandler postError, deleteError;
@@ -889,6 +890,14 @@ bool Dataset::post()
 {
     if (!isEditing())
         return true;
+    // A copy: a check may add or drop checks of its own.
+    const auto checks = d->beforePost;
+    for (const auto &[context, check] : checks) {
+        if (context && !check())
+            return false;
+    }
+    if (!isEditing())
+        return true; // a check settled the row itself
     const bool inserting = d->state == State::Insert;
     const int physical = d->physicalCurrent();
     Row values = d->rows[size_t(physical)];
@@ -1014,6 +1023,12 @@ void Dataset::setCalcHandler(CalcHandler handler)
 {
     d->calc = std::move(handler);
 }
+void Dataset::addBeforePost(QObject *context, std::function<bool()> check)
+{
+    std::erase_if(d->beforePost, [](const auto &entry) { return !entry.first; });
+    d->beforePost.emplace_back(context, std::move(check));
+}
+
 void Dataset::setPostErrorHandler(ErrorHandler handler)
 {
     d->postError = std::move(handler);

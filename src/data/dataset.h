@@ -171,6 +171,10 @@ public:
     void setFieldChangeHandler(const QString &field, FieldHandler handler);
     void setCalcHandler(CalcHandler handler);
     void setPostErrorHandler(ErrorHandler handler);
+    // Runs before every post of a row in Edit or Insert state, in the order added, for as long
+    // as `context` lives. A check that returns false stops the post, which then returns false
+    // (the check has told the user why). Bound controls write their pending texts here.
+    void addBeforePost(QObject *context, std::function<bool()> check);
     void setDeleteErrorHandler(ErrorHandler handler);
 
     // --- Master/detail ----------------------------------------------------------------------

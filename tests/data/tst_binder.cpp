@@ -318,6 +318,19 @@ void TestBinder::memoAndCommit()
     QVERIFY(m_binder->commit()); // nothing pending: the handler does not run again
     QCOMPARE(m_inspectionChanges, 1);
     QVERIFY(m_orders->post());
+
+    // A post that does not come from the box (a toolbar button takes no focus) takes the
+    // typed text along; a text the field refuses stops it.
+    type(control<QLineEdit>("edtPrzeglad"), "Okresowy");
+    QVERIFY(m_orders->post());
+    QCOMPARE(m_db->scalar("SELECT zw_przeglad FROM zlecenia_warsztatowe WHERE zw_id = 1"),
+             "Okresowy");
+    type(control<QLineEdit>("edtKoszt"), "abc");
+    QVERIFY(!m_orders->post());
+    QCOMPARE(m_orders->state(), Dataset::State::Edit);
+    QCOMPARE(m_messages->shown().size(), 1);
+    m_messages->clear();
+    m_orders->cancel();
 }
 
 void TestBinder::checkBoxes_data()

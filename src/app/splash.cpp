@@ -44,6 +44,16 @@ static void drawCar(QPainter &p, const QRectF &r)
         p.drawEllipse(QPointF(r.left() + x * w, r.top() + 0.75 * h), d / 5, d / 5);
 }
 
+static void drawName(QPainter &p, const QRect &r, int pixelSize)
+{
+    p.setPen(Qt::white);
+    QFont f("Tahoma");
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("Motoral"));
+}
+
 QPixmap splashPicture()
 {
     QPixmap pix(369, 271);
@@ -55,12 +65,7 @@ QPixmap splashPicture()
     p.fillRect(pix.rect(), sky);
     p.fillRect(QRect(0, 200, 369, 71), QColor(90, 90, 95));
     drawCar(p, QRectF(40, 70, 290, 160));
-    p.setPen(Qt::white);
-    QFont f("Tahoma");
-    f.setPixelSize(22);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 10, 369, 40), Qt::AlignCenter, QStringLiteral("Motoral"));
+    drawName(p, QRect(0, 10, 369, 40), 22);
     return pix;
 }
 
@@ -71,12 +76,7 @@ QPixmap aboutPicture()
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(pix.rect(), QColor(40, 70, 140));
     drawCar(p, QRectF(6, 4, 90, 50));
-    p.setPen(Qt::white);
-    QFont f("Tahoma");
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(100, 0, 120, 58), Qt::AlignCenter, QStringLiteral("Motoral"));
+    drawName(p, QRect(100, 0, 120, 58), 20);
     return pix;
 }
 

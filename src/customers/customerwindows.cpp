@@ -142,7 +142,6 @@ void TKontrahent::lockRolesAndDiscount()
 TKontrahenciLW::TKontrahenciLW(TdmfKontrahenci *dmf, QWidget *parent)
     : LookupWindow(customersDecl(dmf, true), dmf->qryKontrah(), parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     openIfClosed(*dmf->qryKontrah());
     view()->setMoveToFirstOnShow(false);
 }

@@ -244,7 +244,7 @@ TPojazdyKlienta::TPojazdyKlienta(TdmfKontrahenci *dmf, QWidget *parent)
 {
     setObjectName("PojazdyKlienta");
     setWindowTitle("Pojazdy klienta");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kModalWindowFlags);
     openIfClosed(*dmf->qryPojazdyKontrah());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -268,7 +268,6 @@ TPojazdyKlientaLW::TPojazdyKlientaLW(TdmfKontrahenci *dmf, QWidget *parent)
 {
     chooseButton()->setObjectName("btnSelectAndClose");
     cancelButton()->setObjectName("btnCancelAndClose");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     openIfClosed(*dmf->qryPojazdy());
     openIfClosed(*dmf->qryKontrahPojazdow());
 }

@@ -62,7 +62,7 @@ TViewCarInfo::TViewCarInfo(TdmfKontrahenci *dmf, QWidget *parent)
 {
     setObjectName("ViewCarInfo");
     setWindowTitle("Przegląd informacji o pojeździe");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kModalWindowFlags);
     openIfClosed(*dmf->qryPojazdy());
     openIfClosed(*dmf->qryCzynObs());
 

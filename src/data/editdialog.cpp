@@ -90,8 +90,7 @@ EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QStrin
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    // A fixed-size dialog: a close box, nothing to minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kModalWindowFlags);
     auto *layout = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
     QFormLayout *form = nullptr;
@@ -149,8 +148,7 @@ QWidget *EditDialog::control(const QString &objectName) const
 
 bool EditDialog::save()
 {
-    if (!m_binder->commit())
-        return false;
+    // The bound controls write what is typed before the post (and refuse a bad text there).
     try {
         if (!postIfEditing(*m_dataset))
             return false; // the post-error handler has spoken; the input stays

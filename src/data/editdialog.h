@@ -10,6 +10,10 @@ class QFormLayout;
 
 namespace garo {
 
+// The frame of the program's modal windows: a close box, nothing to minimise or maximise.
+inline constexpr Qt::WindowFlags kModalWindowFlags
+    = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 class Binder;
 class Dataset;
 

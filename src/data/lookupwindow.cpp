@@ -1,5 +1,7 @@
 #include "lookupwindow.h"
 
+#include "editdialog.h"
+
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPushButton>
@@ -13,6 +15,7 @@ LookupWindow::LookupWindow(const RegisterDecl &decl, Dataset *dataset, QWidget *
 {
     setObjectName(decl.objectName);
     setWindowTitle(decl.caption);
+    setWindowFlags(kModalWindowFlags);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     m_view = new RegisterView(decl, dataset, nullptr, this);

@@ -29,11 +29,12 @@ QString Config::path() const { return m_folder + QStringLiteral("garo.ini"); }
 QString Config::helpFilePath() const { return m_folder + QStringLiteral("garo.chm"); }
 bool Config::exists() const { return QFileInfo(path()).isFile(); }
 
-QString Config::value(const QString &section, const QString &key, const QString &fallback) const
+QHash<QString, QString> Config::section(const QString &name) const
 {
+    QHash<QString, QString> keys;
     QFile file(path());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fallback;
+        return keys;
     QTextStream in(&file);
     bool inSection = false;
     while (!in.atEnd()) {
@@ -42,34 +43,41 @@ QString Config::value(const QString &section, const QString &key, const QString 
             continue;
         if (line.startsWith('[')) {
             const int end = line.indexOf(']');
-            const QString name = line.mid(1, end < 0 ? -1 : end - 1).trimmed();
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            const QString section = line.mid(1, end < 0 ? -1 : end - 1).trimmed();
+            inSection = section.compare(name, Qt::CaseInsensitive) == 0;
             continue;
         }
-        if (!inSection)
-            continue;
         const int eq = line.indexOf('=');
-        if (eq < 0)
+        if (!inSection || eq < 0)
             continue;
-        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1).trimmed();
+        // The first of two equal keys counts.
+        const QString key = line.left(eq).trimmed().toLower();
+        if (!keys.contains(key))
+            keys.insert(key, line.mid(eq + 1).trimmed());
     }
-    return fallback;
+    return keys;
+}
+
+QString Config::value(const QString &section, const QString &key, const QString &fallback) const
+{
+    return this->section(section).value(key.toLower(), fallback);
 }
 
 TRConProp Config::databaseSettings() const
 {
+    // The group of keys in one read of the file.
+    const QHash<QString, QString> keys = section("database");
     TRConProp p;
-    p.embedded = value("database", "embedded").toUpper() == QLatin1String("YES");
+    p.embedded = keys.value("embedded").toUpper() == QLatin1String("YES");
     if (p.embedded) {
         p.port = QStringLiteral("3050");
     } else {
-        p.host = value("database", "host");
-        p.port = value("database", "port");
+        p.host = keys.value("host");
+        p.port = keys.value("port");
     }
-    p.database = value("database", "database", QStringLiteral("garo.fdb"));
-    p.user = value("database", "user", QStringLiteral("sysdba"));
-    p.password = value("database", "password", QStringLiteral("quoinbelt"));
+    p.database = keys.value("database", QStringLiteral("garo.fdb"));
+    p.user = keys.value("user", QStringLiteral("sysdba"));
+    p.password = keys.value("password", QStringLiteral("quoinbelt"));
     return p;
 }
 

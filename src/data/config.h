@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace garo {
@@ -31,6 +32,8 @@ public:
     // Value of `key` in `section`, matched without regard to letter case and trimmed;
     // `fallback` when the key is absent.
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
+    // Every key of `section` (names in lower case) with its trimmed value, read in one go.
+    QHash<QString, QString> section(const QString &name) const;
 
     TRConProp databaseSettings() const;
     QString readDefault(const QString &key) const { return value("defaults", key); }

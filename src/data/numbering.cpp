@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "errors.h"
+#include "transaction.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -94,22 +95,16 @@ std::optional<TrAGN> advanceAndRead(const QString &object, const QString &prefix
 }
 
 // Runs `step` in a transaction of its own, committed at once and rolled back when the step
-// fails. When the caller has a transaction open, the driver refuses a second one: the step
-// then runs inside the caller's and `own` is false.
+// fails. When the caller has a transaction open, the step runs inside the caller's and `own`
+// is false.
 template<typename Step>
 auto inOwnTransaction(QSqlDatabase &db, bool &own, Step step)
 {
-    own = db.transaction();
-    try {
-        auto result = step();
-        if (own && !db.commit())
-            throwDbError(db.lastError());
-        return result;
-    } catch (...) {
-        if (own)
-            db.rollback();
-        throw;
-    }
+    Transaction transaction(db);
+    own = transaction.isOwn();
+    auto result = step();
+    transaction.commit();
+    return result;
 }
 
 } // namespace

@@ -1,0 +1,443 @@
+#include "ksefdocument.h"
+
+#include "data/format.h"
+#include "ksefrules.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QXmlStreamWriter>
+
+#include <array>
+#include <cmath>
+
+namespace garo {
+
+namespace {
+
+const QString kSellerFix = QStringLiteral(
+    "Popraw dane firmy w oknie „Dane użytkownika” (menu Ustawienia), a potem usuń fakturę"
+    " i wystaw ją ponownie ze zlecenia: faktura zachowuje dane z chwili wystawienia.");
+const QString kRateFix = QStringLiteral(
+    "Popraw kod stawki w słowniku „Stawki VAT” (menu Ustawienia, Słowniki), a potem usuń"
+    " fakturę i wystaw ją ponownie ze zlecenia: faktura zachowuje stawki z chwili wystawienia.");
+
+// Dates the schema accepts for the issue date and for the due date.
+const QDate kFirstIssueDate(2006, 1, 1);
+const QDate kFirstDueDate(2016, 7, 1);
+const QDate kLastDate(2050, 1, 1);
+
+enum class Payment { None, Cash, Transfer, Other };
+
+// One line of text as the schema takes it: no control characters, blanks collapsed.
+QString clean(const QString &text)
+{
+    static const QRegularExpression control(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}]"));
+    return QString(text).replace(control, QStringLiteral(" ")).simplified();
+}
+
+Payment payment(const QString &form)
+{
+    const QString text = clean(form).toLower();
+    if (text.isEmpty())
+        return Payment::None;
+    if (text == QStringLiteral("przelew"))
+        return Payment::Transfer;
+    if (text == QStringLiteral("gotówka") || text == QStringLiteral("gotowka"))
+        return Payment::Cash;
+    return Payment::Other;
+}
+
+QString amountText(qint64 grosze)
+{
+    return formatNumber(double(grosze) / 100.0, kAmountFormat);
+}
+
+QString positionList(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (int n : numbers)
+        texts << QString::number(n);
+    return texts.join(QStringLiteral(", "));
+}
+
+bool rateAgrees(const KsefRate &rate, double fraction)
+{
+    return std::abs(fraction * 100.0 - rate.percent) < 1e-6;
+}
+
+// The stored position sums, in grosze.
+struct Sums
+{
+    qint64 net = 0;
+    qint64 vat = 0;
+    qint64 gross = 0;
+};
+
+Sums positionSums(const KsefInvoice &invoice)
+{
+    Sums sums;
+    for (const KsefPosition &p : invoice.positions) {
+        sums.net += toGrosze(p.netDiscounted);
+        sums.vat += toGrosze(p.vat);
+        sums.gross += toGrosze(p.gross);
+    }
+    return sums;
+}
+
+QStringList sellerProblems(const KsefInvoice &invoice)
+{
+    QStringList problems;
+    const QString nip = clean(invoice.sellerNip);
+    if (nip.isEmpty())
+        problems << QStringLiteral("NIP sprzedawcy jest pusty.");
+    else if (!isValidNip(nip))
+        problems << QStringLiteral("NIP sprzedawcy „%1” nie jest poprawnym numerem NIP.").arg(nip);
+    if (clean(invoice.sellerName).isEmpty())
+        problems << QStringLiteral("Brak nazwy sprzedawcy.");
+    if (clean(invoice.sellerAddress).isEmpty() && clean(invoice.sellerPostcodeLine).isEmpty())
+        problems << QStringLiteral("Brak adresu sprzedawcy.");
+    if (payment(invoice.paymentForm) == Payment::Transfer) {
+        const QString account = clean(invoice.bankAccount);
+        if (!hasAccountLength(account))
+            problems << QStringLiteral("Faktura jest płatna przelewem, a rachunek bankowy"
+                                       " sprzedawcy „%1” nie ma 26 cyfr.")
+                            .arg(account);
+        else if (!isValidAccountNumber(account))
+            problems << QStringLiteral("Rachunek bankowy sprzedawcy „%1” ma błędne cyfry"
+                                       " kontrolne.")
+                            .arg(account);
+    }
+    return problems;
+}
+
+QStringList rateProblems(const KsefInvoice &invoice)
+{
+    // Positions by rate text, so a rate used many times is named once.
+    QMap<QString, QList<int>> unknown;
+    QMap<QString, QList<int>> disagreeing;
+    for (const KsefPosition &p : invoice.positions) {
+        const std::optional<KsefRate> rate = ksefRate(p.rateText);
+        if (!rate)
+            unknown[p.rateText].append(p.lp);
+        else if (!rateAgrees(*rate, p.rateFraction))
+            disagreeing[p.rateText].append(p.lp);
+    }
+    QStringList problems;
+    for (auto it = unknown.cbegin(); it != unknown.cend(); ++it)
+        problems << QStringLiteral("Stawka VAT „%1” (pozycje: %2) nie ma odpowiednika w KSeF;"
+                                   " KSeF przyjmuje stawki 23, 22, 8, 7, 5 i 0 %, „zw” i „np”.")
+                        .arg(it.key(), positionList(it.value()));
+    for (auto it = disagreeing.cbegin(); it != disagreeing.cend(); ++it)
+        problems << QStringLiteral("Stawka VAT „%1” (pozycje: %2) nie zgadza się z wartością"
+                                   " stawki zapisaną w pozycji.")
+                        .arg(it.key(), positionList(it.value()));
+    return problems;
+}
+
+class Writer
+{
+public:
+    Writer(const KsefInvoice &invoice, const KsefOptions &options, QByteArray *out)
+        : m_invoice(invoice)
+        , m_options(options)
+        , m_xml(out)
+    {
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(2);
+    }
+
+    void write()
+    {
+        m_xml.writeStartDocument();
+        m_xml.writeDefaultNamespace(kKsefNamespace);
+        m_xml.writeStartElement(kKsefNamespace, QStringLiteral("Faktura"));
+        header();
+        seller();
+        buyer();
+        invoice();
+        m_xml.writeEndElement();
+        m_xml.writeEndDocument();
+    }
+
+private:
+    void text(const QString &name, const QString &value) { m_xml.writeTextElement(name, value); }
+    void start(const QString &name) { m_xml.writeStartElement(name); }
+    void end() { m_xml.writeEndElement(); }
+
+    void header()
+    {
+        start(QStringLiteral("Naglowek"));
+        start(QStringLiteral("KodFormularza"));
+        m_xml.writeAttribute(QStringLiteral("kodSystemowy"), QStringLiteral("FA (3)"));
+        m_xml.writeAttribute(QStringLiteral("wersjaSchemy"), QStringLiteral("1-0E"));
+        m_xml.writeCharacters(QStringLiteral("FA"));
+        end();
+        text(QStringLiteral("WariantFormularza"), QStringLiteral("3"));
+        const QDateTime created
+            = m_options.created.isValid() ? m_options.created : QDateTime::currentDateTimeUtc();
+        text(QStringLiteral("DataWytworzeniaFa"), created.toUTC().toString(Qt::ISODate));
+        if (!clean(m_options.systemInfo).isEmpty())
+            text(QStringLiteral("SystemInfo"), clean(m_options.systemInfo));
+        end();
+    }
+
+    // AdresL1 is the street line, AdresL2 the postcode and town; without a street the
+    // postcode line comes first.
+    void address(const QString &street, const QString &postcodeLine)
+    {
+        QStringList lines;
+        for (const QString &line : {clean(street), clean(postcodeLine)})
+            if (!line.isEmpty())
+                lines << line;
+        if (lines.isEmpty())
+            return;
+        start(QStringLiteral("Adres"));
+        text(QStringLiteral("KodKraju"), QStringLiteral("PL"));
+        text(QStringLiteral("AdresL1"), lines.at(0));
+        if (lines.size() > 1)
+            text(QStringLiteral("AdresL2"), lines.at(1));
+        end();
+    }
+
+    void seller()
+    {
+        start(QStringLiteral("Podmiot1"));
+        start(QStringLiteral("DaneIdentyfikacyjne"));
+        text(QStringLiteral("NIP"), ksefDigitsOnly(m_invoice.sellerNip));
+        text(QStringLiteral("Nazwa"), clean(m_invoice.sellerName));
+        end();
+        address(m_invoice.sellerAddress, m_invoice.sellerPostcodeLine);
+        end();
+    }
+
+    void buyer()
+    {
+        start(QStringLiteral("Podmiot2"));
+        start(QStringLiteral("DaneIdentyfikacyjne"));
+        if (isValidNip(m_invoice.buyerNip))
+            text(QStringLiteral("NIP"), ksefDigitsOnly(m_invoice.buyerNip));
+        else
+            text(QStringLiteral("BrakID"), QStringLiteral("1"));
+        if (!clean(m_invoice.buyerName).isEmpty())
+            text(QStringLiteral("Nazwa"), clean(m_invoice.buyerName));
+        end();
+        address(m_invoice.buyerAddress, m_invoice.buyerPostcodeLine);
+        // Not a subordinate unit of local government, not a member of a VAT group.
+        text(QStringLiteral("JST"), QStringLiteral("2"));
+        text(QStringLiteral("GV"), QStringLiteral("2"));
+        end();
+    }
+
+    void invoice()
+    {
+        start(QStringLiteral("Fa"));
+        text(QStringLiteral("KodWaluty"), QStringLiteral("PLN"));
+        text(QStringLiteral("P_1"), m_invoice.date.toString(Qt::ISODate));
+        text(QStringLiteral("P_2"), clean(m_invoice.number));
+        rateSums();
+        text(QStringLiteral("P_15"), ksefAmount(toGrosze(m_invoice.gross)));
+        annotations();
+        text(QStringLiteral("RodzajFaktury"), QStringLiteral("VAT"));
+        int row = 0;
+        for (const KsefPosition &p : m_invoice.positions)
+            position(++row, p);
+        paymentTerms();
+        end();
+    }
+
+    void rateSums()
+    {
+        struct Bucket
+        {
+            bool used = false;
+            qint64 net = 0;
+            qint64 vat = 0;
+        };
+        std::array<Bucket, 6> buckets;
+        for (const KsefPosition &p : m_invoice.positions) {
+            Bucket &b = buckets[size_t(ksefRate(p.rateText)->bucket)];
+            b.used = true;
+            b.net += toGrosze(p.netDiscounted);
+            b.vat += toGrosze(p.vat);
+        }
+        // Net and VAT fields of each bucket, in the schema's order; no VAT field for the
+        // rates without tax.
+        struct Fields
+        {
+            KsefRateBucket bucket;
+            const char *net;
+            const char *vat;
+        };
+        static const Fields fields[] = {
+            {.bucket = KsefRateBucket::Basic, .net = "P_13_1", .vat = "P_14_1"},
+            {.bucket = KsefRateBucket::Reduced, .net = "P_13_2", .vat = "P_14_2"},
+            {.bucket = KsefRateBucket::Reduced2, .net = "P_13_3", .vat = "P_14_3"},
+            {.bucket = KsefRateBucket::Zero, .net = "P_13_6_1", .vat = nullptr},
+            {.bucket = KsefRateBucket::Exempt, .net = "P_13_7", .vat = nullptr},
+            {.bucket = KsefRateBucket::NotSubject, .net = "P_13_8", .vat = nullptr},
+        };
+        for (const Fields &f : fields) {
+            const Bucket &b = buckets[size_t(f.bucket)];
+            if (!b.used)
+                continue;
+            text(QLatin1String(f.net), ksefAmount(b.net));
+            if (f.vat)
+                text(QLatin1String(f.vat), ksefAmount(b.vat));
+        }
+    }
+
+    bool hasExemptPositions() const
+    {
+        for (const KsefPosition &p : m_invoice.positions)
+            if (ksefRate(p.rateText)->bucket == KsefRateBucket::Exempt)
+                return true;
+        return false;
+    }
+
+    // Every annotation takes its "does not apply" value but split payment and the exemption.
+    void annotations()
+    {
+        const QString yes = QStringLiteral("1");
+        const QString no = QStringLiteral("2");
+        start(QStringLiteral("Adnotacje"));
+        text(QStringLiteral("P_16"), no);
+        text(QStringLiteral("P_17"), no);
+        text(QStringLiteral("P_18"), no);
+        text(QStringLiteral("P_18A"),
+             splitPaymentRequired(m_invoice.gross, m_invoice.orderHasPartPositions) ? yes : no);
+        start(QStringLiteral("Zwolnienie"));
+        if (hasExemptPositions()) {
+            text(QStringLiteral("P_19"), yes);
+            const QString basis = clean(m_options.exemptionBasis);
+            text(QStringLiteral("P_19A"), basis.isEmpty() ? kKsefExemptionBasis : basis);
+        } else {
+            text(QStringLiteral("P_19N"), yes);
+        }
+        end();
+        start(QStringLiteral("NoweSrodkiTransportu"));
+        text(QStringLiteral("P_22N"), yes);
+        end();
+        text(QStringLiteral("P_23"), no);
+        start(QStringLiteral("PMarzy"));
+        text(QStringLiteral("P_PMarzyN"), yes);
+        end();
+        end();
+    }
+
+    void position(int row, const KsefPosition &p)
+    {
+        start(QStringLiteral("FaWiersz"));
+        text(QStringLiteral("NrWierszaFa"), QString::number(row));
+        if (!clean(p.name).isEmpty())
+            text(QStringLiteral("P_7"), clean(p.name));
+        if (!clean(p.code).isEmpty())
+            text(QStringLiteral("Indeks"), clean(p.code));
+        if (!clean(p.unit).isEmpty())
+            text(QStringLiteral("P_8A"), clean(p.unit));
+        text(QStringLiteral("P_8B"), ksefQuantity(p.quantity));
+        text(QStringLiteral("P_9A"), ksefUnitPrice(p.price));
+        // The discount is not in the unit price: it is given as the position's reduction.
+        const qint64 discount = toGrosze(p.net) - toGrosze(p.netDiscounted);
+        if (discount != 0)
+            text(QStringLiteral("P_10"), ksefAmount(discount));
+        text(QStringLiteral("P_11"), ksefAmount(toGrosze(p.netDiscounted)));
+        text(QStringLiteral("P_12"), ksefRate(p.rateText)->code);
+        end();
+    }
+
+    void paymentTerms()
+    {
+        start(QStringLiteral("Platnosc"));
+        if (m_invoice.dueDate.isValid()) {
+            start(QStringLiteral("TerminPlatnosci"));
+            text(QStringLiteral("Termin"), m_invoice.dueDate.toString(Qt::ISODate));
+            end();
+        }
+        const Payment kind = payment(m_invoice.paymentForm);
+        switch (kind) {
+        case Payment::Cash:
+            text(QStringLiteral("FormaPlatnosci"), QStringLiteral("1"));
+            break;
+        case Payment::Transfer:
+            text(QStringLiteral("FormaPlatnosci"), QStringLiteral("6"));
+            break;
+        case Payment::Other:
+            text(QStringLiteral("PlatnoscInna"), QStringLiteral("1"));
+            text(QStringLiteral("OpisPlatnosci"), clean(m_invoice.paymentForm));
+            break;
+        case Payment::None:
+            break;
+        }
+        if (kind == Payment::Transfer) {
+            start(QStringLiteral("RachunekBankowy"));
+            text(QStringLiteral("NrRB"), ksefDigitsOnly(m_invoice.bankAccount));
+            if (!clean(m_invoice.bank).isEmpty())
+                text(QStringLiteral("NazwaBanku"), clean(m_invoice.bank));
+            end();
+        }
+        end();
+    }
+
+    const KsefInvoice &m_invoice;
+    const KsefOptions &m_options;
+    QXmlStreamWriter m_xml;
+};
+
+} // namespace
+
+QStringList ksefProblems(const KsefInvoice &invoice)
+{
+    QStringList problems;
+    const QStringList seller = sellerProblems(invoice);
+    if (!seller.isEmpty())
+        problems << (seller + QStringList {kSellerFix}).join(QLatin1Char(' '));
+
+    if (clean(invoice.number).isEmpty())
+        problems << QStringLiteral("Faktura nie ma numeru.");
+    if (!invoice.date.isValid())
+        problems << QStringLiteral("Faktura nie ma daty wystawienia.");
+    else if (invoice.date < kFirstIssueDate || invoice.date > kLastDate)
+        problems << QStringLiteral("Data wystawienia %1 leży poza okresem, który przyjmuje KSeF"
+                                   " (%2 – %3).")
+                        .arg(formatDate(invoice.date), formatDate(kFirstIssueDate),
+                             formatDate(kLastDate));
+    if (invoice.dueDate.isValid()
+        && (invoice.dueDate < kFirstDueDate || invoice.dueDate > kLastDate))
+        problems << QStringLiteral("Termin płatności %1 leży poza okresem, który przyjmuje KSeF"
+                                   " (%2 – %3).")
+                        .arg(formatDate(invoice.dueDate), formatDate(kFirstDueDate),
+                             formatDate(kLastDate));
+
+    if (invoice.positions.isEmpty()) {
+        problems << QStringLiteral("Faktura nie ma pozycji.");
+        return problems;
+    }
+    const QStringList rates = rateProblems(invoice);
+    if (!rates.isEmpty())
+        problems << (rates + QStringList {kRateFix}).join(QLatin1Char(' '));
+
+    const Sums sums = positionSums(invoice);
+    if (sums.net != toGrosze(invoice.netDiscounted) || sums.vat != toGrosze(invoice.vat)
+        || sums.gross != toGrosze(invoice.gross))
+        problems << QStringLiteral("Sumy pozycji (netto %1, VAT %2, brutto %3) nie zgadzają się"
+                                   " z wartościami faktury (netto %4, VAT %5, brutto %6):"
+                                   " faktura jest niekompletna. Usuń ją i wystaw ponownie"
+                                   " ze zlecenia.")
+                        .arg(amountText(sums.net), amountText(sums.vat), amountText(sums.gross),
+                             amountText(toGrosze(invoice.netDiscounted)),
+                             amountText(toGrosze(invoice.vat)),
+                             amountText(toGrosze(invoice.gross)));
+    return problems;
+}
+
+QByteArray ksefDocument(const KsefInvoice &invoice, const KsefOptions &options)
+{
+    const QStringList problems = ksefProblems(invoice);
+    if (!problems.isEmpty())
+        throw KsefRefusal(problems);
+    QByteArray bytes;
+    Writer(invoice, options, &bytes).write();
+    return bytes;
+}
+
+} // namespace garo

@@ -1,0 +1,97 @@
+#include "ksefinvoice.h"
+
+#include "data/connection.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace garo {
+
+namespace {
+
+const QString kHeaderStatement = QStringLiteral(
+    "SELECT fv_id, fv_zw_id, fv_nr, fv_data, fv_data_platn, fv_forma_platn, fv_bank,"
+    " fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa,"
+    " fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip, fv_netto_r, fv_kwota_vat, fv_brutto"
+    " FROM faktury WHERE fv_id = :fv_id");
+
+const QString kPositionsStatement = QStringLiteral(
+    "SELECT fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc, fvp_jm, fvp_netto,"
+    " fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto"
+    " FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id");
+
+const QString kPartsStatement = QStringLiteral(
+    "SELECT COUNT(*) FROM zw_pozycje WHERE zwp_zw_id = :zw_id AND zwp_f_usluga = 0");
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QString &parameter, int key)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throwDbError(query.lastError());
+    query.bindValue(parameter, key);
+    if (!query.exec())
+        throwDbError(query.lastError());
+    return query;
+}
+
+} // namespace
+
+std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKey)
+{
+    QSqlQuery header = run(db, kHeaderStatement, QStringLiteral(":fv_id"), invoiceKey);
+    if (!header.next())
+        return std::nullopt;
+    const auto text = [&header](const char *field) {
+        return header.value(QLatin1String(field)).toString();
+    };
+    KsefInvoice invoice {
+        .key = header.value(QStringLiteral("fv_id")).toInt(),
+        .orderKey = header.value(QStringLiteral("fv_zw_id")).toInt(),
+        .number = text("fv_nr"),
+        .date = header.value(QStringLiteral("fv_data")).toDate(),
+        .dueDate = header.value(QStringLiteral("fv_data_platn")).toDate(),
+        .paymentForm = text("fv_forma_platn"),
+        .bank = text("fv_bank"),
+        .bankAccount = text("fv_bank_rachunek"),
+        .sellerName = text("fv_sp_nazwa"),
+        .sellerAddress = text("fv_sp_adres"),
+        .sellerPostcodeLine = text("fv_sp_kod_poczta"),
+        .sellerNip = text("fv_sp_nip"),
+        .buyerName = text("fv_nab_nazwa"),
+        .buyerAddress = text("fv_nab_adres"),
+        .buyerPostcodeLine = text("fv_nab_kod_poczta"),
+        .buyerNip = text("fv_nab_nip"),
+        .netDiscounted = header.value(QStringLiteral("fv_netto_r")).toDouble(),
+        .vat = header.value(QStringLiteral("fv_kwota_vat")).toDouble(),
+        .gross = header.value(QStringLiteral("fv_brutto")).toDouble(),
+        .positions = {},
+    };
+
+    QSqlQuery rows = run(db, kPositionsStatement, QStringLiteral(":fv_id"), invoiceKey);
+    while (rows.next()) {
+        const auto number = [&rows](const char *field) {
+            return rows.value(QLatin1String(field)).toDouble();
+        };
+        invoice.positions.append(KsefPosition {
+            .lp = rows.value(QStringLiteral("fvp_lp")).toInt(),
+            .code = rows.value(QStringLiteral("fvp_kod_tow_us")).toString(),
+            .name = rows.value(QStringLiteral("fvp_naz_tow_us")).toString(),
+            .price = number("fvp_cena"),
+            .quantity = number("fvp_ilosc"),
+            .unit = rows.value(QStringLiteral("fvp_jm")).toString(),
+            .net = number("fvp_netto"),
+            .netDiscounted = number("fvp_netto_r"),
+            .rateText = rows.value(QStringLiteral("fvp_stawka_vat_str")).toString(),
+            .rateFraction = number("fvp_stawka_vat_frac"),
+            .vat = number("fvp_kwota_vat"),
+            .gross = number("fvp_brutto"),
+        });
+    }
+
+    QSqlQuery parts = run(db, kPartsStatement, QStringLiteral(":zw_id"), invoice.orderKey);
+    invoice.orderHasPartPositions = parts.next() && parts.value(0).toInt() > 0;
+    return invoice;
+}
+
+} // namespace garo

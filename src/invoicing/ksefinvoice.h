@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// A stored invoice as the structured-invoice export reads it: the snapshot made when the
+// invoice was created, never recomputed.
+namespace garo {
+
+// One row of fv_pozycje.
+struct KsefPosition
+{
+    int lp = 0; // FVP_LP
+    QString code; // FVP_KOD_TOW_US
+    QString name; // FVP_NAZ_TOW_US
+    double price = 0; // FVP_CENA, unit net price
+    double quantity = 0; // FVP_ILOSC
+    QString unit; // FVP_JM
+    double net = 0; // FVP_NETTO, before the discount
+    double netDiscounted = 0; // FVP_NETTO_R
+    QString rateText; // FVP_STAWKA_VAT_STR
+    double rateFraction = 0; // FVP_STAWKA_VAT_FRAC
+    double vat = 0; // FVP_KWOTA_VAT
+    double gross = 0; // FVP_BRUTTO
+};
+
+// One row of faktury with its positions.
+struct KsefInvoice
+{
+    int key = 0; // FV_ID
+    int orderKey = 0; // FV_ZW_ID
+    QString number; // FV_NR
+    QDate date; // FV_DATA
+    QDate dueDate; // FV_DATA_PLATN
+    QString paymentForm; // FV_FORMA_PLATN: "gotówka" or "przelew"
+    QString bank; // FV_BANK
+    QString bankAccount; // FV_BANK_RACHUNEK
+    QString sellerName; // FV_SP_NAZWA
+    QString sellerAddress; // FV_SP_ADRES: street line
+    QString sellerPostcodeLine; // FV_SP_KOD_POCZTA
+    QString sellerNip; // FV_SP_NIP
+    QString buyerName; // FV_NAB_NAZWA
+    QString buyerAddress; // FV_NAB_ADRES
+    QString buyerPostcodeLine; // FV_NAB_KOD_POCZTA
+    QString buyerNip; // FV_NAB_NIP
+    double netDiscounted = 0; // FV_NETTO_R
+    double vat = 0; // FV_KWOTA_VAT
+    double gross = 0; // FV_BRUTTO
+    QList<KsefPosition> positions; // by FVP_LP
+    // The invoice's work order holds at least one part or material position.
+    bool orderHasPartPositions = false;
+};
+
+// The stored invoice whose FV_ID is `invoiceKey`, its positions in the order of their
+// numbers, and whether its work order has a part or material position; nullopt when there is
+// no such invoice. Raises DbError when the database refuses a statement.
+std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKey);
+
+} // namespace garo

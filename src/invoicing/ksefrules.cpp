@@ -1,0 +1,166 @@
+#include "ksefrules.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+
+namespace garo {
+
+namespace {
+
+// Gross total above which an invoice for parts must carry the split-payment words.
+constexpr qint64 kSplitPaymentThreshold = 15000 * 100;
+
+// Drops trailing zeros of a number text, keeping at least `minDecimals` of them.
+QString trimZeros(QString text, int minDecimals)
+{
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return text;
+    int end = text.size();
+    while (end > point + 1 + minDecimals && text.at(end - 1) == QLatin1Char('0'))
+        --end;
+    if (end == point + 1)
+        --end;
+    text.truncate(end);
+    // A value rounding to zero shows no sign.
+    static const QRegularExpression negativeZero(QStringLiteral("^-0(\\.0*)?$"));
+    if (negativeZero.match(text).hasMatch())
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+std::optional<KsefRate> ksefRate(const QString &rateText)
+{
+    const QString text = rateText.simplified().toLower();
+    static const QStringList exempt {QStringLiteral("zw"), QStringLiteral("zw."),
+                                     QStringLiteral("zwolniony"), QStringLiteral("zwolnione"),
+                                     QStringLiteral("zwolniona")};
+    static const QStringList notSubject {QStringLiteral("np"), QStringLiteral("np."),
+                                         QStringLiteral("nie podlega"),
+                                         QStringLiteral("niepodlega")};
+    if (exempt.contains(text))
+        return KsefRate {.code = QStringLiteral("zw"), .bucket = KsefRateBucket::Exempt};
+    if (notSubject.contains(text))
+        return KsefRate {.code = QStringLiteral("np I"), .bucket = KsefRateBucket::NotSubject};
+
+    // A whole percent; "23,00" is still 23, "23,5" is no rate of the schema.
+    static const QRegularExpression percent(QStringLiteral("^(\\d{1,3})(?:[.,]0+)? ?%?$"));
+    const QRegularExpressionMatch match = percent.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int value = match.captured(1).toInt();
+    const auto rate = [value](KsefRateBucket bucket) {
+        return KsefRate {.code = QString::number(value), .bucket = bucket, .percent = value};
+    };
+    switch (value) {
+    case 23:
+    case 22:
+        return rate(KsefRateBucket::Basic);
+    case 8:
+    case 7:
+        return rate(KsefRateBucket::Reduced);
+    case 5:
+        return rate(KsefRateBucket::Reduced2);
+    case 0:
+        return KsefRate {.code = QStringLiteral("0 KR"), .bucket = KsefRateBucket::Zero};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString ksefDigitsOnly(const QString &text)
+{
+    QString result = text.trimmed();
+    if (result.startsWith(QLatin1String("PL"), Qt::CaseInsensitive))
+        result.remove(0, 2);
+    result.removeIf([](QChar c) { return c.isSpace() || c == QLatin1Char('-'); });
+    return result;
+}
+
+bool isValidNip(const QString &text)
+{
+    const QString nip = ksefDigitsOnly(text);
+    static const QRegularExpression form(QStringLiteral("^[1-9](\\d[1-9]|[1-9]\\d)\\d{7}$"));
+    if (!form.match(nip).hasMatch())
+        return false;
+    static const int weights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += weights[i] * nip.at(i).digitValue();
+    return sum % 11 == nip.at(9).digitValue();
+}
+
+bool hasAccountLength(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{26}$"));
+    return form.match(ksefDigitsOnly(text)).hasMatch();
+}
+
+bool isValidAccountNumber(const QString &text)
+{
+    if (!hasAccountLength(text))
+        return false;
+    const QString account = ksefDigitsOnly(text);
+    // The IBAN check: the account behind its check digits, "PL" as 25 21, then the check
+    // digits; the whole number modulo 97 is 1.
+    const QString number = account.mid(2) + QStringLiteral("2521") + account.left(2);
+    int rest = 0;
+    for (const QChar c : number)
+        rest = (rest * 10 + c.digitValue()) % 97;
+    return rest == 1;
+}
+
+bool splitPaymentRequired(double grossTotal, bool orderHasPartPositions)
+{
+    return orderHasPartPositions && toGrosze(grossTotal) > kSplitPaymentThreshold;
+}
+
+qint64 toGrosze(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+QString ksefAmount(qint64 grosze)
+{
+    const qint64 size = grosze < 0 ? -grosze : grosze;
+    return QStringLiteral("%1%2.%3")
+        .arg(grosze < 0 ? QStringLiteral("-") : QString())
+        .arg(size / 100)
+        .arg(size % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString ksefQuantity(double quantity)
+{
+    return trimZeros(QString::number(quantity, 'f', 6), 0);
+}
+
+QString ksefUnitPrice(double price)
+{
+    return trimZeros(QString::number(price, 'f', 8), 2);
+}
+
+QString ksefFileName(const QString &invoiceNumber)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    QString name;
+    for (const QChar c : invoiceNumber.trimmed())
+        name += (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c))
+            ? QLatin1Char('_')
+            : c;
+    // Windows drops trailing dots and blanks, and keeps a few names for devices.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("faktura");
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(name).hasMatch())
+        name += QLatin1Char('_');
+    return name + QStringLiteral(".xml");
+}
+
+} // namespace garo

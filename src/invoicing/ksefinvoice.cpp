@@ -89,9 +89,14 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
         });
     }
 
-    QSqlQuery parts = run(db, kPartsStatement, QStringLiteral(":zw_id"), invoice.orderKey);
-    invoice.orderHasPartPositions = parts.next() && parts.value(0).toInt() > 0;
+    invoice.orderHasPartPositions = workOrderHasPartPositions(db, invoice.orderKey);
     return invoice;
+}
+
+bool workOrderHasPartPositions(const QSqlDatabase &db, int orderKey)
+{
+    QSqlQuery parts = run(db, kPartsStatement, QStringLiteral(":zw_id"), orderKey);
+    return parts.next() && parts.value(0).toInt() > 0;
 }
 
 } // namespace garo

@@ -60,4 +60,8 @@ struct KsefInvoice
 // no such invoice. Raises DbError when the database refuses a statement.
 std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKey);
 
+// True when work order `orderKey` (ZW_ID, an invoice's FV_ZW_ID) has at least one part or
+// material position: what splitPaymentRequired() asks besides the gross total.
+bool workOrderHasPartPositions(const QSqlDatabase &db, int orderKey);
+
 } // namespace garo

@@ -85,7 +85,8 @@ class Document
 {
 public:
     explicit Document(const QByteArray &xml)
-        : m_doc(xmlReadMemory(xml.constData(), int(xml.size()), "invoice.xml", nullptr,
+        : m_xml(xml)
+        , m_doc(xmlReadMemory(xml.constData(), int(xml.size()), "invoice.xml", nullptr,
                               XML_PARSE_NONET))
     {
         if (!m_doc)
@@ -103,32 +104,49 @@ public:
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
 
+    const QByteArray &xml() const { return m_xml; }
+
     QStringList values(const QString &path) const
     {
-        if (!m_context)
-            return {};
         QStringList steps {QStringLiteral("f:Faktura")};
         for (const QString &step : path.split('/'))
             steps << (step.startsWith('@') ? step : "f:" + step);
-        const QByteArray expression = ("/" + steps.join('/')).toUtf8();
+        return evaluate("/" + steps.join('/'), false);
+    }
+    // The net, VAT and total fields of the invoice in their order, as "P_13_1 349.04".
+    QStringList amounts() const
+    {
+        return evaluate("/f:Faktura/f:Fa/*[starts-with(local-name(), 'P_13')"
+                        " or starts-with(local-name(), 'P_14') or local-name() = 'P_15']",
+                        true);
+    }
+    QString value(const QString &path) const { return values(path).value(0); }
+    int count(const QString &path) const { return int(values(path).size()); }
+
+private:
+    QStringList evaluate(const QString &xpath, bool withNames) const
+    {
+        if (!m_context)
+            return {};
         xmlXPathObjectPtr result
-            = xmlXPathEvalExpression(BAD_CAST expression.constData(), m_context);
+            = xmlXPathEvalExpression(BAD_CAST xpath.toUtf8().constData(), m_context);
         QStringList texts;
         if (result && result->nodesetval) {
             for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-                xmlChar *content = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-                texts << QString::fromUtf8(reinterpret_cast<const char *>(content));
+                const xmlNodePtr node = result->nodesetval->nodeTab[i];
+                xmlChar *content = xmlNodeGetContent(node);
+                const QString text = QString::fromUtf8(reinterpret_cast<const char *>(content));
                 xmlFree(content);
+                texts << (withNames ? QString::fromUtf8(reinterpret_cast<const char *>(node->name))
+                                  + ' ' + text
+                                    : text);
             }
         }
         xmlXPathFreeObject(result);
         return texts;
     }
-    QString value(const QString &path) const { return values(path).value(0); }
-    int count(const QString &path) const { return int(values(path).size()); }
-    qint64 grosze(const QString &path) const { return toGrosze(value(path).toDouble()); }
 
-private:
+    QByteArray m_xml;
     xmlDocPtr m_doc = nullptr;
     xmlXPathContextPtr m_context = nullptr;
 };
@@ -170,12 +188,12 @@ struct Spec
     std::optional<double> storedGross; // a header whose total disagrees with its positions
 };
 
-// The sums of the table of buckets, as the document gives them.
-const QStringList kNetFields {"Fa/P_13_1",   "Fa/P_13_2", "Fa/P_13_3",
-                              "Fa/P_13_6_1", "Fa/P_13_7", "Fa/P_13_8"};
-const QStringList kVatFields {"Fa/P_14_1", "Fa/P_14_2", "Fa/P_14_3"};
+// What a refusal test spoils in an otherwise sound invoice.
+using Fault = std::function<void(Spec &)>;
 
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class TestKsefExport : public QObject
 {
@@ -205,10 +223,12 @@ private slots:
 private:
     int addInvoice(const Spec &spec);
     QString outputPath() const;
-    // Exports invoice `key` into the test output, validates it and compares its sums with the
-    // stored invoice's; the caller checks QTest::currentTestFailed().
-    QByteArray exportChecked(int key, const QString &path);
+    // Stores `spec`, exports it into the test output, validates the document and compares its
+    // sums with the stored invoice's; nullptr after a failure.
+    std::unique_ptr<Document> exported(const Spec &spec);
     void checkDocument(const QByteArray &xml, int key);
+    // checkDocument() of every file a batch wrote.
+    void checkWritten(const KsefExportSummary &summary);
 
     Schema m_schema;
     QTemporaryDir m_tempDir;
@@ -333,24 +353,40 @@ void TestKsefExport::checkDocument(const QByteArray &xml, int key)
     // The sums of the document are the stored invoice's, to the grosz.
     const Document doc(xml);
     qint64 net = 0;
-    for (const QString &field : kNetFields)
-        net += doc.grosze(field);
     qint64 vat = 0;
-    for (const QString &field : kVatFields)
-        vat += doc.grosze(field);
+    for (const QString &amount : doc.amounts()) {
+        const qint64 grosze = toGrosze(amount.section(' ', 1).toDouble());
+        if (amount.startsWith("P_13"))
+            net += grosze;
+        else if (amount.startsWith("P_14"))
+            vat += grosze;
+    }
     const QString where = QStringLiteral(" FROM faktury WHERE fv_id = %1").arg(key);
     QCOMPARE(net, toGrosze(m_db->scalar("SELECT fv_netto_r" + where).toDouble()));
     QCOMPARE(vat, toGrosze(m_db->scalar("SELECT fv_kwota_vat" + where).toDouble()));
-    QCOMPARE(doc.grosze("Fa/P_15"), toGrosze(m_db->scalar("SELECT fv_brutto" + where).toDouble()));
+    QCOMPARE(toGrosze(doc.value("Fa/P_15").toDouble()),
+             toGrosze(m_db->scalar("SELECT fv_brutto" + where).toDouble()));
     QCOMPARE(
         doc.count("Fa/FaWiersz"),
-        m_db->scalar(
-                QStringLiteral("SELECT COUNT(*) FROM fv_pozycje WHERE fvp_fv_id = %1").arg(key))
+        m_db->scalar("SELECT COUNT(*) FROM fv_pozycje WHERE fvp_fv_id = " + QString::number(key))
             .toInt());
 }
 
-QByteArray TestKsefExport::exportChecked(int key, const QString &path)
+void TestKsefExport::checkWritten(const KsefExportSummary &summary)
 {
+    for (const KsefExportEntry &entry : summary.written) {
+        QFile file(entry.filePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        checkDocument(file.readAll(), entry.invoiceKey);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+std::unique_ptr<Document> TestKsefExport::exported(const Spec &spec)
+{
+    const int key = addInvoice(spec);
+    const QString path = outputPath();
     try {
         exportKsefInvoice(m_db->db(), key, path, m_options);
     } catch (const Error &error) {
@@ -362,9 +398,11 @@ QByteArray TestKsefExport::exportChecked(int key, const QString &path)
         QTest::qFail(qPrintable("no file " + path), __FILE__, __LINE__);
         return {};
     }
-    const QByteArray xml = file.readAll();
-    checkDocument(xml, key);
-    return xml;
+    auto doc = std::make_unique<Document>(file.readAll());
+    checkDocument(doc->xml(), key);
+    if (QTest::currentTestFailed())
+        return {};
+    return doc;
 }
 
 void TestKsefExport::oneRateCashInvoice()
@@ -375,52 +413,47 @@ void TestKsefExport::oneRateCashInvoice()
         {.name = "Olej silnikowy 5W-30", .price = 52.85, .quantity = 4.5, .unit = "l"},
         {.name = "Wymiana oleju i filtra", .price = 120, .unit = "usł."},
     };
-    const int key = addInvoice(spec);
-    const QByteArray xml = exportChecked(key, outputPath());
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<Document> doc = exported(spec);
+    if (!doc)
         return;
-    const Document doc(xml);
 
-    QCOMPARE(doc.value("Naglowek/KodFormularza"), "FA");
-    QCOMPARE(doc.value("Naglowek/KodFormularza/@kodSystemowy"), "FA (3)");
-    QCOMPARE(doc.value("Naglowek/WariantFormularza"), "3");
-    QCOMPARE(doc.value("Naglowek/DataWytworzeniaFa"), "2026-12-16T09:30:00Z");
-    QCOMPARE(doc.value("Naglowek/SystemInfo"), "garo");
+    QCOMPARE(doc->value("Naglowek/KodFormularza"), "FA");
+    QCOMPARE(doc->value("Naglowek/KodFormularza/@kodSystemowy"), "FA (3)");
+    QCOMPARE(doc->value("Naglowek/WariantFormularza"), "3");
+    QCOMPARE(doc->value("Naglowek/DataWytworzeniaFa"), "2026-12-16T09:30:00Z");
+    QCOMPARE(doc->value("Naglowek/SystemInfo"), "garo");
 
-    QCOMPARE(doc.value("Podmiot1/DaneIdentyfikacyjne/NIP"), "1230834519");
-    QCOMPARE(doc.value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), spec.sellerName);
-    QCOMPARE(doc.value("Podmiot1/Adres/AdresL1"), "ul. Puławska 38");
-    QCOMPARE(doc.value("Podmiot1/Adres/AdresL2"), "05-500 Piaseczno");
-    QCOMPARE(doc.value("Podmiot2/DaneIdentyfikacyjne/NIP"), "1230597189");
-    QCOMPARE(doc.value("Podmiot2/DaneIdentyfikacyjne/Nazwa"), spec.buyerName);
-    QCOMPARE(doc.value("Podmiot2/Adres/AdresL2"), "05-530 Góra Kalwaria");
+    QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/NIP"), "1230834519");
+    QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), spec.sellerName);
+    QCOMPARE(doc->value("Podmiot1/Adres/AdresL1"), "ul. Puławska 38");
+    QCOMPARE(doc->value("Podmiot1/Adres/AdresL2"), "05-500 Piaseczno");
+    QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/NIP"), "1230597189");
+    QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/Nazwa"), spec.buyerName);
+    QCOMPARE(doc->value("Podmiot2/Adres/AdresL2"), "05-530 Góra Kalwaria");
 
-    QCOMPARE(doc.value("Fa/KodWaluty"), "PLN");
-    QCOMPARE(doc.value("Fa/P_1"), "2026-11-05");
-    QCOMPARE(doc.value("Fa/P_2"), "FV/1/2026");
+    QCOMPARE(doc->value("Fa/KodWaluty"), "PLN");
+    QCOMPARE(doc->value("Fa/P_1"), "2026-11-05");
+    QCOMPARE(doc->value("Fa/P_2"), "FV/1/2026");
     // 48.78 + 237.83 (52.85 × 4.5 is a hair above 237.825) + 120.00 = 406.61 at 23 %.
-    QCOMPARE(doc.value("Fa/P_13_1"), "406.61");
-    QCOMPARE(doc.value("Fa/P_14_1"), "93.52");
-    QCOMPARE(doc.value("Fa/P_15"), "500.13");
-    QCOMPARE(doc.count("Fa/P_13_2") + doc.count("Fa/P_13_7"), 0);
-    QCOMPARE(doc.value("Fa/RodzajFaktury"), "VAT");
-    QCOMPARE(doc.value("Fa/Adnotacje/P_18A"), "2");
-    QCOMPARE(doc.value("Fa/Adnotacje/Zwolnienie/P_19N"), "1");
+    QCOMPARE(doc->amounts(), QStringList({"P_13_1 406.61", "P_14_1 93.52", "P_15 500.13"}));
+    QCOMPARE(doc->value("Fa/RodzajFaktury"), "VAT");
+    QCOMPARE(doc->value("Fa/Adnotacje/P_18A"), "2");
+    QCOMPARE(doc->value("Fa/Adnotacje/Zwolnienie/P_19N"), "1");
 
-    QCOMPARE(doc.values("Fa/FaWiersz/NrWierszaFa"), QStringList({"1", "2", "3"}));
-    QCOMPARE(doc.values("Fa/FaWiersz/P_7"),
+    QCOMPARE(doc->values("Fa/FaWiersz/NrWierszaFa"), QStringList({"1", "2", "3"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_7"),
              QStringList({"Filtr oleju", "Olej silnikowy 5W-30", "Wymiana oleju i filtra"}));
-    QCOMPARE(doc.values("Fa/FaWiersz/Indeks"), QStringList({"MANN-W712", "KOD-1", "KOD-1"}));
-    QCOMPARE(doc.values("Fa/FaWiersz/P_8A"), QStringList({"szt.", "l", "usł."}));
-    QCOMPARE(doc.values("Fa/FaWiersz/P_8B"), QStringList({"2", "4.5", "1"}));
-    QCOMPARE(doc.values("Fa/FaWiersz/P_9A"), QStringList({"24.39", "52.85", "120.00"}));
-    QCOMPARE(doc.values("Fa/FaWiersz/P_11"), QStringList({"48.78", "237.83", "120.00"}));
-    QCOMPARE(doc.values("Fa/FaWiersz/P_12"), QStringList({"23", "23", "23"}));
-    QCOMPARE(doc.count("Fa/FaWiersz/P_10"), 0);
+    QCOMPARE(doc->values("Fa/FaWiersz/Indeks"), QStringList({"MANN-W712", "KOD-1", "KOD-1"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_8A"), QStringList({"szt.", "l", "usł."}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_8B"), QStringList({"2", "4.5", "1"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_9A"), QStringList({"24.39", "52.85", "120.00"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_11"), QStringList({"48.78", "237.83", "120.00"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_12"), QStringList({"23", "23", "23"}));
+    QCOMPARE(doc->count("Fa/FaWiersz/P_10"), 0);
 
-    QCOMPARE(doc.value("Fa/Platnosc/TerminPlatnosci/Termin"), "2026-11-19");
-    QCOMPARE(doc.value("Fa/Platnosc/FormaPlatnosci"), "1");
-    QCOMPARE(doc.count("Fa/Platnosc/RachunekBankowy"), 0);
+    QCOMPARE(doc->value("Fa/Platnosc/TerminPlatnosci/Termin"), "2026-11-19");
+    QCOMPARE(doc->value("Fa/Platnosc/FormaPlatnosci"), "1");
+    QCOMPARE(doc->count("Fa/Platnosc/RachunekBankowy"), 0);
 }
 
 void TestKsefExport::mixedRatesTransferInvoice()
@@ -438,30 +471,25 @@ void TestKsefExport::mixedRatesTransferInvoice()
          .rate = "zwolniony",
          .fraction = 0},
     };
-    const int key = addInvoice(spec);
-    const QByteArray xml = exportChecked(key, outputPath());
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<Document> doc = exported(spec);
+    if (!doc)
         return;
-    const Document doc(xml);
 
     // After the 10 % discount: 135.00 + 214.04 at 23 %, 180.00 at 8 %, 90.00 exempt.
-    QCOMPARE(doc.value("Fa/P_13_1"), "349.04");
-    QCOMPARE(doc.value("Fa/P_14_1"), "80.28");
-    QCOMPARE(doc.value("Fa/P_13_2"), "180.00");
-    QCOMPARE(doc.value("Fa/P_14_2"), "14.40");
-    QCOMPARE(doc.value("Fa/P_13_7"), "90.00");
-    QCOMPARE(doc.value("Fa/P_15"), "713.72");
-    QCOMPARE(doc.values("Fa/FaWiersz/P_12"), QStringList({"23", "23", "8", "zw"}));
+    QCOMPARE(doc->amounts(),
+             QStringList({"P_13_1 349.04", "P_14_1 80.28", "P_13_2 180.00", "P_14_2 14.40",
+                          "P_13_7 90.00", "P_15 713.72"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_12"), QStringList({"23", "23", "8", "zw"}));
     // The discount of each position, since the unit price is the one before it.
-    QCOMPARE(doc.values("Fa/FaWiersz/P_10"), QStringList({"15.00", "23.79", "20.00", "10.00"}));
-    QCOMPARE(doc.values("Fa/FaWiersz/P_11"), QStringList({"135.00", "214.04", "180.00", "90.00"}));
-    QCOMPARE(doc.value("Fa/Adnotacje/Zwolnienie/P_19"), "1");
-    QCOMPARE(doc.value("Fa/Adnotacje/Zwolnienie/P_19A"), kKsefExemptionBasis);
+    QCOMPARE(doc->values("Fa/FaWiersz/P_10"), QStringList({"15.00", "23.79", "20.00", "10.00"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_11"), QStringList({"135.00", "214.04", "180.00", "90.00"}));
+    QCOMPARE(doc->value("Fa/Adnotacje/Zwolnienie/P_19"), "1");
+    QCOMPARE(doc->value("Fa/Adnotacje/Zwolnienie/P_19A"), kKsefExemptionBasis);
 
-    QCOMPARE(doc.value("Fa/Platnosc/FormaPlatnosci"), "6");
-    QCOMPARE(doc.value("Fa/Platnosc/RachunekBankowy/NrRB"), "55102010390000270201234567");
-    QCOMPARE(doc.value("Fa/Platnosc/RachunekBankowy/NazwaBanku"), "PKO Bank Polski S.A.");
-    QCOMPARE(doc.value("Fa/Platnosc/TerminPlatnosci/Termin"), "2026-11-19");
+    QCOMPARE(doc->value("Fa/Platnosc/FormaPlatnosci"), "6");
+    QCOMPARE(doc->value("Fa/Platnosc/RachunekBankowy/NrRB"), "55102010390000270201234567");
+    QCOMPARE(doc->value("Fa/Platnosc/RachunekBankowy/NazwaBanku"), "PKO Bank Polski S.A.");
+    QCOMPARE(doc->value("Fa/Platnosc/TerminPlatnosci/Termin"), "2026-11-19");
 }
 
 void TestKsefExport::everyOtherRate()
@@ -475,21 +503,16 @@ void TestKsefExport::everyOtherRate()
         {.name = "Usługa E", .price = 100, .rate = "nie podlega", .fraction = 0},
         {.name = "Usługa F", .price = 100, .rate = "np", .fraction = 0},
     };
-    const QByteArray xml = exportChecked(addInvoice(spec), outputPath());
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<Document> doc = exported(spec);
+    if (!doc)
         return;
-    const Document doc(xml);
-    QCOMPARE(doc.value("Fa/P_13_1"), "100.00");
-    QCOMPARE(doc.value("Fa/P_14_1"), "22.00");
-    QCOMPARE(doc.value("Fa/P_13_2"), "100.00");
-    QCOMPARE(doc.value("Fa/P_14_2"), "7.00");
-    QCOMPARE(doc.value("Fa/P_13_3"), "100.00");
-    QCOMPARE(doc.value("Fa/P_14_3"), "5.00");
-    QCOMPARE(doc.value("Fa/P_13_6_1"), "100.00");
-    QCOMPARE(doc.value("Fa/P_13_8"), "200.00");
-    QCOMPARE(doc.value("Fa/P_15"), "634.00");
-    QCOMPARE(doc.values("Fa/FaWiersz/P_12"), QStringList({"22", "7", "5", "0 KR", "np I", "np I"}));
-    QCOMPARE(doc.value("Fa/Adnotacje/Zwolnienie/P_19N"), "1");
+    QCOMPARE(doc->amounts(),
+             QStringList({"P_13_1 100.00", "P_14_1 22.00", "P_13_2 100.00", "P_14_2 7.00",
+                          "P_13_3 100.00", "P_14_3 5.00", "P_13_6_1 100.00", "P_13_8 200.00",
+                          "P_15 634.00"}));
+    QCOMPARE(doc->values("Fa/FaWiersz/P_12"),
+             QStringList({"22", "7", "5", "0 KR", "np I", "np I"}));
+    QCOMPARE(doc->value("Fa/Adnotacje/Zwolnienie/P_19N"), "1");
 }
 
 void TestKsefExport::buyerWithoutNip_data()
@@ -520,17 +543,16 @@ void TestKsefExport::buyerWithoutNip()
     spec.buyerNip = nip;
     spec.buyerAddress = street;
     spec.buyerPostcodeLine = postcodeLine;
-    const QByteArray xml = exportChecked(addInvoice(spec), outputPath());
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<Document> doc = exported(spec);
+    if (!doc)
         return;
-    const Document doc(xml);
-    QCOMPARE(doc.count("Podmiot2/DaneIdentyfikacyjne/NIP"), 0);
-    QCOMPARE(doc.value("Podmiot2/DaneIdentyfikacyjne/BrakID"), "1");
-    QCOMPARE(doc.value("Podmiot2/DaneIdentyfikacyjne/Nazwa"), "Anna Nowak");
-    QCOMPARE(doc.count("Podmiot2/Adres/AdresL1") + doc.count("Podmiot2/Adres/AdresL2"),
+    QCOMPARE(doc->count("Podmiot2/DaneIdentyfikacyjne/NIP"), 0);
+    QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/BrakID"), "1");
+    QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/Nazwa"), "Anna Nowak");
+    QCOMPARE(doc->count("Podmiot2/Adres/AdresL1") + doc->count("Podmiot2/Adres/AdresL2"),
              addressLines);
     if (addressLines > 0)
-        QCOMPARE(doc.value("Podmiot2/Adres/AdresL1"), street.isEmpty() ? postcodeLine : street);
+        QCOMPARE(doc->value("Podmiot2/Adres/AdresL1"), street.isEmpty() ? postcodeLine : street);
 }
 
 void TestKsefExport::specialCharactersInNames()
@@ -544,19 +566,18 @@ void TestKsefExport::specialCharactersInNames()
                    .quantity = 120,
                    .unit = "szt.",
                    .code = "Ś&<\"1"}};
-    const QByteArray xml = exportChecked(addInvoice(spec), outputPath());
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<Document> doc = exported(spec);
+    if (!doc)
         return;
-    QVERIFY(xml.contains("&amp;"));
-    QVERIFY(xml.contains("&lt;"));
-    const Document doc(xml);
-    QCOMPARE(doc.value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), spec.sellerName);
+    QVERIFY(doc->xml().contains("&amp;"));
+    QVERIFY(doc->xml().contains("&lt;"));
+    QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), spec.sellerName);
     // A name of two lines becomes one.
-    QCOMPARE(doc.value("Podmiot2/DaneIdentyfikacyjne/Nazwa"),
+    QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/Nazwa"),
              "Zakład Usług \"Ćma\" & Wspólnicy <sp. j.>");
-    QCOMPARE(doc.value("Podmiot2/Adres/AdresL1"), spec.buyerAddress);
-    QCOMPARE(doc.value("Fa/FaWiersz/P_7"), spec.lines.at(0).name);
-    QCOMPARE(doc.value("Fa/FaWiersz/Indeks"), "Ś&<\"1");
+    QCOMPARE(doc->value("Podmiot2/Adres/AdresL1"), spec.buyerAddress);
+    QCOMPARE(doc->value("Fa/FaWiersz/P_7"), spec.lines.at(0).name);
+    QCOMPARE(doc->value("Fa/FaWiersz/Indeks"), "Ś&<\"1");
 }
 
 void TestKsefExport::sumsAreTheStoredOnes()
@@ -567,13 +588,10 @@ void TestKsefExport::sumsAreTheStoredOnes()
     spec.lines.clear();
     for (int i = 0; i < 10; ++i)
         spec.lines.append({.name = QStringLiteral("Podkładka %1").arg(i + 1), .price = 0.05});
-    const QByteArray xml = exportChecked(addInvoice(spec), outputPath());
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<Document> doc = exported(spec);
+    if (!doc)
         return;
-    const Document doc(xml);
-    QCOMPARE(doc.value("Fa/P_13_1"), "0.50");
-    QCOMPARE(doc.value("Fa/P_14_1"), "0.10");
-    QCOMPARE(doc.value("Fa/P_15"), "0.60");
+    QCOMPARE(doc->amounts(), QStringList({"P_13_1 0.50", "P_14_1 0.10", "P_15 0.60"}));
 }
 
 void TestKsefExport::splitPayment_data()
@@ -595,74 +613,66 @@ void TestKsefExport::splitPayment()
     Spec spec;
     spec.lines = {{.name = "Silnik wymienny", .price = price}};
     spec.orderHasPart = orderHasPart;
-    const QByteArray xml = exportChecked(addInvoice(spec), outputPath());
-    if (QTest::currentTestFailed())
+    const std::unique_ptr<Document> doc = exported(spec);
+    if (!doc)
         return;
-    QCOMPARE(Document(xml).value("Fa/Adnotacje/P_18A"), p18a);
+    QCOMPARE(doc->value("Fa/Adnotacje/P_18A"), p18a);
 }
 
 void TestKsefExport::refusals_data()
 {
-    QTest::addColumn<QString>("fault");
+    QTest::addColumn<Fault>("fault");
     QTest::addColumn<QStringList>("words");
-    const auto row = [](const char *fault, QStringList words) {
-        QTest::newRow(fault) << QString(fault) << words;
+    const auto row = [](const char *name, Fault fault, QStringList words) {
+        QTest::newRow(name) << fault << words;
     };
-    row("seller NIP empty", {"NIP sprzedawcy jest pusty", "„Dane użytkownika”"});
-    row("seller NIP check digit",
+    const auto transfer = [](const char *account) {
+        return [account](Spec &s) {
+            s.form = "przelew";
+            s.bankAccount = account;
+        };
+    };
+    row("seller NIP empty", [](Spec &s) { s.sellerNip = ""; },
+        {"NIP sprzedawcy jest pusty", "„Dane użytkownika”"});
+    row("seller NIP check digit", [](Spec &s) { s.sellerNip = "1230834518"; },
         {"NIP sprzedawcy „1230834518” nie jest poprawnym numerem NIP", "„Dane użytkownika”"});
-    row("no number", {"Faktura nie ma numeru."});
-    row("date after 2050", {"Data wystawienia 2051-01-02 leży poza okresem"});
-    row("no positions", {"Faktura nie ma pozycji."});
-    row("transfer, short account",
+    row("no number", [](Spec &s) { s.number = "  "; }, {"Faktura nie ma numeru."});
+    row("date after 2050", [](Spec &s) { s.date = QDate(2051, 1, 2); },
+        {"Data wystawienia 2051-01-02 leży poza okresem"});
+    row("no positions", [](Spec &s) { s.lines.clear(); }, {"Faktura nie ma pozycji."});
+    row("transfer, short account", transfer("55 1020 1039 0000 2702 0123 456"),
         {"płatna przelewem", "„55 1020 1039 0000 2702 0123 456”", "nie ma 26 cyfr",
          "„Dane użytkownika”"});
-    row("transfer, no account", {"nie ma 26 cyfr"});
-    row("transfer, wrong check digits", {"błędne cyfry kontrolne", "„Dane użytkownika”"});
+    row("transfer, no account", transfer(""), {"nie ma 26 cyfr"});
+    row("transfer, wrong check digits", transfer("55 1020 1039 0000 2702 0123 4568"),
+        {"błędne cyfry kontrolne", "„Dane użytkownika”"});
     row("unknown rate",
+        [](Spec &s) {
+            s.lines << Line {.name = "A", .price = 1, .rate = "VAT-A"}
+                    << Line {.name = "B", .price = 2, .rate = "VAT-A"};
+        },
         {"Stawka VAT „VAT-A” (pozycje: 2, 3) nie ma odpowiednika w KSeF", "„Stawki VAT”"});
-    row("taxi rate", {"Stawka VAT „4%” (pozycje: 2)", "„Stawki VAT”"});
+    row("taxi rate",
+        [](Spec &s) {
+            s.lines << Line {.name = "Kurs", .price = 30, .rate = "4%", .fraction = 0.04};
+        },
+        {"Stawka VAT „4%” (pozycje: 2)", "„Stawki VAT”"});
     row("rate text against fraction",
+        [](Spec &s) {
+            s.lines << Line {.name = "Pianka", .price = 30, .rate = "23%", .fraction = 0.08};
+        },
         {"Stawka VAT „23%” (pozycje: 2) nie zgadza się", "„Stawki VAT”"});
-    row("header without totals",
+    row("header without totals", [](Spec &s) { s.storedGross = 0; },
         {"Sumy pozycji (netto 150,00, VAT 34,50, brutto 184,50)",
          "(netto 150,00, VAT 34,50, brutto 0,00)"});
 }
 
 void TestKsefExport::refusals()
 {
-    QFETCH(QString, fault);
+    QFETCH(Fault, fault);
     QFETCH(QStringList, words);
     Spec spec;
-    const Line second {.name = "Klocki hamulcowe", .price = 80};
-    if (fault == "seller NIP empty")
-        spec.sellerNip = "";
-    else if (fault == "seller NIP check digit")
-        spec.sellerNip = "1230834518";
-    else if (fault == "no number")
-        spec.number = "  ";
-    else if (fault == "date after 2050")
-        spec.date = QDate(2051, 1, 2);
-    else if (fault == "no positions")
-        spec.lines.clear();
-    else if (fault.startsWith("transfer"))
-        spec.form = "przelew";
-    if (fault == "transfer, short account")
-        spec.bankAccount = "55 1020 1039 0000 2702 0123 456";
-    else if (fault == "transfer, no account")
-        spec.bankAccount = "";
-    else if (fault == "transfer, wrong check digits")
-        spec.bankAccount = "55 1020 1039 0000 2702 0123 4568";
-    else if (fault == "unknown rate")
-        spec.lines << Line {.name = "A", .price = 1, .rate = "VAT-A"}
-                   << Line {.name = "B", .price = 2, .rate = "VAT-A"};
-    else if (fault == "taxi rate")
-        spec.lines << Line {.name = "Kurs", .price = 30, .rate = "4%", .fraction = 0.04};
-    else if (fault == "rate text against fraction")
-        spec.lines << Line {.name = "Pianka", .price = 30, .rate = "23%", .fraction = 0.08};
-    else if (fault == "header without totals")
-        spec.storedGross = 0;
-
+    fault(spec);
     const int key = addInvoice(spec);
     const QTemporaryDir dir;
     const QString path = dir.filePath("faktura.xml");
@@ -749,13 +759,7 @@ void TestKsefExport::batchExport()
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.sort();
     QCOMPARE(files, QStringList({"FV_1_2026 (2).xml", "FV_1_2026.xml"}));
-    for (const KsefExportEntry &entry : summary.written) {
-        QFile file(entry.filePath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        checkDocument(file.readAll(), entry.invoiceKey);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkWritten(summary);
 
     QCOMPARE(ksefSummaryText(summary),
              "Zapisane pliki faktur: 2.\n"
@@ -795,13 +799,7 @@ void TestKsefExport::demoInvoices()
     const KsefExportSummary summary = exportKsefInvoices(m_db->db(), keys, folder, {}, m_options);
     QVERIFY2(summary.refused.isEmpty(), qPrintable(ksefSummaryText(summary)));
     QCOMPARE(summary.written.size(), keys.size());
-    for (const KsefExportEntry &entry : summary.written) {
-        QFile file(entry.filePath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        checkDocument(file.readAll(), entry.invoiceKey);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkWritten(summary);
 }
 
 QTEST_GUILESS_MAIN(TestKsefExport)

@@ -166,7 +166,7 @@ struct Line
 const QString kSellerAccount = QStringLiteral("55 1020 1039 0000 2702 0123 4567");
 
 // A stored invoice as a test wants it: the demo workshop sells to a business by default.
-struct Spec
+struct Sample
 {
     QString number = QStringLiteral("FV/1/2026");
     QDate date {2026, 11, 5};
@@ -189,7 +189,7 @@ struct Spec
 };
 
 // What a refusal test spoils in an otherwise sound invoice.
-using Fault = std::function<void(Spec &)>;
+using Fault = std::function<void(Sample &)>;
 
 } // namespace
 
@@ -221,11 +221,11 @@ private slots:
     void demoInvoices();
 
 private:
-    int addInvoice(const Spec &spec);
+    int addInvoice(const Sample &sample);
     QString outputPath() const;
-    // Stores `spec`, exports it into the test output, validates the document and compares its
+    // Stores `sample`, exports it into the test output, validates the document and compares its
     // sums with the stored invoice's; nullptr after a failure.
-    std::unique_ptr<Document> exported(const Spec &spec);
+    std::unique_ptr<Document> exported(const Sample &sample);
     void checkDocument(const QByteArray &xml, int key);
     // checkDocument() of every file a batch wrote.
     void checkWritten(const KsefExportSummary &summary);
@@ -259,7 +259,7 @@ void TestKsefExport::cleanup()
     m_db.reset();
 }
 
-int TestKsefExport::addInvoice(const Spec &spec)
+int TestKsefExport::addInvoice(const Sample &sample)
 {
     const auto run = [this](const QString &sql, const QVariantList &values) {
         QSqlQuery query(m_db->db());
@@ -275,23 +275,23 @@ int TestKsefExport::addInvoice(const Spec &spec)
         " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel,"
         " zw_f_przeglad, zw_f_niezgl, zw_f_zaplacono, zw_rabat_procent)"
         " VALUES (?, ?, ?, 1, 0, 0, 0, 1, 0, '0', 0, 0, ?)",
-        {order, QStringLiteral("T/%1").arg(order), spec.date, spec.discount});
+        {order, QStringLiteral("T/%1").arg(order), sample.date, sample.discount});
     // The order's own position decides split payment: a part (catalogue item 1) or a service
     // (item 24).
     run("INSERT INTO zw_pozycje (zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id, zwp_a_kod,"
         " zwp_a_nazwa, zwp_ilosc, zwa_jm_skrot, zwp_cena, zwp_vat_procent, zwp_wartosc_netto,"
         " zwp_wartosc_netto_r, zwp_svat_id) VALUES (?, ?, ?, 1, ?, 'X', 'X', 1, 'szt.', 1, 23, 1,"
         " 1, 1)",
-        {m_nextKey++, spec.orderHasPart ? 0 : 1, order, spec.orderHasPart ? 1 : 24});
+        {m_nextKey++, sample.orderHasPart ? 0 : 1, order, sample.orderHasPart ? 1 : 24});
 
     const int invoice = m_nextKey++;
     double net = 0, netDiscounted = 0, vat = 0, gross = 0;
     QList<QVariantList> positions;
     int lp = 0;
-    for (const Line &line : spec.lines) {
+    for (const Line &line : sample.lines) {
         const double lineNet = roundTo(lineValue(line.price, line.quantity), 2);
         const double lineNetR
-            = roundTo(discountedLineValue(line.price, line.quantity, spec.discount), 2);
+            = roundTo(discountedLineValue(line.price, line.quantity, sample.discount), 2);
         const double lineVat = roundExtendedTo((long double)lineNetR * line.fraction, 2);
         const double lineGross = roundExtendedTo((long double)lineNetR + lineVat, 2);
         positions.append({m_nextKey++, invoice, ++lp, line.code, line.name, line.price,
@@ -310,26 +310,26 @@ int TestKsefExport::addInvoice(const Spec &spec)
         " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {invoice,
          order,
-         spec.number,
-         spec.date,
-         int(spec.date.daysTo(spec.due)),
-         spec.due,
-         spec.form,
-         spec.bank,
-         spec.bankAccount,
-         spec.sellerName,
-         spec.sellerAddress,
-         spec.sellerPostcodeLine,
-         spec.sellerNip,
-         spec.buyerName,
-         spec.buyerAddress,
-         spec.buyerPostcodeLine,
-         spec.buyerNip,
-         spec.discount,
+         sample.number,
+         sample.date,
+         int(sample.date.daysTo(sample.due)),
+         sample.due,
+         sample.form,
+         sample.bank,
+         sample.bankAccount,
+         sample.sellerName,
+         sample.sellerAddress,
+         sample.sellerPostcodeLine,
+         sample.sellerNip,
+         sample.buyerName,
+         sample.buyerAddress,
+         sample.buyerPostcodeLine,
+         sample.buyerNip,
+         sample.discount,
          net,
          netDiscounted,
          vat,
-         spec.storedGross.value_or(gross)});
+         sample.storedGross.value_or(gross)});
     for (const QVariantList &values : positions)
         run("INSERT INTO fv_pozycje (fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us,"
             " fvp_cena, fvp_ilosc, fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str,"
@@ -383,9 +383,9 @@ void TestKsefExport::checkWritten(const KsefExportSummary &summary)
     }
 }
 
-std::unique_ptr<Document> TestKsefExport::exported(const Spec &spec)
+std::unique_ptr<Document> TestKsefExport::exported(const Sample &sample)
 {
-    const int key = addInvoice(spec);
+    const int key = addInvoice(sample);
     const QString path = outputPath();
     try {
         exportKsefInvoice(m_db->db(), key, path, m_options);
@@ -407,13 +407,13 @@ std::unique_ptr<Document> TestKsefExport::exported(const Spec &spec)
 
 void TestKsefExport::oneRateCashInvoice()
 {
-    Spec spec;
-    spec.lines = {
+    Sample sample;
+    sample.lines = {
         {.name = "Filtr oleju", .price = 24.39, .quantity = 2, .code = "MANN-W712"},
         {.name = "Olej silnikowy 5W-30", .price = 52.85, .quantity = 4.5, .unit = "l"},
         {.name = "Wymiana oleju i filtra", .price = 120, .unit = "usł."},
     };
-    const std::unique_ptr<Document> doc = exported(spec);
+    const std::unique_ptr<Document> doc = exported(sample);
     if (!doc)
         return;
 
@@ -424,11 +424,11 @@ void TestKsefExport::oneRateCashInvoice()
     QCOMPARE(doc->value("Naglowek/SystemInfo"), "garo");
 
     QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/NIP"), "1230834519");
-    QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), spec.sellerName);
+    QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), sample.sellerName);
     QCOMPARE(doc->value("Podmiot1/Adres/AdresL1"), "ul. Puławska 38");
     QCOMPARE(doc->value("Podmiot1/Adres/AdresL2"), "05-500 Piaseczno");
     QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/NIP"), "1230597189");
-    QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/Nazwa"), spec.buyerName);
+    QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/Nazwa"), sample.buyerName);
     QCOMPARE(doc->value("Podmiot2/Adres/AdresL2"), "05-530 Góra Kalwaria");
 
     QCOMPARE(doc->value("Fa/KodWaluty"), "PLN");
@@ -458,10 +458,10 @@ void TestKsefExport::oneRateCashInvoice()
 
 void TestKsefExport::mixedRatesTransferInvoice()
 {
-    Spec spec;
-    spec.form = "przelew";
-    spec.discount = 10;
-    spec.lines = {
+    Sample sample;
+    sample.form = "przelew";
+    sample.discount = 10;
+    sample.lines = {
         {.name = "Wymiana oleju", .price = 150},
         {.name = "Olej silnikowy 5W-30", .price = 52.85, .quantity = 4.5, .unit = "l"},
         {.name = "Przegląd instalacji gazowej", .price = 200, .rate = "8 %", .fraction = 0.08},
@@ -471,7 +471,7 @@ void TestKsefExport::mixedRatesTransferInvoice()
          .rate = "zwolniony",
          .fraction = 0},
     };
-    const std::unique_ptr<Document> doc = exported(spec);
+    const std::unique_ptr<Document> doc = exported(sample);
     if (!doc)
         return;
 
@@ -494,8 +494,8 @@ void TestKsefExport::mixedRatesTransferInvoice()
 
 void TestKsefExport::everyOtherRate()
 {
-    Spec spec;
-    spec.lines = {
+    Sample sample;
+    sample.lines = {
         {.name = "Usługa A", .price = 100, .rate = "22%", .fraction = 0.22},
         {.name = "Usługa B", .price = 100, .rate = "7%", .fraction = 0.07},
         {.name = "Usługa C", .price = 100, .rate = "5%", .fraction = 0.05},
@@ -503,7 +503,7 @@ void TestKsefExport::everyOtherRate()
         {.name = "Usługa E", .price = 100, .rate = "nie podlega", .fraction = 0},
         {.name = "Usługa F", .price = 100, .rate = "np", .fraction = 0},
     };
-    const std::unique_ptr<Document> doc = exported(spec);
+    const std::unique_ptr<Document> doc = exported(sample);
     if (!doc)
         return;
     QCOMPARE(doc->amounts(),
@@ -538,12 +538,12 @@ void TestKsefExport::buyerWithoutNip()
     QFETCH(QString, street);
     QFETCH(QString, postcodeLine);
     QFETCH(int, addressLines);
-    Spec spec;
-    spec.buyerName = "Anna Nowak";
-    spec.buyerNip = nip;
-    spec.buyerAddress = street;
-    spec.buyerPostcodeLine = postcodeLine;
-    const std::unique_ptr<Document> doc = exported(spec);
+    Sample sample;
+    sample.buyerName = "Anna Nowak";
+    sample.buyerNip = nip;
+    sample.buyerAddress = street;
+    sample.buyerPostcodeLine = postcodeLine;
+    const std::unique_ptr<Document> doc = exported(sample);
     if (!doc)
         return;
     QCOMPARE(doc->count("Podmiot2/DaneIdentyfikacyjne/NIP"), 0);
@@ -557,26 +557,26 @@ void TestKsefExport::buyerWithoutNip()
 
 void TestKsefExport::specialCharactersInNames()
 {
-    Spec spec;
-    spec.sellerName = "Auto Serwis „Żuraw” & Syn <Łódź> \"GARO\"";
-    spec.buyerName = "Zakład Usług \"Ćma\" & Wspólnicy\n<sp. j.>";
-    spec.buyerAddress = "ul. Źródlana 5 & 7";
-    spec.lines = {{.name = "Śruba M8 <ocynk> & \"podkładka\" ąęćłńóśźż",
-                   .price = 1.5,
-                   .quantity = 120,
-                   .unit = "szt.",
-                   .code = "Ś&<\"1"}};
-    const std::unique_ptr<Document> doc = exported(spec);
+    Sample sample;
+    sample.sellerName = "Auto Serwis „Żuraw” & Syn <Łódź> \"GARO\"";
+    sample.buyerName = "Zakład Usług \"Ćma\" & Wspólnicy\n<sp. j.>";
+    sample.buyerAddress = "ul. Źródlana 5 & 7";
+    sample.lines = {{.name = "Śruba M8 <ocynk> & \"podkładka\" ąęćłńóśźż",
+                     .price = 1.5,
+                     .quantity = 120,
+                     .unit = "szt.",
+                     .code = "Ś&<\"1"}};
+    const std::unique_ptr<Document> doc = exported(sample);
     if (!doc)
         return;
     QVERIFY(doc->xml().contains("&amp;"));
     QVERIFY(doc->xml().contains("&lt;"));
-    QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), spec.sellerName);
+    QCOMPARE(doc->value("Podmiot1/DaneIdentyfikacyjne/Nazwa"), sample.sellerName);
     // A name of two lines becomes one.
     QCOMPARE(doc->value("Podmiot2/DaneIdentyfikacyjne/Nazwa"),
              "Zakład Usług \"Ćma\" & Wspólnicy <sp. j.>");
-    QCOMPARE(doc->value("Podmiot2/Adres/AdresL1"), spec.buyerAddress);
-    QCOMPARE(doc->value("Fa/FaWiersz/P_7"), spec.lines.at(0).name);
+    QCOMPARE(doc->value("Podmiot2/Adres/AdresL1"), sample.buyerAddress);
+    QCOMPARE(doc->value("Fa/FaWiersz/P_7"), sample.lines.at(0).name);
     QCOMPARE(doc->value("Fa/FaWiersz/Indeks"), "Ś&<\"1");
 }
 
@@ -584,11 +584,11 @@ void TestKsefExport::sumsAreTheStoredOnes()
 {
     // Ten positions of 0.05 at 23 % carry 0.01 VAT each as stored; VAT recomputed from the net
     // sum would be 0.12.
-    Spec spec;
-    spec.lines.clear();
+    Sample sample;
+    sample.lines.clear();
     for (int i = 0; i < 10; ++i)
-        spec.lines.append({.name = QStringLiteral("Podkładka %1").arg(i + 1), .price = 0.05});
-    const std::unique_ptr<Document> doc = exported(spec);
+        sample.lines.append({.name = QStringLiteral("Podkładka %1").arg(i + 1), .price = 0.05});
+    const std::unique_ptr<Document> doc = exported(sample);
     if (!doc)
         return;
     QCOMPARE(doc->amounts(), QStringList({"P_13_1 0.50", "P_14_1 0.10", "P_15 0.60"}));
@@ -610,10 +610,10 @@ void TestKsefExport::splitPayment()
     QFETCH(double, price);
     QFETCH(bool, orderHasPart);
     QFETCH(QString, p18a);
-    Spec spec;
-    spec.lines = {{.name = "Silnik wymienny", .price = price}};
-    spec.orderHasPart = orderHasPart;
-    const std::unique_ptr<Document> doc = exported(spec);
+    Sample sample;
+    sample.lines = {{.name = "Silnik wymienny", .price = price}};
+    sample.orderHasPart = orderHasPart;
+    const std::unique_ptr<Document> doc = exported(sample);
     if (!doc)
         return;
     QCOMPARE(doc->value("Fa/Adnotacje/P_18A"), p18a);
@@ -627,19 +627,19 @@ void TestKsefExport::refusals_data()
         QTest::newRow(name) << fault << words;
     };
     const auto transfer = [](const char *account) {
-        return [account](Spec &s) {
+        return [account](Sample &s) {
             s.form = "przelew";
             s.bankAccount = account;
         };
     };
-    row("seller NIP empty", [](Spec &s) { s.sellerNip = ""; },
+    row("seller NIP empty", [](Sample &s) { s.sellerNip = ""; },
         {"NIP sprzedawcy jest pusty", "„Dane użytkownika”"});
-    row("seller NIP check digit", [](Spec &s) { s.sellerNip = "1230834518"; },
+    row("seller NIP check digit", [](Sample &s) { s.sellerNip = "1230834518"; },
         {"NIP sprzedawcy „1230834518” nie jest poprawnym numerem NIP", "„Dane użytkownika”"});
-    row("no number", [](Spec &s) { s.number = "  "; }, {"Faktura nie ma numeru."});
-    row("date after 2050", [](Spec &s) { s.date = QDate(2051, 1, 2); },
+    row("no number", [](Sample &s) { s.number = "  "; }, {"Faktura nie ma numeru."});
+    row("date after 2050", [](Sample &s) { s.date = QDate(2051, 1, 2); },
         {"Data wystawienia 2051-01-02 leży poza okresem"});
-    row("no positions", [](Spec &s) { s.lines.clear(); }, {"Faktura nie ma pozycji."});
+    row("no positions", [](Sample &s) { s.lines.clear(); }, {"Faktura nie ma pozycji."});
     row("transfer, short account", transfer("55 1020 1039 0000 2702 0123 456"),
         {"płatna przelewem", "„55 1020 1039 0000 2702 0123 456”", "nie ma 26 cyfr",
          "„Dane użytkownika”"});
@@ -647,22 +647,22 @@ void TestKsefExport::refusals_data()
     row("transfer, wrong check digits", transfer("55 1020 1039 0000 2702 0123 4568"),
         {"błędne cyfry kontrolne", "„Dane użytkownika”"});
     row("unknown rate",
-        [](Spec &s) {
+        [](Sample &s) {
             s.lines << Line {.name = "A", .price = 1, .rate = "VAT-A"}
                     << Line {.name = "B", .price = 2, .rate = "VAT-A"};
         },
         {"Stawka VAT „VAT-A” (pozycje: 2, 3) nie ma odpowiednika w KSeF", "„Stawki VAT”"});
     row("taxi rate",
-        [](Spec &s) {
+        [](Sample &s) {
             s.lines << Line {.name = "Kurs", .price = 30, .rate = "4%", .fraction = 0.04};
         },
         {"Stawka VAT „4%” (pozycje: 2)", "„Stawki VAT”"});
     row("rate text against fraction",
-        [](Spec &s) {
+        [](Sample &s) {
             s.lines << Line {.name = "Pianka", .price = 30, .rate = "23%", .fraction = 0.08};
         },
         {"Stawka VAT „23%” (pozycje: 2) nie zgadza się", "„Stawki VAT”"});
-    row("header without totals", [](Spec &s) { s.storedGross = 0; },
+    row("header without totals", [](Sample &s) { s.storedGross = 0; },
         {"Sumy pozycji (netto 150,00, VAT 34,50, brutto 184,50)",
          "(netto 150,00, VAT 34,50, brutto 0,00)"});
 }
@@ -671,9 +671,9 @@ void TestKsefExport::refusals()
 {
     QFETCH(Fault, fault);
     QFETCH(QStringList, words);
-    Spec spec;
-    fault(spec);
-    const int key = addInvoice(spec);
+    Sample sample;
+    fault(sample);
+    const int key = addInvoice(sample);
     const QTemporaryDir dir;
     const QString path = dir.filePath("faktura.xml");
     try {
@@ -692,7 +692,7 @@ void TestKsefExport::refusals()
 void TestKsefExport::refusalWithoutDate()
 {
     // The date column admits no null, so the missing date is only seen on the snapshot itself.
-    std::optional<KsefInvoice> invoice = readKsefInvoice(m_db->db(), addInvoice(Spec {}));
+    std::optional<KsefInvoice> invoice = readKsefInvoice(m_db->db(), addInvoice(Sample {}));
     QVERIFY(invoice);
     QVERIFY(!ksefDocument(*invoice, m_options).isEmpty());
     invoice->date = QDate();
@@ -702,11 +702,11 @@ void TestKsefExport::refusalWithoutDate()
 
 void TestKsefExport::everyFaultIsListed()
 {
-    Spec spec;
-    spec.sellerNip = "";
-    spec.number = "";
-    spec.lines << Line {.name = "B", .price = 2, .rate = "VAT-A"};
-    const std::optional<KsefInvoice> invoice = readKsefInvoice(m_db->db(), addInvoice(spec));
+    Sample sample;
+    sample.sellerNip = "";
+    sample.number = "";
+    sample.lines << Line {.name = "B", .price = 2, .rate = "VAT-A"};
+    const std::optional<KsefInvoice> invoice = readKsefInvoice(m_db->db(), addInvoice(sample));
     QVERIFY(invoice);
     const QStringList problems = ksefProblems(*invoice);
     QCOMPARE(problems.size(), 3);
@@ -717,12 +717,12 @@ void TestKsefExport::everyFaultIsListed()
 
 void TestKsefExport::batchExport()
 {
-    Spec first;
+    Sample first;
     first.number = "FV/1/2026";
-    Spec empty;
+    Sample empty;
     empty.number = "FV/2/2026";
     empty.lines.clear();
-    Spec sameName; // a number that makes the same file name as the first one
+    Sample sameName; // a number that makes the same file name as the first one
     sameName.number = "FV:1:2026";
     sameName.form = "przelew";
     const QList<int> keys {addInvoice(first), addInvoice(empty), addInvoice(sameName), 99999};
@@ -772,9 +772,9 @@ void TestKsefExport::batchExport()
 
 void TestKsefExport::batchCancelled()
 {
-    Spec second;
+    Sample second;
     second.number = "FV/2/2026";
-    const QList<int> keys {addInvoice(Spec {}), addInvoice(second)};
+    const QList<int> keys {addInvoice(Sample {}), addInvoice(second)};
     const QTemporaryDir dir;
     const KsefExportSummary summary = exportKsefInvoices(
         m_db->db(), keys, dir.path(), [](int done, int) { return done < 1; }, m_options);

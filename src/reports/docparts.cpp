@@ -15,7 +15,9 @@ namespace garo::report {
 QList<Item> cells(const QList<Column> &columns, const QStringList &values, const Font &font,
                   double y, int frame, double frameWidth)
 {
-    const double height = lineHeight(font) + 2 * kCellPadding;
+    // Texts keep clear of heavy frames too.
+    const double padding = kCellPadding + (frame != NoSides ? frameWidth / 2 : 0);
+    const double height = lineHeight(font) + 2 * padding;
     QList<Item> items;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const Column &c = columns[i];
@@ -32,7 +34,7 @@ QList<Item> cells(const QList<Column> &columns, const QStringList &values, const
             .stretch = true,
             .frame = frame,
             .frameWidth = frameWidth,
-            .padding = kCellPadding,
+            .padding = padding,
         };
     }
     return items;

@@ -16,7 +16,7 @@ class Dataset;
 namespace garo::report {
 
 inline const QColor kTitleFill(232, 232, 232);
-inline constexpr double kCellPadding = 0.6;
+inline constexpr double kCellPadding = 0.8;
 
 // A column of a printed table. Figures stay on one line (shrinking if they must).
 struct Column

@@ -229,7 +229,7 @@ private:
                                     amount("FV_BRUTTO")},
                                    kValue, 0, AllSides, kHeavyLine);
         const double line = lineHeight(kValue);
-        const double words = line + 2 * kCellPadding + 5;
+        const double words = line + 2 * (kCellPadding + kHeavyLine / 2) + 5;
         group.footer.items << pair(kLeft, words, QStringLiteral("Słownie:"),
                                    text("FV_BRUTTO_SLOWNIE"), kLabel, kValue, kRight);
         const double signatures = words + line + 10;

@@ -417,8 +417,10 @@ int main(int argc, char *argv[])
         report("memory", listPeak / orders, rawBytes / orders, "B/row");
 
         const bench::PrintoutTimes printout = bench::timePrintout(db, 500, runs);
-        std::fprintf(stderr, "garo_bench: 500-position order: %d pages, laid out in %.1f ms\n",
-                     printout.pages, median(printout.layout));
+        std::fprintf(stderr,
+                     "garo_bench: 500-position order: %d pages, laid out in %.1f ms, "
+                     "painted in %.1f ms\n",
+                     printout.pages, median(printout.layout), printout.painted);
         report("printout", median(printout.printout), median(printout.raw), "ms");
     } catch (const Error &error) {
         die(error.text());

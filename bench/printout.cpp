@@ -1,6 +1,7 @@
 #include "printout.h"
 
 #include "data/errors.h"
+#include "reports/paint.h"
 #include "reports/printqueries.h"
 #include "reports/workorderprint.h"
 
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 namespace garo::bench {
 
@@ -137,6 +139,12 @@ PrintoutTimes timePrintout(QSqlDatabase db, int positions, int runs)
             times.layout << laidOut;
         }
         times.pages = int(document.pages.size());
+        if (round == runs) {
+            QTemporaryDir dir;
+            timer.start();
+            report::writePdf(document, dir.filePath("zlecenie.pdf"));
+            times.painted = elapsed(timer);
+        }
     }
     return times;
 }

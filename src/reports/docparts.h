@@ -3,6 +3,7 @@
 #include "layout.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QVariant>
 
 #include <functional>
@@ -52,5 +53,16 @@ Band printedAtFooter(const QDateTime &printedAt, double left, double right, cons
 
 // Lays a document out with the wait cursor showing, then shows it in the preview.
 void previewWithWaitCursor(QWidget *parent, const std::function<Document()> &layOutDocument);
+
+// The document `key` as printed now: its print queries (WorkOrderPrintData, InvoicePrintData)
+// read and laid out by `layOutDocument`; the queries are closed again with `Data`.
+template<typename Data>
+Document readAndLayOut(const QSqlDatabase &db, int key,
+                       Document (*layOutDocument)(const Data &, const QDateTime &))
+{
+    Data data(db);
+    data.open(key);
+    return layOutDocument(data, QDateTime::currentDateTime());
+}
 
 } // namespace garo::report

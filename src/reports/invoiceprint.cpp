@@ -252,15 +252,6 @@ private:
     QDateTime m_printedAt;
 };
 
-Document prepare(const QSqlDatabase &db, int fvId)
-{
-    InvoicePrintData data(db);
-    data.open(fvId);
-    Document document = layOutInvoice(data, QDateTime::currentDateTime());
-    data.close();
-    return document;
-}
-
 } // namespace
 
 Document layOutInvoice(const InvoicePrintData &data, const QDateTime &printedAt)
@@ -272,12 +263,12 @@ Document layOutInvoice(const InvoicePrintData &data, const QDateTime &printedAt)
 
 void previewInvoice(QWidget *parent, const QSqlDatabase &db, int fvId)
 {
-    previewWithWaitCursor(parent, [&] { return prepare(db, fvId); });
+    previewWithWaitCursor(parent, [&] { return readAndLayOut(db, fvId, layOutInvoice); });
 }
 
 void writeInvoicePdf(const QSqlDatabase &db, int fvId, const QString &path)
 {
-    writePdf(prepare(db, fvId), path);
+    writePdf(readAndLayOut(db, fvId, layOutInvoice), path);
 }
 
 } // namespace garo

@@ -33,7 +33,7 @@ QString suggestedPath(const Document &document)
     if (name.isEmpty())
         name = QStringLiteral("wydruk");
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }

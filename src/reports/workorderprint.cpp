@@ -265,15 +265,6 @@ private:
     QDateTime m_printedAt;
 };
 
-Document prepare(const QSqlDatabase &db, int zwId)
-{
-    WorkOrderPrintData data(db);
-    data.open(zwId);
-    Document document = layOutWorkOrder(data, QDateTime::currentDateTime());
-    data.close();
-    return document;
-}
-
 } // namespace
 
 Document layOutWorkOrder(const WorkOrderPrintData &data, const QDateTime &printedAt)
@@ -285,12 +276,12 @@ Document layOutWorkOrder(const WorkOrderPrintData &data, const QDateTime &printe
 
 void previewWorkOrder(QWidget *parent, const QSqlDatabase &db, int zwId)
 {
-    previewWithWaitCursor(parent, [&] { return prepare(db, zwId); });
+    previewWithWaitCursor(parent, [&] { return readAndLayOut(db, zwId, layOutWorkOrder); });
 }
 
 void writeWorkOrderPdf(const QSqlDatabase &db, int zwId, const QString &path)
 {
-    writePdf(prepare(db, zwId), path);
+    writePdf(readAndLayOut(db, zwId, layOutWorkOrder), path);
 }
 
 } // namespace garo

@@ -5,20 +5,19 @@
 #include "printtest.h"
 #include "reports/historyprint.h"
 #include "reports/preview.h"
+#include "../customers/windowtest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace garo;
 using namespace garo::report;
+using garo::test::onNextModal;
 
 namespace {
 
@@ -26,26 +25,6 @@ const QDateTime kPrintedAt({2024, 3, 8}, {9, 30, 15});
 
 const QString kLongName = "Kompleksowa diagnostyka komputerowa układów wtryskowego, zapłonowego "
                           "i klimatyzacji z wydrukiem raportu";
-
-// Runs `act` on the next modal window that opens over the current one, then closes it.
-void onNextModal(std::function<void(QWidget *)> act)
-{
-    QWidget *before = QApplication::activeModalWidget();
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, before, act] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == before)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QPointer<QWidget> window = modal;
-        act(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(window.data()); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-    timer->start();
-}
 
 } // namespace
 

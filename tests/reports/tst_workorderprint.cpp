@@ -1,6 +1,7 @@
 #include "data/errors.h"
 #include "fixtures.h"
 #include "printtest.h"
+#include "reports/paint.h"
 #include "reports/printqueries.h"
 #include "reports/workorderprint.h"
 
@@ -257,6 +258,13 @@ void TestWorkOrderPrint::longOrderOnTwoPages()
     const int firstOnSecond = second.textList()[8].mid(3).toInt();
     QVERIFY(first.find(QString("US-%1").arg(firstOnSecond - 1)));
     QVERIFY(second.find("US-30"));
+    // The PDF has the two pages, each with its number.
+    const QString path = test::outputPath("zlecenie-dwie-strony.pdf");
+    writePdf(doc, path);
+    const QStringList pdfPages = test::pdfText(path).split('\f', Qt::SkipEmptyParts);
+    QCOMPARE(pdfPages.size(), 2);
+    QVERIFY(pdfPages[0].contains("Strona 1 z 2") && pdfPages[1].contains("Strona 2 z 2"));
+    QVERIFY(pdfPages[1].contains("W. netto"));
     // Nothing runs into the footer or out of the frame.
     for (const Page &page : doc.pages) {
         const double footer = test::rectOf(page, page.textList().last()).top();

@@ -38,16 +38,19 @@ void addOrder(const QSqlDatabase &db, int positions)
 {
     exec(db, "INSERT INTO jednostki_miary VALUES (1000, 'szt.', 'sztuka')");
     exec(db, "INSERT INTO stawki_vat VALUES (1000, '23%', 0.23)");
-    exec(db, "INSERT INTO asortyment (a_id, a_nazwa, a_kod, a_f_usluga, a_jm_id, a_cena, "
-             "a_svat_id) VALUES (1000, 'Usługa', 'US-1000', 1, 1000, 100, 1000)");
-    exec(db, "INSERT INTO asortyment (a_id, a_nazwa, a_kod, a_f_usluga, a_jm_id, a_cena, "
-             "a_svat_id) VALUES (1001, 'Część', 'CZ-1001', 0, 1000, 10, 1000)");
-    exec(db, QString("INSERT INTO zlecenia_warsztatowe VALUES (%1, 'ZW/2027/1', "
-                     "DATE '2027-01-04', DATE '2027-01-08', 0, 0, 0, 1, 0, 1, NULL, "
-                     "'Stuki w zawieszeniu', '0', 0, 30000, 35000, 'Remont kapitalny silnika i "
-                     "zawieszenia, wymiana osprzętu.', NULL, 1, 250000, 1, DATE '2027-01-18', "
-                     "0, DATE '2027-01-08', NULL, NULL, 5)")
-                 .arg(kOrder));
+    exec(db,
+         "INSERT INTO asortyment (a_id, a_nazwa, a_kod, a_f_usluga, a_jm_id, a_cena, "
+         "a_svat_id) VALUES (1000, 'Usługa', 'US-1000', 1, 1000, 100, 1000)");
+    exec(db,
+         "INSERT INTO asortyment (a_id, a_nazwa, a_kod, a_f_usluga, a_jm_id, a_cena, "
+         "a_svat_id) VALUES (1001, 'Część', 'CZ-1001', 0, 1000, 10, 1000)");
+    exec(db,
+         QString("INSERT INTO zlecenia_warsztatowe VALUES (%1, 'ZW/2027/1', "
+                 "DATE '2027-01-04', DATE '2027-01-08', 0, 0, 0, 1, 0, 1, NULL, "
+                 "'Stuki w zawieszeniu', '0', 0, 30000, 35000, 'Remont kapitalny silnika i "
+                 "zawieszenia, wymiana osprzętu.', NULL, 1, 250000, 1, DATE '2027-01-18', "
+                 "0, DATE '2027-01-08', NULL, NULL, 5)")
+             .arg(kOrder));
     QSqlQuery insert(db);
     if (!insert.prepare("INSERT INTO zw_pozycje VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'szt.', ?, 23, "
                         "?, ?, ?, 1000)"))

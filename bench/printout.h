@@ -9,10 +9,10 @@ namespace garo::bench {
 
 struct PrintoutTimes
 {
-    QList<double> raw;      // ms: the four print statements fetched with QSqlQuery
+    QList<double> raw; // ms: the four print statements fetched with QSqlQuery
     QList<double> printout; // ms: the print queries read and the order laid out into pages
-    QList<double> layout;   // ms: the laying out alone
-    double painted = 0;     // ms: painting the pages once, as the preview does before showing
+    QList<double> layout; // ms: the laying out alone
+    double painted = 0; // ms: painting the pages once, as the preview does before showing
     int pages = 0;
 };
 

@@ -45,8 +45,8 @@ QList<Item> titleCells(const QList<Column> &columns, const Font &font, double y)
     QList<Item> items;
     for (const Column &c : columns) {
         // A title never breaks inside a word: a narrow column gets a smaller font.
-        const QStringList words = c.title.split(QRegularExpression(QStringLiteral("\\s+")),
-                                                Qt::SkipEmptyParts);
+        const QStringList words
+            = c.title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         Font fitted = font;
         while (fitted.size > 6 && widest(words, fitted) > c.width - 2 * kCellPadding)
             fitted.size -= 0.5;
@@ -75,10 +75,19 @@ QList<Item> pair(double x, double y, const QString &label, const QString &value,
     const double valueX = x + labelWidth + textWidth(QStringLiteral(" "), labelFont);
     const double height = lineHeight(valueFont);
     return {
-        Text {.x = x, .y = y, .width = labelWidth + 0.5, .height = height, .text = label,
+        Text {.x = x,
+              .y = y,
+              .width = labelWidth + 0.5,
+              .height = height,
+              .text = label,
               .font = labelFont},
-        Text {.x = valueX, .y = y, .width = std::max(right - valueX, 1.0), .height = height,
-              .text = value, .font = valueFont, .grow = true},
+        Text {.x = valueX,
+              .y = y,
+              .width = std::max(right - valueX, 1.0),
+              .height = height,
+              .text = value,
+              .font = valueFont,
+              .grow = true},
     };
 }
 

@@ -38,10 +38,18 @@ QList<Item> titles(double y)
 {
     QList<Item> items;
     for (const Column &c : kColumns)
-        items << Text {.x = c.x, .y = y, .width = c.width, .height = 2 * lineHeight(kValue) + 1,
-                       .text = c.title, .font = kValue, .align = Qt::AlignLeft | Qt::AlignBottom,
-                       .grow = true, .stretch = true, .frame = BottomSide,
-                       .frameWidth = kHeavyRule, .padding = 0.5};
+        items << Text {.x = c.x,
+                       .y = y,
+                       .width = c.width,
+                       .height = 2 * lineHeight(kValue) + 1,
+                       .text = c.title,
+                       .font = kValue,
+                       .align = Qt::AlignLeft | Qt::AlignBottom,
+                       .grow = true,
+                       .stretch = true,
+                       .frame = BottomSide,
+                       .frameWidth = kHeavyRule,
+                       .padding = 0.5};
     return items;
 }
 
@@ -66,11 +74,19 @@ Band vehicleBand(const Dataset &vehicle)
     Band band {.height = 95};
     double y = 3;
     for (const Line &l : lines) {
-        band.items << Text {.x = kLeft, .y = y, .width = 37, .height = line,
-                            .text = QString::fromUtf8(l.label), .font = kLabel,
+        band.items << Text {.x = kLeft,
+                            .y = y,
+                            .width = 37,
+                            .height = line,
+                            .text = QString::fromUtf8(l.label),
+                            .font = kLabel,
                             .align = Qt::AlignRight | Qt::AlignTop}
-                   << Text {.x = 58, .y = y, .width = kRight - 58, .height = line,
-                            .text = vehicle.text(QString::fromLatin1(l.field)), .font = kValue,
+                   << Text {.x = 58,
+                            .y = y,
+                            .width = kRight - 58,
+                            .height = line,
+                            .text = vehicle.text(QString::fromLatin1(l.field)),
+                            .font = kValue,
                             .grow = true};
         y += 10;
     }
@@ -96,31 +112,31 @@ Group historyGroup(const Dataset &history)
     Group group;
     group.header = Band {
         .height = 17,
-        .items = {Text {.x = kLeft, .y = 1, .width = kRight - kLeft,
-                        .height = lineHeight(kLabel), .text = "Wykonane czynności obsługowe:",
+        .items = {Text {.x = kLeft,
+                        .y = 1,
+                        .width = kRight - kLeft,
+                        .height = lineHeight(kLabel),
+                        .text = "Wykonane czynności obsługowe:",
                         .font = {.size = 10, .italic = true}}},
     };
     group.header.items << titles(6);
     group.repeatedHeader = Band {.height = 0, .items = titles(1)};
     for (int row : byCompletionDate(history)) {
         const QStringList values {
-            dateText(at(history, row, "ZW_TERM_REALIZ")),
-            at(history, row, "ZWP_A_KOD").toString(),
-            at(history, row, "ZWP_A_NAZWA").toString(),
-            at(history, row, "ZWP_OPIS").toString(),
-            at(history, row, "clc_mechanik").toString(),
-            at(history, row, "ZW_NR").toString(),
+            dateText(at(history, row, "ZW_TERM_REALIZ")), at(history, row, "ZWP_A_KOD").toString(),
+            at(history, row, "ZWP_A_NAZWA").toString(),   at(history, row, "ZWP_OPIS").toString(),
+            at(history, row, "clc_mechanik").toString(),  at(history, row, "ZW_NR").toString(),
         };
         Band band {.height = kRowHeight, .items = cells(kColumns, values, kLabel, 0, NoSides)};
         for (Item &item : band.items)
             std::get<Text>(item).height = kRowHeight;
-        band.items << Rule {.x1 = kLeft, .y1 = kRowHeight, .x2 = kRight, .y2 = kRowHeight,
-                            .style = Qt::DotLine};
+        band.items << Rule {
+            .x1 = kLeft, .y1 = kRowHeight, .x2 = kRight, .y2 = kRowHeight, .style = Qt::DotLine};
         group.rows << band;
     }
-    group.footer = Band {.height = 6,
-                         .items = {Rule {.x1 = kLeft, .y1 = 0.5, .x2 = kRight, .y2 = 0.5,
-                                         .width = kHeavyRule}}};
+    group.footer = Band {
+        .height = 6,
+        .items = {Rule {.x1 = kLeft, .y1 = 0.5, .x2 = kRight, .y2 = 0.5, .width = kHeavyRule}}};
     return group;
 }
 
@@ -154,8 +170,11 @@ Document layOutVehicleHistory(const Dataset &vehicle, const Dataset &history,
     Report r {
         .title = QStringLiteral("Informacje o pojeździe ") + vehicle.text("P_NR_REJ"),
         .titleBand = {.height = 25,
-                      .items = {Text {.x = kLeft, .y = 6, .width = kRight - kLeft,
-                                      .height = 10, .text = "Informacje o Pojeździe",
+                      .items = {Text {.x = kLeft,
+                                      .y = 6,
+                                      .width = kRight - kLeft,
+                                      .height = 10,
+                                      .text = "Informacje o Pojeździe",
                                       .font = {.size = 16, .bold = true},
                                       .align = Qt::AlignHCenter | Qt::AlignTop}}},
         .pageFooter = pageFooter(printedAt),

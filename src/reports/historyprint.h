@@ -21,7 +21,6 @@ report::Document layOutVehicleHistory(const Dataset &vehicle, const Dataset &his
 // modal over `parent`.
 void previewVehicleHistory(QWidget *parent, const Dataset &vehicle, const Dataset &history);
 // Writes the printed history to the PDF file `path`; raises Error when it cannot be written.
-void writeVehicleHistoryPdf(const Dataset &vehicle, const Dataset &history,
-                            const QString &path);
+void writeVehicleHistoryPdf(const Dataset &vehicle, const Dataset &history, const QString &path);
 
 } // namespace garo

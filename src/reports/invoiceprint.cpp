@@ -25,7 +25,10 @@ const Font kSignature {.size = 10, .italic = true};
 Column span(const char *title, double from, double to, Qt::Alignment align = Qt::AlignRight,
             bool figure = true)
 {
-    return {.title = QString::fromUtf8(title), .x = from, .width = to - from, .align = align,
+    return {.title = QString::fromUtf8(title),
+            .x = from,
+            .width = to - from,
+            .align = align,
             .figure = figure};
 }
 
@@ -64,10 +67,16 @@ public:
         Report r {
             .title = QStringLiteral("Faktura VAT ") + text("FV_NR"),
             .titleBand = {.height = line + 2,
-                          .items = {Text {.x = 11, .width = 28, .height = line,
-                                          .text = QStringLiteral("ORYGINAŁ"), .font = kLabel},
-                                    Text {.x = 40, .width = 28, .height = line,
-                                          .text = QStringLiteral("KOPIA"), .font = kLabel}}},
+                          .items = {Text {.x = 11,
+                                          .width = 28,
+                                          .height = line,
+                                          .text = QStringLiteral("ORYGINAŁ"),
+                                          .font = kLabel},
+                                    Text {.x = 40,
+                                          .width = 28,
+                                          .height = line,
+                                          .text = QStringLiteral("KOPIA"),
+                                          .font = kLabel}}},
             .pageFooter = printedAtFooter(m_printedAt, kLeft, kRight, {.size = 8}),
         };
         r.body << header() << names() << addresses() << saleAndPayment() << positions()
@@ -127,10 +136,20 @@ private:
         const double line = lineHeight(kValue);
         return Band {
             .height = line + 1,
-            .items = {Text {.x = kLeft, .y = 0.5, .width = kColumnWidth, .height = line,
-                            .text = text("FV_SP_NAZWA"), .font = kValue, .grow = true},
-                      Text {.x = kMiddle, .y = 0.5, .width = kColumnWidth, .height = line,
-                            .text = text("FV_NAB_NAZWA"), .font = kValue, .grow = true}},
+            .items = {Text {.x = kLeft,
+                            .y = 0.5,
+                            .width = kColumnWidth,
+                            .height = line,
+                            .text = text("FV_SP_NAZWA"),
+                            .font = kValue,
+                            .grow = true},
+                      Text {.x = kMiddle,
+                            .y = 0.5,
+                            .width = kColumnWidth,
+                            .height = line,
+                            .text = text("FV_NAB_NAZWA"),
+                            .font = kValue,
+                            .grow = true}},
         };
     }
 
@@ -139,17 +158,26 @@ private:
     {
         const double line = lineHeight(kValue);
         Band band {.height = 3 * line + 1};
-        for (const auto &[x, prefix] : {std::pair {kLeft, "FV_SP_"}, std::pair {kMiddle, "FV_NAB_"}}) {
+        for (const auto &[x, prefix] :
+             {std::pair {kLeft, "FV_SP_"}, std::pair {kMiddle, "FV_NAB_"}}) {
             const auto field = [prefix](const char *name) {
                 return QString::fromLatin1(prefix) + QString::fromLatin1(name);
             };
-            band.items << Text {.x = x, .width = kColumnWidth, .height = line,
-                                .text = m_fv.text(field("ADRES")), .font = kValue, .grow = true}
-                       << Text {.x = x, .y = line, .width = kColumnWidth, .height = line,
-                                .text = m_fv.text(field("KOD_POCZTA")), .font = kValue,
+            band.items << Text {.x = x,
+                                .width = kColumnWidth,
+                                .height = line,
+                                .text = m_fv.text(field("ADRES")),
+                                .font = kValue,
                                 .grow = true}
-                       << pair(x, 2 * line, QStringLiteral("NIP:"), m_fv.text(field("NIP")),
-                               kLabel, kValue, x + kColumnWidth);
+                       << Text {.x = x,
+                                .y = line,
+                                .width = kColumnWidth,
+                                .height = line,
+                                .text = m_fv.text(field("KOD_POCZTA")),
+                                .font = kValue,
+                                .grow = true}
+                       << pair(x, 2 * line, QStringLiteral("NIP:"), m_fv.text(field("NIP")), kLabel,
+                               kValue, x + kColumnWidth);
         }
         return band;
     }
@@ -157,18 +185,27 @@ private:
     Band saleAndPayment() const
     {
         const double line = lineHeight(kValue);
-        const double leftValue
-            = kLeft + widest({"Data sprzedaży:", "Data płatności:", "Bank:", "Rachunek bankowy:"},
-                             kLabel) + 2;
+        const double leftValue = kLeft
+            + widest({"Data sprzedaży:", "Data płatności:", "Bank:", "Rachunek bankowy:"}, kLabel)
+            + 2;
         const double rightValue = kMiddle + widest({"Rabat:", "Forma płatności:"}, kLabel) + 2;
         Band band {.height = 0};
         double y = 4;
         const auto add = [&](double x, double valueX, double right, const QString &label,
                              const QString &value) {
-            band.items << Text {.x = x, .y = y, .width = valueX - x, .height = line,
-                                .text = label, .font = kLabel}
-                       << Text {.x = valueX, .y = y, .width = right - valueX, .height = line,
-                                .text = value, .font = kValue, .grow = true};
+            band.items << Text {.x = x,
+                                .y = y,
+                                .width = valueX - x,
+                                .height = line,
+                                .text = label,
+                                .font = kLabel}
+                       << Text {.x = valueX,
+                                .y = y,
+                                .width = right - valueX,
+                                .height = line,
+                                .text = value,
+                                .font = kValue,
+                                .grow = true};
         };
         add(kLeft, leftValue, kMiddle - 2, "Data sprzedaży:", date("FV_DATA"));
         add(kMiddle, rightValue, kRight, "Rabat:", amount("FV_RABAT_PROCENT") + " %");
@@ -182,8 +219,12 @@ private:
         if (splitPaymentRequired(m_fv.value("FV_BRUTTO").toDouble(),
                                  m_fv.value("ZW_LICZBA_CZESCI").toInt())) {
             y += line + 2;
-            band.items << Text {.x = kLeft, .y = y, .width = kRight - kLeft, .height = line,
-                                .text = kSplitPaymentText, .font = kValue};
+            band.items << Text {.x = kLeft,
+                                .y = y,
+                                .width = kRight - kLeft,
+                                .height = line,
+                                .text = kSplitPaymentText,
+                                .font = kValue};
         }
         return band;
     }
@@ -224,10 +265,10 @@ private:
             };
             group.rows << Band {.items = cells(kSummaryColumns, values, kCell)};
         }
-        group.footer.items = cells(kSummaryColumns,
-                                   {"Razem", amount("FV_NETTO_R"), amount("FV_KWOTA_VAT"),
-                                    amount("FV_BRUTTO")},
-                                   kValue, 0, AllSides, kHeavyLine);
+        group.footer.items
+            = cells(kSummaryColumns,
+                    {"Razem", amount("FV_NETTO_R"), amount("FV_KWOTA_VAT"), amount("FV_BRUTTO")},
+                    kValue, 0, AllSides, kHeavyLine);
         const double line = lineHeight(kValue);
         const double words = line + 2 * (kCellPadding + kHeavyLine / 2) + 5;
         group.footer.items << pair(kLeft, words, QStringLiteral("Słownie:"),
@@ -235,15 +276,27 @@ private:
         const double signatures = words + line + 10;
         const double rule = signatures + 15;
         const double signatureLine = lineHeight(kSignature);
-        group.footer.items
-            << Text {.x = kLeft, .y = signatures, .width = 60, .height = signatureLine,
-                     .text = QStringLiteral("Podpis wystawcy"), .font = kSignature}
-            << Text {.x = 130, .y = signatures, .width = 60, .height = signatureLine,
-                     .text = QStringLiteral("Podpis odbiorcy"), .font = kSignature}
-            << Rule {.x1 = kLeft, .y1 = rule, .x2 = kLeft + 30, .y2 = rule}
-            << Rule {.x1 = 130, .y1 = rule, .x2 = 160, .y2 = rule}
-            << Text {.x = kLeft, .y = rule + 0.5, .width = 80, .height = signatureLine,
-                     .text = text("FV_OSB_WYSTAWCA"), .font = kSignature, .grow = true};
+        group.footer.items << Text {.x = kLeft,
+                                    .y = signatures,
+                                    .width = 60,
+                                    .height = signatureLine,
+                                    .text = QStringLiteral("Podpis wystawcy"),
+                                    .font = kSignature}
+                           << Text {.x = 130,
+                                    .y = signatures,
+                                    .width = 60,
+                                    .height = signatureLine,
+                                    .text = QStringLiteral("Podpis odbiorcy"),
+                                    .font = kSignature}
+                           << Rule {.x1 = kLeft, .y1 = rule, .x2 = kLeft + 30, .y2 = rule}
+                           << Rule {.x1 = 130, .y1 = rule, .x2 = 160, .y2 = rule}
+                           << Text {.x = kLeft,
+                                    .y = rule + 0.5,
+                                    .width = 80,
+                                    .height = signatureLine,
+                                    .text = text("FV_OSB_WYSTAWCA"),
+                                    .font = kSignature,
+                                    .grow = true};
         return group;
     }
 

@@ -153,16 +153,22 @@ LaidBand layOutBand(const Band &band)
         if (const Text *t = std::get_if<Text>(&item)) {
             PlacedText p = measureText(*t);
             const double growth = p.rect.height() - t->height;
-            entries << Entry {t->x, t->x + t->width, t->y, t->y + t->height, growth, 0,
-                              int(out.texts.size()), -1};
+            entries << Entry {t->x, t->x + t->width,       t->y, t->y + t->height, growth,
+                              0,    int(out.texts.size()), -1};
             out.texts << p;
             stretches << t->stretch;
             declaredBottom = std::max(declaredBottom, t->y + t->height);
         } else {
             const Rule &r = std::get<Rule>(item);
             const double top = std::min(r.y1, r.y2);
-            entries << Entry {std::min(r.x1, r.x2) - 0.01, std::max(r.x1, r.x2) + 0.01, top,
-                              std::max(r.y1, r.y2), 0, 0, -1, int(out.rules.size())};
+            entries << Entry {std::min(r.x1, r.x2) - 0.01,
+                              std::max(r.x1, r.x2) + 0.01,
+                              top,
+                              std::max(r.y1, r.y2),
+                              0,
+                              0,
+                              -1,
+                              int(out.rules.size())};
             out.rules << PlacedRule {QLineF(r.x1, r.y1, r.x2, r.y2), r.width, r.style};
             declaredBottom = std::max(declaredBottom, std::max(r.y1, r.y2));
         }
@@ -187,7 +193,9 @@ LaidBand layOutBand(const Band &band)
     out.height = std::max(band.height, bottom + gapBelow);
     // Stretching boxes that start on one line form a row: all of them reach the lowest bottom.
     std::map<qint64, double> rowBottoms;
-    const auto rowKey = [](const Entry &e) { return qRound64(e.top * 1000); };
+    const auto rowKey = [](const Entry &e) {
+        return qRound64(e.top * 1000);
+    };
     for (const Entry &e : entries) {
         if (e.text >= 0) {
             PlacedText &p = out.texts[e.text];
@@ -268,11 +276,11 @@ public:
             Page page;
             const QRectF &frame = m_report.pageFrame;
             if (!frame.isEmpty()) {
-                const QPointF corners[] = {frame.topLeft(), frame.topRight(),
-                                           frame.bottomRight(), frame.bottomLeft()};
+                const QPointF corners[]
+                    = {frame.topLeft(), frame.topRight(), frame.bottomRight(), frame.bottomLeft()};
                 for (int c = 0; c < 4; ++c)
-                    page.rules << PlacedRule {QLineF(corners[c], corners[(c + 1) % 4]),
-                                              kThinLine, Qt::SolidLine};
+                    page.rules << PlacedRule {QLineF(corners[c], corners[(c + 1) % 4]), kThinLine,
+                                              Qt::SolidLine};
             }
             double y = m_report.topMargin;
             if (i == 0)

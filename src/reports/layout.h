@@ -45,7 +45,7 @@ struct Font
 // Sides of a framed box, combined with |.
 enum Side { NoSides = 0, LeftSide = 1, TopSide = 2, RightSide = 4, BottomSide = 8, AllSides = 15 };
 
-inline constexpr double kThinLine = 0.2;  // mm: frames of cells and boxes
+inline constexpr double kThinLine = 0.2; // mm: frames of cells and boxes
 inline constexpr double kHeavyLine = 0.5; // mm: totals, underlining rules
 
 // A text box. Its text wraps at word boundaries (or anywhere inside a word too long for a
@@ -117,10 +117,10 @@ struct Report
     double topMargin = 10;
     double bottomMargin = 10;
     QRectF pageFrame {}; // drawn on every page when not empty
-    Band titleBand {};   // on the first page only, above the page header
-    Band pageHeader {};  // at the top of every page
+    Band titleBand {}; // on the first page only, above the page header
+    Band pageHeader {}; // at the top of every page
     QList<Section> body {};
-    Band summary {};    // after the body
+    Band summary {}; // after the body
     Band pageFooter {}; // at the bottom of every page; may hold kPageNumber and kPageCount
 };
 
@@ -136,7 +136,7 @@ struct PlacedText
     Qt::Alignment align;
     double padding;
     double lineHeight; // mm from one baseline to the next
-    double ascent;     // mm from the top of a line to its baseline
+    double ascent; // mm from the top of a line to its baseline
     int frame;
     double frameWidth;
     QColor fill;

@@ -17,8 +17,8 @@ namespace {
 
 QPageLayout pageLayout(const Document &document)
 {
-    return QPageLayout(QPageSize(document.pageSize, QPageSize::Millimeter),
-                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(document.pageSize, QPageSize::Millimeter), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 void paintText(QPainter &painter, const PlacedText &t, double dpmm)
@@ -117,8 +117,8 @@ void writePdf(const Document &document, const QString &path)
     writer.setCreator(QStringLiteral("garo"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw Error(QStringLiteral("Nie można zapisać pliku %1.")
-                        .arg(QFileInfo(path).absoluteFilePath()));
+        throw Error(
+            QStringLiteral("Nie można zapisać pliku %1.").arg(QFileInfo(path).absoluteFilePath()));
     const double dpmm = writer.resolution() / 25.4;
     for (int i = 0; i < document.pages.size(); ++i) {
         if (i > 0)
@@ -126,8 +126,8 @@ void writePdf(const Document &document, const QString &path)
         paintPage(painter, document.pages[i], dpmm);
     }
     if (!painter.end())
-        throw Error(QStringLiteral("Nie można zapisać pliku %1.")
-                        .arg(QFileInfo(path).absoluteFilePath()));
+        throw Error(
+            QStringLiteral("Nie można zapisać pliku %1.").arg(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace garo::report

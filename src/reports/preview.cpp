@@ -78,10 +78,9 @@ void showPreview(QWidget *parent, const Document &document)
     preparePrinter(printer, document);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter *target) {
-                         guarded([&] { printDocument(document, *target); });
-                     });
+    QObject::connect(
+        &dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+        [&document](QPrinter *target) { guarded([&] { printDocument(document, *target); }); });
     if (auto *toolbar = dialog.findChild<QToolBar *>()) {
         toolbar->addSeparator();
         QAction *save = toolbar->addAction(

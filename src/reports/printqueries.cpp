@@ -74,12 +74,9 @@ void calcOrder(CalcRow &row)
         const char *calc, *field;
     };
     static const Flag flags[] = {
-        {"clc_f_zakonczone", "ZW_F_ZAKONCZONE"},
-        {"clc_f_czeka_na_cze", "ZW_F_CZEKA_NA_CZE"},
-        {"clc_f_gwarancyjne", "ZW_F_GWARANCYJNE"},
-        {"clc_f_jazda_pr", "ZW_F_JAZDA_PR"},
-        {"clc_f_niezgl", "ZW_F_NIEZGL"},
-        {"clc_f_zaplacono", "ZW_F_ZAPLACONO"},
+        {"clc_f_zakonczone", "ZW_F_ZAKONCZONE"},   {"clc_f_czeka_na_cze", "ZW_F_CZEKA_NA_CZE"},
+        {"clc_f_gwarancyjne", "ZW_F_GWARANCYJNE"}, {"clc_f_jazda_pr", "ZW_F_JAZDA_PR"},
+        {"clc_f_niezgl", "ZW_F_NIEZGL"},           {"clc_f_zaplacono", "ZW_F_ZAPLACONO"},
     };
     for (const Flag &f : flags)
         row.setValue(QString::fromLatin1(f.calc),
@@ -87,20 +84,23 @@ void calcOrder(CalcRow &row)
     // Stored as the text "1" or "0".
     row.setValue("clc_f_przeglad", yesNoText(row.text("ZW_F_PRZEGLAD").trimmed().toInt()));
     row.setValue("clc_mechanik", surnameAndInitial(row.text("MCH_IMIE"), row.text("MCH_NAZWISKO")));
-    row.setValue("clc_klient", customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"),
-                                                   row.text("K_NAZWISKO")));
-    row.setValue("clc_kl_adres",
-                 streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU"))
-                     .left(40));
+    row.setValue(
+        "clc_klient",
+        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
+    row.setValue(
+        "clc_kl_adres",
+        streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU")).left(40));
     const bool invoiced = !row.isNull("FV_ID");
     row.setValue("clc_jest_faktura", yesNoText(invoiced ? 1 : 0));
-    row.setValue("clc_forma_platn", row.value("ZW_F_PLA_PRZEL").toInt() == 1
-                                        ? QStringLiteral("Przelew")
-                                        : QStringLiteral("Gotówka"));
+    row.setValue("clc_forma_platn",
+                 row.value("ZW_F_PLA_PRZEL").toInt() == 1 ? QStringLiteral("Przelew")
+                                                          : QStringLiteral("Gotówka"));
     row.setValue("clc_fakt_nr", orDash(!invoiced, row.text("FV_NR")));
-    row.setValue("clc_fakt_data", orDash(!invoiced, formatDate(row.value("ZW_FAKT_DATA").toDate())));
-    row.setValue("clc_data_zaplaty", orDash(row.value("ZW_F_ZAPLACONO").toInt() == 0,
-                                            formatDate(row.value("ZW_DATA_ZAPLATY").toDate())));
+    row.setValue("clc_fakt_data",
+                 orDash(!invoiced, formatDate(row.value("ZW_FAKT_DATA").toDate())));
+    row.setValue("clc_data_zaplaty",
+                 orDash(row.value("ZW_F_ZAPLACONO").toInt() == 0,
+                        formatDate(row.value("ZW_DATA_ZAPLATY").toDate())));
     const QString breakdown = row.text("ZW_AWARIA").trimmed();
     row.setValue("clc_awaria", orDash(breakdown.isEmpty(), breakdown));
 }

@@ -23,13 +23,26 @@ const Font kCell {.size = 10};
 const Font kCellBold {.size = 10, .bold = true};
 
 // Labels of the left column of pairs, all of whose values start at one place.
-const QStringList kLeftLabels {
-    "Nr zlecenia:", "Zlecenie zakończone:", "Mechanik:", "Usługa gwarancyjna:", "Przegląd:",
-    "Koszt przewidywany:", "Uszkodzenia niezgłoszone:", "Nr rejestracyjny:", "Stan licznika:",
-    "Nr silnika:", "Nr nadwozia:", "Marka:", "Model:", "Nazwa:", "NIP:", "Miejscowość:",
-    "Adres:", "Rabat:"};
-const QStringList kRightLabels {"Data zlecenia:", "Czeka na części:", "Termin realizacji:",
-                                "Awaria:", "Koszt maksymalny:", "Jazda próbna:"};
+const QStringList kLeftLabels {"Nr zlecenia:",
+                               "Zlecenie zakończone:",
+                               "Mechanik:",
+                               "Usługa gwarancyjna:",
+                               "Przegląd:",
+                               "Koszt przewidywany:",
+                               "Uszkodzenia niezgłoszone:",
+                               "Nr rejestracyjny:",
+                               "Stan licznika:",
+                               "Nr silnika:",
+                               "Nr nadwozia:",
+                               "Marka:",
+                               "Model:",
+                               "Nazwa:",
+                               "NIP:",
+                               "Miejscowość:",
+                               "Adres:",
+                               "Rabat:"};
+const QStringList kRightLabels {"Data zlecenia:", "Czeka na części:",  "Termin realizacji:",
+                                "Awaria:",        "Koszt maksymalny:", "Jazda próbna:"};
 
 class WorkOrderLayout
 {
@@ -51,8 +64,11 @@ public:
             .bottomMargin = 12,
             .pageFrame = QRectF(10, 10, 190, 277),
             .titleBand = {.height = 40,
-                          .items = {Text {.x = kLeft, .y = 14, .width = kRight - kLeft,
-                                          .height = 10, .text = "ZLECENIE WARSZTATOWE",
+                          .items = {Text {.x = kLeft,
+                                          .y = 14,
+                                          .width = kRight - kLeft,
+                                          .height = 10,
+                                          .text = "ZLECENIE WARSZTATOWE",
                                           .font = {.size = 16, .bold = true},
                                           .align = Qt::AlignHCenter | Qt::AlignTop}}},
             .pageHeader = {.height = 6},
@@ -61,8 +77,7 @@ public:
         order(r.body);
         vehicleAndCustomer(r.body);
         r.body << positions("Czynności obsługowe", *m_data.qryPrtZwPozUs(), 29, 40)
-               << positions("Materiały i części", *m_data.qryPrtZwPozCiM(), 30, 39)
-               << summary();
+               << positions("Materiały i części", *m_data.qryPrtZwPozCiM(), 30, 39) << summary();
         r.summary = invoiceAndPayment();
         return r;
     }
@@ -85,16 +100,28 @@ private:
     {
         const double height = lineHeight(kValue);
         Band band {.height = height + 1.2};
-        band.items << Text {.x = kLeft, .width = m_leftValue - kLeft, .height = height,
-                            .text = leftLabel, .font = kLabel}
+        band.items << Text {.x = kLeft,
+                            .width = m_leftValue - kLeft,
+                            .height = height,
+                            .text = leftLabel,
+                            .font = kLabel}
                    << Text {.x = m_leftValue,
                             .width = (rightLabel.isEmpty() ? kRight : kMiddle - 2) - m_leftValue,
-                            .height = height, .text = leftValue, .font = kValue, .grow = true};
+                            .height = height,
+                            .text = leftValue,
+                            .font = kValue,
+                            .grow = true};
         if (!rightLabel.isEmpty())
-            band.items << Text {.x = kMiddle, .width = m_rightValue - kMiddle, .height = height,
-                                .text = rightLabel, .font = kLabel}
-                       << Text {.x = m_rightValue, .width = kRight - m_rightValue,
-                                .height = height, .text = rightValue, .font = kValue,
+            band.items << Text {.x = kMiddle,
+                                .width = m_rightValue - kMiddle,
+                                .height = height,
+                                .text = rightLabel,
+                                .font = kLabel}
+                       << Text {.x = m_rightValue,
+                                .width = kRight - m_rightValue,
+                                .height = height,
+                                .text = rightValue,
+                                .font = kValue,
                                 .grow = true};
         return band;
     }
@@ -102,8 +129,11 @@ private:
     static Band heading(const QString &title)
     {
         return Band {.height = 0,
-                     .items = {Text {.x = kLeft, .y = 3, .width = kRight - kLeft,
-                                     .height = lineHeight(kHeading) + 1, .text = title,
+                     .items = {Text {.x = kLeft,
+                                     .y = 3,
+                                     .width = kRight - kLeft,
+                                     .height = lineHeight(kHeading) + 1,
+                                     .text = title,
                                      .font = kHeading}}};
     }
 
@@ -113,11 +143,21 @@ private:
         const double line = lineHeight(kLabel);
         return Band {
             .height = 0,
-            .items = {Text {.x = kLeft, .y = 1, .width = kRight - kLeft, .height = line,
-                            .text = label, .font = kLabel},
-                      Text {.x = kLeft, .y = line + 1.5, .width = kRight - kLeft,
-                            .height = line + 3, .text = content, .font = kLabel, .grow = true,
-                            .frame = AllSides, .padding = 1.5}},
+            .items = {Text {.x = kLeft,
+                            .y = 1,
+                            .width = kRight - kLeft,
+                            .height = line,
+                            .text = label,
+                            .font = kLabel},
+                      Text {.x = kLeft,
+                            .y = line + 1.5,
+                            .width = kRight - kLeft,
+                            .height = line + 3,
+                            .text = content,
+                            .font = kLabel,
+                            .grow = true,
+                            .frame = AllSides,
+                            .padding = 1.5}},
         };
     }
 
@@ -128,25 +168,28 @@ private:
             return a.isEmpty() ? a : a + QStringLiteral(" zł");
         };
         body << pairs("Nr zlecenia:", text("ZW_NR"), "Data zlecenia:", date("ZW_DATA"))
-             << pairs("Zlecenie zakończone:", text("clc_f_zakonczone"), "Czeka na części:",
-                      text("clc_f_czeka_na_cze"))
-             << pairs("Mechanik:", text("clc_mechanik"), "Termin realizacji:",
-                      date("ZW_TERM_REALIZ"))
-             << pairs("Usługa gwarancyjna:", text("clc_f_gwarancyjne"), "Awaria:",
-                      text("clc_awaria"));
+             << pairs("Zlecenie zakończone:", text("clc_f_zakonczone"),
+                      "Czeka na części:", text("clc_f_czeka_na_cze"))
+             << pairs("Mechanik:", text("clc_mechanik"),
+                      "Termin realizacji:", date("ZW_TERM_REALIZ"))
+             << pairs("Usługa gwarancyjna:", text("clc_f_gwarancyjne"),
+                      "Awaria:", text("clc_awaria"));
         // The inspection flag, then its description across the rest of the line.
         Band inspection = pairs("Przegląd:", text("clc_f_przeglad"));
         Text &flag = std::get<Text>(inspection.items[1]);
         flag.width = widest({"Tak", "Nie"}, kValue) + 2;
         flag.grow = false;
-        inspection.items << Text {.x = flag.x + flag.width, .width = kRight - flag.x - flag.width,
-                                  .height = flag.height, .text = text("ZW_PRZEGLAD").trimmed(),
-                                  .font = kValue, .grow = true};
+        inspection.items << Text {.x = flag.x + flag.width,
+                                  .width = kRight - flag.x - flag.width,
+                                  .height = flag.height,
+                                  .text = text("ZW_PRZEGLAD").trimmed(),
+                                  .font = kValue,
+                                  .grow = true};
         body << inspection
-             << pairs("Koszt przewidywany:", money("ZW_KOSZT_SZAC"), "Koszt maksymalny:",
-                      money("ZW_KOSZT_MAX"))
-             << pairs("Uszkodzenia niezgłoszone:", text("clc_f_niezgl"), "Jazda próbna:",
-                      text("clc_f_jazda_pr"))
+             << pairs("Koszt przewidywany:", money("ZW_KOSZT_SZAC"),
+                      "Koszt maksymalny:", money("ZW_KOSZT_MAX"))
+             << pairs("Uszkodzenia niezgłoszone:", text("clc_f_niezgl"),
+                      "Jazda próbna:", text("clc_f_jazda_pr"))
              << boxed("Opis usługi:", text("ZW_OPIS_CZYN")) << boxed("Uwagi:", text("ZW_UWAGI"));
     }
 
@@ -173,16 +216,23 @@ private:
         double x = kLeft;
         const auto column = [&x](const char *caption, double width,
                                  Qt::Alignment align = Qt::AlignLeft, bool figure = false) {
-            const Column c {.title = QString::fromUtf8(caption), .x = x, .width = width,
-                            .align = align, .figure = figure};
+            const Column c {.title = QString::fromUtf8(caption),
+                            .x = x,
+                            .width = width,
+                            .align = align,
+                            .figure = figure};
             x += width;
             return c;
         };
         const QList<Column> columns {
-            column("Kod", codeWidth),           column("Nazwa", nameWidth),
-            column("Ilość", 12, right, true),   column("J.m.", 13),
-            column("Cena", 18, right, true),    column("% VAT", 12, right, true),
-            column("W. netto", 18, right, true), column("Dodatkowy opis", 28),
+            column("Kod", codeWidth),
+            column("Nazwa", nameWidth),
+            column("Ilość", 12, right, true),
+            column("J.m.", 13),
+            column("Cena", 18, right, true),
+            column("% VAT", 12, right, true),
+            column("W. netto", 18, right, true),
+            column("Dodatkowy opis", 28),
         };
         Group group;
         group.header = heading(title);
@@ -210,12 +260,21 @@ private:
     {
         const Dataset &sum = *m_data.qryPrtZwSum();
         const QList<Column> columns {
-            {.title = "Rabat udzielony\nna to zlecenie", .x = kLeft, .width = 25,
-             .align = Qt::AlignRight, .figure = true},
-            {.title = "Wartość\nnetto", .x = 45, .width = 25, .align = Qt::AlignRight,
+            {.title = "Rabat udzielony\nna to zlecenie",
+             .x = kLeft,
+             .width = 25,
+             .align = Qt::AlignRight,
+             .figure = true},
+            {.title = "Wartość\nnetto",
+             .x = 45,
+             .width = 25,
+             .align = Qt::AlignRight,
              .figure = true},
             {.title = "Kwota VAT", .x = 70, .width = 24, .align = Qt::AlignRight, .figure = true},
-            {.title = "Kwota\nbrutto", .x = 94, .width = 21, .align = Qt::AlignRight,
+            {.title = "Kwota\nbrutto",
+             .x = 94,
+             .width = 21,
+             .align = Qt::AlignRight,
              .figure = true},
         };
         Group group;
@@ -249,8 +308,8 @@ private:
                            kLabel, kValue, second - 2)
                    << pair(second, top + row, "Nr faktury:", text("clc_fakt_nr"), kLabel, kValue,
                            third - 2)
-                   << pair(third, top + row, "Data faktury:", text("clc_fakt_data"), kLabel,
-                           kValue, kRight)
+                   << pair(third, top + row, "Data faktury:", text("clc_fakt_data"), kLabel, kValue,
+                           kRight)
                    << pair(kLeft, top + 2 * row, "Forma płatności:", text("clc_forma_platn"),
                            kLabel, kValue, second - 2)
                    << pair(second, top + 2 * row, "Termin płatności:", date("ZW_PLA_TERMIN"),

@@ -27,17 +27,15 @@ inline void insertOrder(TestDatabase &db, int id, const QString &number,
                 .arg(id)
                 .arg(number));
     if (!changes.isEmpty())
-        db.exec(QString("UPDATE zlecenia_warsztatowe SET %1 WHERE zw_id = %2")
-                    .arg(changes)
-                    .arg(id));
+        db.exec(
+            QString("UPDATE zlecenia_warsztatowe SET %1 WHERE zw_id = %2").arg(changes).arg(id));
 }
 
 // A position of order `order`: a service (item 24) or a part (item 1), its discounted net
 // value `netR`.
 inline void insertPosition(TestDatabase &db, int id, int order, int lp, bool service,
-                           const QString &code, const QString &name, double quantity,
-                           double price, double vatPercent, double netR,
-                           const QString &description = {})
+                           const QString &code, const QString &name, double quantity, double price,
+                           double vatPercent, double netR, const QString &description = {})
 {
     db.exec(QString("INSERT INTO zw_pozycje VALUES (%1, %2, %3, %4, %5, '%6', '%7', %8, 'szt.', "
                     "%9, %10, %11, %12, %13, 1)")

@@ -2,6 +2,7 @@
 
 #include "reports/layout.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
@@ -11,6 +12,9 @@
 // Helpers of the printout tests: where the PDFs are kept for a person to look at, and their
 // text read back with pdftotext.
 namespace garo::test {
+
+// When the test documents are printed: "Data wydruku: 2024-03-08 09:30:15".
+inline const QDateTime kPrintedAt({2024, 3, 8}, {9, 30, 15});
 
 // build/test-output/<name>: kept after the run.
 inline QString outputPath(const QString &name)

@@ -1,3 +1,4 @@
+#include "../customers/windowtest.h"
 #include "customers/dmfkontrahenci.h"
 #include "customers/viewcarinfo.h"
 #include "data/messages.h"
@@ -5,7 +6,6 @@
 #include "printtest.h"
 #include "reports/historyprint.h"
 #include "reports/preview.h"
-#include "../customers/windowtest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,8 +20,6 @@ using namespace garo::report;
 using garo::test::onNextModal;
 
 namespace {
-
-const QDateTime kPrintedAt({2024, 3, 8}, {9, 30, 15});
 
 const QString kLongName = "Kompleksowa diagnostyka komputerowa układów wtryskowego, zapłonowego "
                           "i klimatyzacji z wydrukiem raportu";
@@ -54,7 +52,7 @@ private:
         dmf.qryPrtPojazd()->setParam("p_id", vehicle);
         dmf.qryPrtPojazd()->open();
         dmf.qryPrtCzynObs()->open();
-        return layOutVehicleHistory(*dmf.qryPrtPojazd(), *dmf.qryPrtCzynObs(), kPrintedAt);
+        return layOutVehicleHistory(*dmf.qryPrtPojazd(), *dmf.qryPrtCzynObs(), test::kPrintedAt);
     }
 
     std::unique_ptr<test::TestDatabase> m_db;
@@ -119,13 +117,27 @@ void TestHistoryPrint::historyByCompletionDate()
                 dates << t;
         }
         QCOMPARE(dates, QStringList({"2024-03-05", "2025-11-20", "2025-11-20", "2026-01-10"}));
-        QVERIFY(test::inOrder(texts, {"Wykonane czynności obsługowe:", "Data realizacji",
-                                      "Kod czyn. obs.", "Nazwa czynności obsługowej", "Opis",
-                                      "Mechanik", "Nr zlecenia", "2024-03-05", "US-OLEJ",
-                                      "Wymiana oleju", "Kamiński R.", "ZW/2024/902", "US-DIAG",
-                                      kLongName, "Na życzenie klienta", "ZW/2026/901",
-                                      "Data wydruku:", "2024-03-08", "09:30:15",
-                                      "Strona 1 z 1"}));
+        QVERIFY(test::inOrder(texts,
+                              {"Wykonane czynności obsługowe:",
+                               "Data realizacji",
+                               "Kod czyn. obs.",
+                               "Nazwa czynności obsługowej",
+                               "Opis",
+                               "Mechanik",
+                               "Nr zlecenia",
+                               "2024-03-05",
+                               "US-OLEJ",
+                               "Wymiana oleju",
+                               "Kamiński R.",
+                               "ZW/2024/902",
+                               "US-DIAG",
+                               kLongName,
+                               "Na życzenie klienta",
+                               "ZW/2026/901",
+                               "Data wydruku:",
+                               "2024-03-08",
+                               "09:30:15",
+                               "Strona 1 z 1"}));
         QVERIFY(!texts.contains("BO-1"));
     }
 }
@@ -170,9 +182,9 @@ void TestHistoryPrint::longHistoryOnTwoPages()
     QCOMPARE(doc.pages.size(), 2);
     QVERIFY(doc.pages[0].find("Strona 1 z 2") && doc.pages[1].find("Strona 2 z 2"));
     const QStringList second = doc.pages[1].textList();
-    QCOMPARE(second.mid(0, 6), QStringList({"Data realizacji", "Kod czyn. obs.",
-                                            "Nazwa czynności obsługowej", "Opis", "Mechanik",
-                                            "Nr zlecenia"}));
+    QCOMPARE(second.mid(0, 6),
+             QStringList({"Data realizacji", "Kod czyn. obs.", "Nazwa czynności obsługowej", "Opis",
+                          "Mechanik", "Nr zlecenia"}));
     QVERIFY(!second.contains("Wykonane czynności obsługowe:"));
     QVERIFY(second.contains("US-40"));
 }
@@ -216,8 +228,8 @@ void TestHistoryPrint::printedFromTheWindow()
     const QString text = test::simplifiedPdfText(path);
     for (const char *expected :
          {"Informacje o Pojeździe", "Nr rejestracyjny: WPI 4K721", "Samochód ciężarowy: Nie",
-          "Wykonane czynności obsługowe:", "Data realizacji", "Wymiana oleju",
-          "Kamiński R.", "Na życzenie", "ZW/2026/901", "Strona 1 z 1"})
+          "Wykonane czynności obsługowe:", "Data realizacji", "Wymiana oleju", "Kamiński R.",
+          "Na życzenie", "ZW/2026/901", "Strona 1 z 1"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 }
 

@@ -10,8 +10,6 @@ using namespace garo::report;
 
 namespace {
 
-const QDateTime kPrintedAt({2024, 3, 8}, {9, 30, 15});
-
 const QString kSeller = "Auto Serwis GARO Marek Wiśniewski Spółka Jawna – mechanika, elektryka "
                         "i klimatyzacja pojazdów";
 
@@ -32,8 +30,8 @@ QString invoiceSql(int id, int order, const QString &number, const QString &sell
 }
 
 QString positionSql(int id, int invoice, int lp, const QString &name, double quantity,
-                    const QString &unit, double price, double netR, const QString &rate,
-                    double vat, double gross)
+                    const QString &unit, double price, double netR, const QString &rate, double vat,
+                    double gross)
 {
     return QString("INSERT INTO fv_pozycje VALUES (%1, %2, %3, 'KOD-%3', '%4', %5, %6, '%7', %8, "
                    "%9, '%10', 0.23, %11, %12)")
@@ -76,7 +74,7 @@ private:
     {
         InvoicePrintData data(m_db->db());
         data.open(fvId);
-        return layOutInvoice(data, kPrintedAt);
+        return layOutInvoice(data, test::kPrintedAt);
     }
 
     std::unique_ptr<test::TestDatabase> m_db;
@@ -96,15 +94,14 @@ void TestInvoicePrint::initTestCase()
 
     // Two rates, three positions, stored out of their numbers' order.
     db.exec(invoiceSql(9001, 9001, "5/3/2024", kSeller, 181.71));
-    db.exec(positionSql(90001, 9001, 2, "Filtr oleju Bosch", 2, "szt.", 24.39, 43.9, "23%", 10.1,
-                        54));
+    db.exec(
+        positionSql(90001, 9001, 2, "Filtr oleju Bosch", 2, "szt.", 24.39, 43.9, "23%", 10.1, 54));
     db.exec(positionSql(90002, 9001, 1, "Wymiana oleju silnikowego", 1, "szt.", 120, 108, "8%",
                         8.64, 116.64));
-    db.exec(positionSql(90003, 9001, 3, "Płyn do spryskiwaczy", 1, "l", 10, 9, "23%", 2.07,
-                        11.07));
+    db.exec(positionSql(90003, 9001, 3, "Płyn do spryskiwaczy", 1, "l", 10, 9, "23%", 2.07, 11.07));
     db.exec(invoiceSql(9002, 9002, "6/3/2024", "Auto Serwis GARO", 18450));
-    db.exec(positionSql(90004, 9002, 1, "Remont silnika", 1, "szt.", 15000, 15000, "ZWOLNIONY",
-                        0, 15000));
+    db.exec(positionSql(90004, 9002, 1, "Remont silnika", 1, "szt.", 15000, 15000, "ZWOLNIONY", 0,
+                        15000));
     db.exec(invoiceSql(9003, 9003, "7/3/2024", "Auto Serwis GARO", 15000.01));
     db.exec(positionSql(90005, 9003, 1, "Silnik", 1, "szt.", 12195.13, 12195.13, "23%", 2804.88,
                         15000.01));
@@ -120,15 +117,38 @@ void TestInvoicePrint::headerPartiesAndPayment()
     const Document doc = print(9001);
     QCOMPARE(doc.pages.size(), 1);
     const Page &page = doc.pages[0];
-    QVERIFY(test::inOrder(
-        page.textList(),
-        {"ORYGINAŁ", "KOPIA", "Faktura VAT Nr 5/3/2024", "Data wystawienia faktury:",
-         "2024-03-06", "Sprzedawca", "Nabywca", kSeller, "Transport Drogowy Kaczmarek Sp. j.",
-         "ul. Puławska 38", "05-500 Piaseczno", "NIP:", "1230834519", "ul. Pijarska 44",
-         "05-530 Góra Kalwaria", "NIP:", "1230597189", "Data sprzedaży:", "2024-03-06",
-         "Rabat:", "5,00 %", "Data płatności:", "2024-03-20", "Forma płatności:", "przelew",
-         "Bank:", "PKO Bank Polski S.A.", "Rachunek bankowy:", "55 1020 1039 0000 2702 0123 4567",
-         "Data wydruku: 2024-03-08 09:30:15", "Strona 1 z 1"}));
+    QVERIFY(test::inOrder(page.textList(),
+                          {"ORYGINAŁ",
+                           "KOPIA",
+                           "Faktura VAT Nr 5/3/2024",
+                           "Data wystawienia faktury:",
+                           "2024-03-06",
+                           "Sprzedawca",
+                           "Nabywca",
+                           kSeller,
+                           "Transport Drogowy Kaczmarek Sp. j.",
+                           "ul. Puławska 38",
+                           "05-500 Piaseczno",
+                           "NIP:",
+                           "1230834519",
+                           "ul. Pijarska 44",
+                           "05-530 Góra Kalwaria",
+                           "NIP:",
+                           "1230597189",
+                           "Data sprzedaży:",
+                           "2024-03-06",
+                           "Rabat:",
+                           "5,00 %",
+                           "Data płatności:",
+                           "2024-03-20",
+                           "Forma płatności:",
+                           "przelew",
+                           "Bank:",
+                           "PKO Bank Polski S.A.",
+                           "Rachunek bankowy:",
+                           "55 1020 1039 0000 2702 0123 4567",
+                           "Data wydruku: 2024-03-08 09:30:15",
+                           "Strona 1 z 1"}));
     QCOMPARE(test::rectOf(page, "ORYGINAŁ").left(), 11.0);
     QCOMPARE(test::rectOf(page, "KOPIA").left(), 40.0);
     QCOMPARE(test::rectOf(page, "KOPIA").top(), test::rectOf(page, "ORYGINAŁ").top());
@@ -156,7 +176,8 @@ void TestInvoicePrint::longNamePushesTheAddressesDown()
     QCOMPARE(test::rectOf(page, "ul. Pijarska 44").top(), sellerStreet.top());
 
     const Page shortName = print(9002).pages.value(0);
-    const double growth = seller->rect.height() - test::rectOf(shortName, "Auto Serwis GARO").height();
+    const double growth
+        = seller->rect.height() - test::rectOf(shortName, "Auto Serwis GARO").height();
     QVERIFY(growth > 4);
     QCOMPARE(sellerStreet.top(), test::rectOf(shortName, "ul. Puławska 38").top() + growth);
 }
@@ -165,14 +186,36 @@ void TestInvoicePrint::positionsByNumber()
 {
     const Page page = print(9001).pages.value(0);
     const QStringList texts = page.textList();
-    QVERIFY(test::inOrder(texts, {"Lp.", "Nazwa towaru lub usługi", "Ilość", "Jedn.\nmiary",
-                                  "Cena", "Wartość\nnetto", "Stawka\nVAT", "Kwota\nVAT",
-                                  "Wartość\nbrutto"}));
-    QVERIFY(test::inOrder(texts, {"1", "Wymiana oleju silnikowego", "1,00", "szt.", "120,00",
-                                  "108,00", "8%", "8,64", "116,64", "2", "Filtr oleju Bosch",
-                                  "2,00", "szt.", "24,39", "43,90", "23%", "10,10", "54,00", "3",
-                                  "Płyn do spryskiwaczy", "1,00", "l", "10,00", "9,00", "23%",
-                                  "2,07", "11,07"}));
+    QVERIFY(test::inOrder(texts,
+                          {"Lp.", "Nazwa towaru lub usługi", "Ilość", "Jedn.\nmiary", "Cena",
+                           "Wartość\nnetto", "Stawka\nVAT", "Kwota\nVAT", "Wartość\nbrutto"}));
+    QVERIFY(test::inOrder(texts, {"1",
+                                  "Wymiana oleju silnikowego",
+                                  "1,00",
+                                  "szt.",
+                                  "120,00",
+                                  "108,00",
+                                  "8%",
+                                  "8,64",
+                                  "116,64",
+                                  "2",
+                                  "Filtr oleju Bosch",
+                                  "2,00",
+                                  "szt.",
+                                  "24,39",
+                                  "43,90",
+                                  "23%",
+                                  "10,10",
+                                  "54,00",
+                                  "3",
+                                  "Płyn do spryskiwaczy",
+                                  "1,00",
+                                  "l",
+                                  "10,00",
+                                  "9,00",
+                                  "23%",
+                                  "2,07",
+                                  "11,07"}));
     // Columns at their millimetres, figures at the right of their cells.
     QCOMPARE(test::rectOf(page, "Lp.").left(), 20.0);
     QCOMPARE(test::rectOf(page, "Wartość\nbrutto").right(), 190.0);

@@ -40,12 +40,13 @@ void TestLayout::longTextWrapsAndPushesDown()
                          "napinaczem do silników benzynowych 1.4 TSI";
     Report r;
     r.body << Band {.height = 12,
-                    .items = {Text {.x = 20, .y = 2, .width = 40, .height = 5, .text = name,
-                                    .grow = true},
-                              Text {.x = 20, .y = 8, .width = 40, .height = 4, .text = "pod"},
-                              Text {.x = 100, .y = 8, .width = 40, .height = 4, .text = "obok"},
-                              Rule {.x1 = 20, .y1 = 12, .x2 = 190, .y2 = 12}}}
-           << Band {.height = 5, .items = {Text {.x = 20, .width = 40, .height = 5, .text = "dalej"}}};
+                    .items
+                    = {Text {.x = 20, .y = 2, .width = 40, .height = 5, .text = name, .grow = true},
+                       Text {.x = 20, .y = 8, .width = 40, .height = 4, .text = "pod"},
+                       Text {.x = 100, .y = 8, .width = 40, .height = 4, .text = "obok"},
+                       Rule {.x1 = 20, .y1 = 12, .x2 = 190, .y2 = 12}}}
+           << Band {.height = 5,
+                    .items = {Text {.x = 20, .width = 40, .height = 5, .text = "dalej"}}};
     const Document doc = layOut(r);
     QCOMPARE(doc.pages.size(), 1);
     const Page &page = doc.pages[0];
@@ -65,13 +66,13 @@ void TestLayout::longTextWrapsAndPushesDown()
 
 void TestLayout::rowCellsShareTheTallestHeight()
 {
-    const QList<Column> columns {{.title = "Kod", .x = 20, .width = 20},
-                                 {.title = "Nazwa", .x = 40, .width = 30},
-                                 {.title = "Cena", .x = 70, .width = 15,
-                                  .align = Qt::AlignRight, .figure = true}};
+    const QList<Column> columns {
+        {.title = "Kod", .x = 20, .width = 20},
+        {.title = "Nazwa", .x = 40, .width = 30},
+        {.title = "Cena", .x = 70, .width = 15, .align = Qt::AlignRight, .figure = true}};
     Report r;
-    r.body << Band {.items = cells(columns, {"A1", "Bardzo długa nazwa czynności obsługowej",
-                                             "12,50"}, {})}
+    r.body << Band {.items = cells(columns,
+                                   {"A1", "Bardzo długa nazwa czynności obsługowej", "12,50"}, {})}
            << Band {.items = cells(columns, {"A2", "Krótka", "1,00"}, {})};
     const Page page = layOut(r).pages.value(0);
     const QRectF code = test::rectOf(page, "A1");
@@ -88,8 +89,8 @@ void TestLayout::rowCellsShareTheTallestHeight()
 void TestLayout::figuresShrinkInsteadOfBreaking()
 {
     Report r;
-    r.body << Band {.items = {Text {.x = 20, .width = 14, .height = 5, .text = "123456,78",
-                                    .shrink = true}}};
+    r.body << Band {
+        .items = {Text {.x = 20, .width = 14, .height = 5, .text = "123456,78", .shrink = true}}};
     const PlacedText *figure = layOut(r).pages[0].find("123456,78");
     QVERIFY(figure);
     QCOMPARE(figure->lines, QStringList {"123456,78"});
@@ -102,22 +103,27 @@ void TestLayout::figuresShrinkInsteadOfBreaking()
 void TestLayout::pagesNumberedWithRepeatedTitles()
 {
     const auto table = [](int rows, bool repeat) {
-        Group g {.header = {.height = 6, .items = {Text {.x = 20, .width = 100, .height = 6,
-                                                         .text = "Tytuł tabeli"}}}};
+        Group g {.header
+                 = {.height = 6,
+                    .items = {Text {.x = 20, .width = 100, .height = 6, .text = "Tytuł tabeli"}}}};
         if (repeat)
-            g.repeatedHeader = {.height = 6, .items = {Text {.x = 20, .width = 100,
-                                                             .height = 6, .text = "Kolumny"}}};
+            g.repeatedHeader
+                = {.height = 6,
+                   .items = {Text {.x = 20, .width = 100, .height = 6, .text = "Kolumny"}}};
         for (int i = 1; i <= rows; ++i)
-            g.rows << Band {.height = 10, .items = {Text {.x = 20, .width = 30, .height = 10,
-                                                          .text = QString("wiersz %1").arg(i)}}};
+            g.rows << Band {
+                .height = 10,
+                .items
+                = {Text {.x = 20, .width = 30, .height = 10, .text = QString("wiersz %1").arg(i)}}};
         return g;
     };
-    Report r {.titleBand = {.height = 20, .items = {Text {.x = 20, .width = 170, .height = 10,
-                                                          .text = "Tytuł"}}},
-              .pageFooter = printedAtFooter(QDateTime({2024, 3, 1}, {14, 5, 9}), 20, 190,
-                                            {.size = 8})};
-    r.body << table(30, true) << Band {.height = 5, .items = {Text {.x = 20, .width = 50,
-                                                                    .height = 5, .text = "Koniec"}}};
+    Report r {
+        .titleBand
+        = {.height = 20, .items = {Text {.x = 20, .width = 170, .height = 10, .text = "Tytuł"}}},
+        .pageFooter = printedAtFooter(QDateTime({2024, 3, 1}, {14, 5, 9}), 20, 190, {.size = 8})};
+    r.body << table(30, true)
+           << Band {.height = 5,
+                    .items = {Text {.x = 20, .width = 50, .height = 5, .text = "Koniec"}}};
     const Document doc = layOut(r);
     QCOMPARE(doc.pages.size(), 2);
     const Page &first = doc.pages[0];
@@ -144,10 +150,12 @@ void TestLayout::headerStaysWithItsFirstRow()
 {
     Report r;
     r.body << Band {.height = 270}
-           << Group {.header = {.height = 8, .items = {Text {.x = 20, .width = 50, .height = 8,
-                                                             .text = "Nagłówek"}}},
-                     .rows = {Band {.height = 10, .items = {Text {.x = 20, .width = 50,
-                                                                  .height = 10, .text = "r1"}}}}};
+           << Group {.header
+                     = {.height = 8,
+                        .items = {Text {.x = 20, .width = 50, .height = 8, .text = "Nagłówek"}}},
+                     .rows
+                     = {Band {.height = 10,
+                              .items = {Text {.x = 20, .width = 50, .height = 10, .text = "r1"}}}}};
     const Document doc = layOut(r);
     QCOMPARE(doc.pages.size(), 2);
     QCOMPARE(doc.pageOf("Nagłówek"), 1);
@@ -157,11 +165,14 @@ void TestLayout::headerStaysWithItsFirstRow()
 void TestLayout::groupWithoutRowsPrintsNothing()
 {
     Report r;
-    r.body << Group {.header = {.height = 8, .items = {Text {.x = 20, .width = 50, .height = 8,
-                                                             .text = "Nagłówek"}}},
-                     .footer = {.height = 8, .items = {Text {.x = 20, .width = 50, .height = 8,
-                                                             .text = "Stopka"}}}}
-           << Band {.height = 5, .items = {Text {.x = 20, .width = 50, .height = 5, .text = "Dalej"}}};
+    r.body << Group {.header
+                     = {.height = 8,
+                        .items = {Text {.x = 20, .width = 50, .height = 8, .text = "Nagłówek"}}},
+                     .footer
+                     = {.height = 8,
+                        .items = {Text {.x = 20, .width = 50, .height = 8, .text = "Stopka"}}}}
+           << Band {.height = 5,
+                    .items = {Text {.x = 20, .width = 50, .height = 5, .text = "Dalej"}}};
     const Page page = layOut(r).pages.value(0);
     QCOMPARE(page.textList(), QStringList {"Dalej"});
     QCOMPARE(test::rectOf(page, "Dalej").top(), r.topMargin);
@@ -171,9 +182,12 @@ void TestLayout::pdfHoldsTheTexts()
 {
     Report r {.title = "Próba"};
     r.body << Band {.height = 10,
-                    .items = {Text {.x = 20, .width = 170, .height = 8,
+                    .items = {Text {.x = 20,
+                                    .width = 170,
+                                    .height = 8,
                                     .text = "Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ",
-                                    .font = {.size = 12, .bold = true}, .frame = AllSides}}};
+                                    .font = {.size = 12, .bold = true},
+                                    .frame = AllSides}}};
     const QString path = test::outputPath("uklad.pdf");
     writePdf(layOut(r), path);
     QVERIFY(test::pdfText(path).contains("Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ"));

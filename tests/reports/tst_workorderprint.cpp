@@ -10,8 +10,6 @@ using namespace garo::report;
 
 namespace {
 
-const QDateTime kPrintedAt({2024, 3, 8}, {9, 30, 15});
-
 const QString kLongName = "Wymiana rozrządu z pompą wody, rolką napinacza i prowadzącą oraz "
                           "paskiem osprzętu, z uzupełnieniem płynu chłodniczego";
 
@@ -41,7 +39,7 @@ private:
     {
         WorkOrderPrintData data(m_db->db());
         data.open(zwId);
-        return layOutWorkOrder(data, kPrintedAt);
+        return layOutWorkOrder(data, test::kPrintedAt);
     }
 
     std::unique_ptr<test::TestDatabase> m_db;
@@ -56,8 +54,8 @@ void TestWorkOrderPrint::initTestCase()
             " k_nr_domu = '112', k_nr_lokalu = '4' WHERE k_id = 2");
     test::insertOrder(db, 9001, "ZW/2024/901");
     test::insertPosition(db, 90001, 9001, 1, true, "US-ROZRZAD", kLongName, 3.5, 150, 23, 472.5);
-    test::insertPosition(db, 90002, 9001, 2, true, "US-OLEJ", "Wymiana oleju silnikowego", 1,
-                         120, 23, 108, "Olej klienta");
+    test::insertPosition(db, 90002, 9001, 2, true, "US-OLEJ", "Wymiana oleju silnikowego", 1, 120,
+                         23, 108, "Olej klienta");
     test::insertPosition(db, 90003, 9001, 3, false, "BO-0451103336",
                          "Filtr oleju Bosch 0 451 103 336", 2, 24.39, 23, 43.902);
     // Services only, invoiced, paid, by transfer.
@@ -65,8 +63,8 @@ void TestWorkOrderPrint::initTestCase()
                       "zw_f_pla_przel = 1, zw_f_zaplacono = 1, zw_data_zaplaty = DATE "
                       "'2024-03-09', zw_przeglad = NULL, zw_f_przeglad = '0', zw_awaria = "
                       "'Stuki w zawieszeniu'");
-    test::insertPosition(db, 90004, 9002, 1, true, "US-DIAG", "Diagnostyka zawieszenia", 1, 100,
-                         23, 90);
+    test::insertPosition(db, 90004, 9002, 1, true, "US-DIAG", "Diagnostyka zawieszenia", 1, 100, 23,
+                         90);
     db.exec("INSERT INTO faktury VALUES (9002, 9002, '7/3/2024', DATE '2024-03-06', 14, "
             "DATE '2024-03-20', 'przelew', 'sto dziesięć złotych 70/100', 'Marek Wiśniewski', "
             "NULL, NULL, 'Auto Serwis GARO', 'ul. Puławska 38', '05-500 Piaseczno', "
@@ -90,27 +88,70 @@ void TestWorkOrderPrint::orderFormInOrderAndColumns()
 {
     const Document doc = print(9001);
     const Page &page = doc.pages[0];
-    QVERIFY(test::inOrder(
-        test::allTexts(doc),
-        {"ZLECENIE WARSZTATOWE", "Nr zlecenia:", "ZW/2024/901", "Data zlecenia:", "2024-03-01",
-         "Zlecenie zakończone:", "Tak", "Czeka na części:", "Nie", "Mechanik:", "Kamiński R.",
-         "Termin realizacji:", "2024-03-05", "Usługa gwarancyjna:", "Nie", "Awaria:", "-",
-         "Przegląd:", "Tak", "Przegląd okresowy 60 000 km", "Koszt przewidywany:", "1500,00 zł",
-         "Koszt maksymalny:", "1800,00 zł", "Uszkodzenia niezgłoszone:", "Nie", "Jazda próbna:",
-         "Tak", "Opis usługi:", "Wymiana oleju i filtrów, sprawdzenie hamulców i zawieszenia.",
-         "Uwagi:", "Klient prosi o telefon przed odbiorem.", "Pojazd", "Nr rejestracyjny:",
-         "WPI 4K721", "Stan licznika:", "123456", "Nr silnika:", "BKC 512874", "Nr nadwozia:",
-         "WVWZZZ1KZ7W184523", "Marka:", "Model:", "Golf V", "Klient", "Nazwa:", "Nowak Anna",
-         "NIP:", "Miejscowość:", "Piaseczno", "Adres:",
-         "ul. Aleja Prymasa Tysiąclecia Stefana Wy", "Rabat:", "0,00 %",
-         "Czynności obsługowe", "Materiały i części", "Podsumowanie wartości zlecenia",
-         "Faktura i płatność"}));
+    QVERIFY(test::inOrder(test::allTexts(doc),
+                          {"ZLECENIE WARSZTATOWE",
+                           "Nr zlecenia:",
+                           "ZW/2024/901",
+                           "Data zlecenia:",
+                           "2024-03-01",
+                           "Zlecenie zakończone:",
+                           "Tak",
+                           "Czeka na części:",
+                           "Nie",
+                           "Mechanik:",
+                           "Kamiński R.",
+                           "Termin realizacji:",
+                           "2024-03-05",
+                           "Usługa gwarancyjna:",
+                           "Nie",
+                           "Awaria:",
+                           "-",
+                           "Przegląd:",
+                           "Tak",
+                           "Przegląd okresowy 60 000 km",
+                           "Koszt przewidywany:",
+                           "1500,00 zł",
+                           "Koszt maksymalny:",
+                           "1800,00 zł",
+                           "Uszkodzenia niezgłoszone:",
+                           "Nie",
+                           "Jazda próbna:",
+                           "Tak",
+                           "Opis usługi:",
+                           "Wymiana oleju i filtrów, sprawdzenie hamulców i zawieszenia.",
+                           "Uwagi:",
+                           "Klient prosi o telefon przed odbiorem.",
+                           "Pojazd",
+                           "Nr rejestracyjny:",
+                           "WPI 4K721",
+                           "Stan licznika:",
+                           "123456",
+                           "Nr silnika:",
+                           "BKC 512874",
+                           "Nr nadwozia:",
+                           "WVWZZZ1KZ7W184523",
+                           "Marka:",
+                           "Model:",
+                           "Golf V",
+                           "Klient",
+                           "Nazwa:",
+                           "Nowak Anna",
+                           "NIP:",
+                           "Miejscowość:",
+                           "Piaseczno",
+                           "Adres:",
+                           "ul. Aleja Prymasa Tysiąclecia Stefana Wy",
+                           "Rabat:",
+                           "0,00 %",
+                           "Czynności obsługowe",
+                           "Materiały i części",
+                           "Podsumowanie wartości zlecenia",
+                           "Faktura i płatność"}));
     QCOMPARE(doc.pages.size(), 2);
     QVERIFY(test::inOrder(page.textList(), {"Data wydruku: 2024-03-08 09:30:15", "Strona 1 z 2"}));
     // Labels at 20 mm and 120 mm, each column's values starting at one place.
     const double leftValues = test::rectOf(page, "ZW/2024/901").left();
-    for (const char *label : {"Nr zlecenia:", "Mechanik:", "Pojazd", "Nr rejestracyjny:",
-                                 "Adres:"})
+    for (const char *label : {"Nr zlecenia:", "Mechanik:", "Pojazd", "Nr rejestracyjny:", "Adres:"})
         QCOMPARE(test::rectOf(page, label).left(), 20.0);
     for (const char *value : {"Kamiński R.", "WPI 4K721", "Nowak Anna", "0,00 %"})
         QCOMPARE(test::rectOf(page, value).left(), leftValues);
@@ -128,8 +169,8 @@ void TestWorkOrderPrint::positionTables()
     const Document doc = print(9001);
     const QStringList texts = test::allTexts(doc);
     // Titles from 20 mm: 29, 40, 12, 13, 18, 12, 18, 28 mm wide; for parts 30 and 39 first.
-    const QStringList titles {"Kod", "Nazwa", "Ilość", "J.m.", "Cena", "% VAT", "W. netto",
-                              "Dodatkowy opis"};
+    const QStringList titles {"Kod",  "Nazwa", "Ilość",    "J.m.",
+                              "Cena", "% VAT", "W. netto", "Dodatkowy opis"};
     QList<double> lefts;
     for (const Page &page : doc.pages) {
         for (const PlacedText &t : page.texts) {
@@ -137,14 +178,33 @@ void TestWorkOrderPrint::positionTables()
                 lefts << t.rect.left();
         }
     }
-    QCOMPARE(lefts, QList<double>({20, 49, 89, 101, 114, 132, 144, 162,   // services
-                                   20, 50, 89, 101, 114, 132, 144, 162})); // parts
+    QCOMPARE(lefts,
+             QList<double>({20, 49, 89, 101, 114, 132, 144, 162, // services
+                            20, 50, 89, 101, 114, 132, 144, 162})); // parts
     QVERIFY(test::inOrder(texts,
-                          {"Czynności obsługowe", "Kod", "Dodatkowy opis", "US-ROZRZAD", kLongName,
-                           "3,50", "szt.", "150,00", "23", "472,50", "US-OLEJ",
-                           "Wymiana oleju silnikowego", "1,00", "120,00", "108,00",
-                           "Olej klienta", "Materiały i części", "Kod", "BO-0451103336",
-                           "Filtr oleju Bosch 0 451 103 336", "2,00", "24,39", "43,90"}));
+                          {"Czynności obsługowe",
+                           "Kod",
+                           "Dodatkowy opis",
+                           "US-ROZRZAD",
+                           kLongName,
+                           "3,50",
+                           "szt.",
+                           "150,00",
+                           "23",
+                           "472,50",
+                           "US-OLEJ",
+                           "Wymiana oleju silnikowego",
+                           "1,00",
+                           "120,00",
+                           "108,00",
+                           "Olej klienta",
+                           "Materiały i części",
+                           "Kod",
+                           "BO-0451103336",
+                           "Filtr oleju Bosch 0 451 103 336",
+                           "2,00",
+                           "24,39",
+                           "43,90"}));
     // Figures right-aligned in their cells, texts framed.
     const PlacedText *net = doc.pages[doc.pageOf("472,50")].find("472,50");
     QVERIFY(net->align & Qt::AlignRight);
@@ -192,17 +252,36 @@ void TestWorkOrderPrint::invoiceAndPayment_data()
 {
     QTest::addColumn<int>("order");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("unpaid, cash, no invoice")
-        << 9001
-        << QStringList {"Zapłacono:", "Nie", "Termin dokonania płatności:", "-",
-                        "Wystawiono fakturę:", "Nie", "Nr faktury:", "-", "Data faktury:", "-",
-                        "Forma płatności:", "Gotówka", "Termin płatności:", "2024-03-15"};
-    QTest::newRow("paid, transfer, invoiced")
-        << 9002
-        << QStringList {"Zapłacono:", "Tak", "Termin dokonania płatności:", "2024-03-09",
-                        "Wystawiono fakturę:", "Tak", "Nr faktury:", "7/3/2024",
-                        "Data faktury:", "2024-03-05", "Forma płatności:", "Przelew",
-                        "Termin płatności:", "2024-03-15"};
+    QTest::newRow("unpaid, cash, no invoice") << 9001
+                                              << QStringList {"Zapłacono:",
+                                                              "Nie",
+                                                              "Termin dokonania płatności:",
+                                                              "-",
+                                                              "Wystawiono fakturę:",
+                                                              "Nie",
+                                                              "Nr faktury:",
+                                                              "-",
+                                                              "Data faktury:",
+                                                              "-",
+                                                              "Forma płatności:",
+                                                              "Gotówka",
+                                                              "Termin płatności:",
+                                                              "2024-03-15"};
+    QTest::newRow("paid, transfer, invoiced") << 9002
+                                              << QStringList {"Zapłacono:",
+                                                              "Tak",
+                                                              "Termin dokonania płatności:",
+                                                              "2024-03-09",
+                                                              "Wystawiono fakturę:",
+                                                              "Tak",
+                                                              "Nr faktury:",
+                                                              "7/3/2024",
+                                                              "Data faktury:",
+                                                              "2024-03-05",
+                                                              "Forma płatności:",
+                                                              "Przelew",
+                                                              "Termin płatności:",
+                                                              "2024-03-15"};
 }
 
 void TestWorkOrderPrint::invoiceAndPayment()
@@ -252,8 +331,9 @@ void TestWorkOrderPrint::longOrderOnTwoPages()
     // The column titles start the second page again, under its 6 mm header; the heading not.
     QVERIFY(first.find("Czynności obsługowe") && !second.find("Czynności obsługowe"));
     const QStringList texts = second.textList();
-    QCOMPARE(texts.mid(0, 8), QStringList({"Kod", "Nazwa", "Ilość", "J.m.", "Cena", "% VAT",
-                                           "W. netto", "Dodatkowy opis"}));
+    QCOMPARE(texts.mid(0, 8),
+             QStringList(
+                 {"Kod", "Nazwa", "Ilość", "J.m.", "Cena", "% VAT", "W. netto", "Dodatkowy opis"}));
     QCOMPARE(test::rectOf(second, "Kod").top(), 16.0);
     const int firstOnSecond = second.textList()[8].mid(3).toInt();
     QVERIFY(first.find(QString("US-%1").arg(firstOnSecond - 1)));

@@ -1,6 +1,7 @@
 // garo_bench: how the dataset layer copes with a large work-order list. Makes a fresh embedded
 // database with many work orders, then times opening, sorting, filtering and locating the list
-// and weighs its memory, each against the same rows fetched raw with QSqlQuery.
+// and weighs its memory, each against the same rows fetched raw with QSqlQuery. Last, the
+// printed work order of a 500-position order against its rows fetched raw (printout.cpp).
 //
 //   garo_bench [--rows N] [--runs N]
 //
@@ -8,10 +9,11 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "printout.h"
 #include "testdb.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
@@ -354,7 +356,10 @@ void timeOneRound(const QSqlDatabase &db, int orders, qlonglong filtered, Times 
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Fonts for laying out the printed work order; no screen needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Times and weighs the dataset layer on a large work-order list."));
@@ -410,6 +415,13 @@ int main(int argc, char *argv[])
         report("filter", median(times.filter), raw, "ms");
         report("locate", median(times.locate), raw, "ms");
         report("memory", listPeak / orders, rawBytes / orders, "B/row");
+
+        const bench::PrintoutTimes printout = bench::timePrintout(db, 500, runs);
+        std::fprintf(stderr,
+                     "garo_bench: 500-position order: %d pages, laid out in %.1f ms, "
+                     "painted in %.1f ms\n",
+                     printout.pages, median(printout.layout), printout.painted);
+        report("printout", median(printout.printout), median(printout.raw), "ms");
     } catch (const Error &error) {
         die(error.text());
     }

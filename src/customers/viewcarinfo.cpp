@@ -6,6 +6,7 @@
 #include "data/editdialog.h"
 #include "data/messages.h"
 #include "data/registerview.h"
+#include "reports/historyprint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,9 +19,12 @@
 
 namespace garo {
 
+// The printed history in the print preview, unless a test puts another printer in its place.
 static TViewCarInfo::Printer &printer()
 {
-    static TViewCarInfo::Printer p;
+    static TViewCarInfo::Printer p = [](QWidget *window, TdmfKontrahenci &dmf) {
+        previewVehicleHistory(window, *dmf.qryPrtPojazd(), *dmf.qryPrtCzynObs());
+    };
     return p;
 }
 
@@ -157,8 +161,6 @@ void TViewCarInfo::print()
         history.open();
         if (printer())
             printer()(this, *m_dmf);
-        else
-            messages().inform("Wydruk historii pojazdu nie jest jeszcze dostępny.");
     } catch (...) {
         reportException(std::current_exception());
     }

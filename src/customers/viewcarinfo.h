@@ -26,7 +26,7 @@ public:
     void print();
 
     // What prints the history: given the window and the module with qryPrtPojazd and
-    // qryPrtCzynObs open on the vehicle. Without one, "Drukuj" says printing is not there yet.
+    // qryPrtCzynObs open on the vehicle. By default the print preview of the history.
     using Printer = std::function<void(QWidget *window, TdmfKontrahenci &dmf)>;
     static void setPrinter(Printer printer);
 

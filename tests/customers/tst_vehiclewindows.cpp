@@ -251,9 +251,12 @@ void TestVehicleWindows::serviceHistory()
         QCOMPARE(rows.text("ZWP_A_KOD"), "US-A");
         QCOMPARE(rows.text("clc_mechanik"), "");
 
+        // "Drukuj" shows the printed history of this vehicle in the preview.
+        QString preview;
+        onNextModal([&](QWidget *d) { preview = d->windowTitle(); });
         click(window, "btnPrint");
-        QCOMPARE(m_f.messages->shown().size(), 1);
-        QCOMPARE(m_f.messages->shown()[0].caption, "Komunikat");
+        QVERIFY2(preview.endsWith("Informacje o pojeździe WPI 4K721"), qPrintable(preview));
+        QVERIFY(m_f.messages->shown().isEmpty());
         click(window, "btnCancelAndClose");
     });
     w->action("actViewCar")->trigger();

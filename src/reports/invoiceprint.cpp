@@ -1,0 +1,327 @@
+#include "invoiceprint.h"
+
+#include "docparts.h"
+#include "invoicerules.h"
+#include "paint.h"
+#include "printqueries.h"
+
+namespace garo {
+
+using namespace report;
+
+namespace {
+
+constexpr double kLeft = 20;
+constexpr double kMiddle = 110;
+constexpr double kRight = 190;
+constexpr double kColumnWidth = 80;
+
+const Font kLabel {.size = 12};
+const Font kValue {.size = 12, .bold = true};
+const Font kCell {.size = 10};
+const Font kCellBold {.size = 10, .bold = true};
+const Font kSignature {.size = 10, .italic = true};
+
+Column span(const char *title, double from, double to, Qt::Alignment align = Qt::AlignRight,
+            bool figure = true)
+{
+    return {.title = QString::fromUtf8(title),
+            .x = from,
+            .width = to - from,
+            .align = align,
+            .figure = figure};
+}
+
+const QList<Column> kPositionColumns {
+    span("Lp.", 20, 27),
+    span("Nazwa towaru lub usługi", 27, 83, Qt::AlignLeft, false),
+    span("Ilość", 83, 98),
+    span("Jedn.\nmiary", 98, 109, Qt::AlignLeft, false),
+    span("Cena", 109, 122),
+    span("Wartość\nnetto", 122, 139),
+    span("Stawka\nVAT", 139, 152),
+    span("Kwota\nVAT", 152, 169),
+    span("Wartość\nbrutto", 169, 190),
+};
+
+const QList<Column> kSummaryColumns {
+    span("Stawka VAT", 83, 109),
+    span("Wartość netto", 109, 136),
+    span("Kwota VAT", 136, 163),
+    span("Wartość brutto", 163, 190),
+};
+
+class InvoiceLayout
+{
+public:
+    InvoiceLayout(const InvoicePrintData &data, const QDateTime &printedAt)
+        : m_data(data)
+        , m_fv(*data.qryPrtFV())
+        , m_printedAt(printedAt)
+    {
+    }
+
+    Report report() const
+    {
+        const double line = lineHeight(kLabel);
+        Report r {
+            .title = QStringLiteral("Faktura VAT ") + text("FV_NR"),
+            .titleBand = {.height = line + 2,
+                          .items = {Text {.x = 11,
+                                          .width = 28,
+                                          .height = line,
+                                          .text = QStringLiteral("ORYGINAŁ"),
+                                          .font = kLabel},
+                                    Text {.x = 40,
+                                          .width = 28,
+                                          .height = line,
+                                          .text = QStringLiteral("KOPIA"),
+                                          .font = kLabel}}},
+            .pageFooter = printedAtFooter(m_printedAt, kLeft, kRight, {.size = 8}),
+        };
+        r.body << header() << names() << addresses() << saleAndPayment() << positions()
+               << vatSummary();
+        return r;
+    }
+
+private:
+    QString text(const char *field) const { return m_fv.text(QString::fromLatin1(field)); }
+    QString amount(const char *field) const
+    {
+        return amountText(m_fv.value(QString::fromLatin1(field)));
+    }
+    QString date(const char *field) const
+    {
+        return dateText(m_fv.value(QString::fromLatin1(field)));
+    }
+
+    Band header() const
+    {
+        const Font title {.size = 20, .bold = true};
+        const double titleHeight = lineHeight(title);
+        const double line = lineHeight(kLabel);
+        // "Data wystawienia faktury: 2024-03-01", label and value centred together.
+        const QString label = QStringLiteral("Data wystawienia faktury:");
+        const QString issued = date("FV_DATA");
+        const double labelWidth = textWidth(label + QLatin1Char(' '), kLabel);
+        const double valueWidth = textWidth(issued, kValue) + 0.5;
+        const double start = 105 - (labelWidth + valueWidth) / 2;
+        const double dateY = 4 + titleHeight + 1;
+        const double captionY = dateY + line + 7;
+        const Font caption {.size = 12, .italic = true};
+        return Band {
+            .height = captionY + line + 2,
+            .items = {
+                Text {.x = 10, .y = 4, .width = 190, .height = titleHeight,
+                      .text = QStringLiteral("Faktura VAT Nr ") + text("FV_NR"), .font = title,
+                      .align = Qt::AlignHCenter | Qt::AlignTop, .grow = true},
+                Text {.x = start, .y = dateY, .width = labelWidth, .height = line,
+                      .text = label, .font = kLabel},
+                Text {.x = start + labelWidth, .y = dateY, .width = valueWidth, .height = line,
+                      .text = issued, .font = kValue},
+                Text {.x = kLeft, .y = captionY, .width = kColumnWidth, .height = line,
+                      .text = QStringLiteral("Sprzedawca"), .font = caption},
+                Rule {.x1 = kLeft, .y1 = captionY + line + 0.5, .x2 = kLeft + kColumnWidth,
+                      .y2 = captionY + line + 0.5},
+                Text {.x = kMiddle, .y = captionY, .width = kColumnWidth, .height = line,
+                      .text = QStringLiteral("Nabywca"), .font = caption},
+                Rule {.x1 = kMiddle, .y1 = captionY + line + 0.5, .x2 = kRight,
+                      .y2 = captionY + line + 0.5},
+            },
+        };
+    }
+
+    Band names() const
+    {
+        const double line = lineHeight(kValue);
+        return Band {
+            .height = line + 1,
+            .items = {Text {.x = kLeft,
+                            .y = 0.5,
+                            .width = kColumnWidth,
+                            .height = line,
+                            .text = text("FV_SP_NAZWA"),
+                            .font = kValue,
+                            .grow = true},
+                      Text {.x = kMiddle,
+                            .y = 0.5,
+                            .width = kColumnWidth,
+                            .height = line,
+                            .text = text("FV_NAB_NAZWA"),
+                            .font = kValue,
+                            .grow = true}},
+        };
+    }
+
+    // Street, postcode and NIP of each party, one under another in its column.
+    Band addresses() const
+    {
+        const double line = lineHeight(kValue);
+        Band band {.height = 3 * line + 1};
+        for (const auto &[x, prefix] :
+             {std::pair {kLeft, "FV_SP_"}, std::pair {kMiddle, "FV_NAB_"}}) {
+            const auto field = [prefix](const char *name) {
+                return QString::fromLatin1(prefix) + QString::fromLatin1(name);
+            };
+            band.items << Text {.x = x,
+                                .width = kColumnWidth,
+                                .height = line,
+                                .text = m_fv.text(field("ADRES")),
+                                .font = kValue,
+                                .grow = true}
+                       << Text {.x = x,
+                                .y = line,
+                                .width = kColumnWidth,
+                                .height = line,
+                                .text = m_fv.text(field("KOD_POCZTA")),
+                                .font = kValue,
+                                .grow = true}
+                       << pair(x, 2 * line, QStringLiteral("NIP:"), m_fv.text(field("NIP")), kLabel,
+                               kValue, x + kColumnWidth);
+        }
+        return band;
+    }
+
+    Band saleAndPayment() const
+    {
+        const double line = lineHeight(kValue);
+        const double leftValue = kLeft
+            + widest({"Data sprzedaży:", "Data płatności:", "Bank:", "Rachunek bankowy:"}, kLabel)
+            + 2;
+        const double rightValue = kMiddle + widest({"Rabat:", "Forma płatności:"}, kLabel) + 2;
+        Band band {.height = 0};
+        double y = 4;
+        const auto add = [&](double x, double valueX, double right, const QString &label,
+                             const QString &value) {
+            band.items << Text {.x = x,
+                                .y = y,
+                                .width = valueX - x,
+                                .height = line,
+                                .text = label,
+                                .font = kLabel}
+                       << Text {.x = valueX,
+                                .y = y,
+                                .width = right - valueX,
+                                .height = line,
+                                .text = value,
+                                .font = kValue,
+                                .grow = true};
+        };
+        add(kLeft, leftValue, kMiddle - 2, "Data sprzedaży:", date("FV_DATA"));
+        add(kMiddle, rightValue, kRight, "Rabat:", amount("FV_RABAT_PROCENT") + " %");
+        y += line + 1;
+        add(kLeft, leftValue, kMiddle - 2, "Data płatności:", date("FV_DATA_PLATN"));
+        add(kMiddle, rightValue, kRight, "Forma płatności:", text("FV_FORMA_PLATN"));
+        y += line + 1;
+        add(kLeft, leftValue, kRight, "Bank:", text("FV_BANK"));
+        y += line + 1;
+        add(kLeft, leftValue, kRight, "Rachunek bankowy:", text("FV_BANK_RACHUNEK"));
+        if (splitPaymentRequired(m_fv.value("FV_BRUTTO").toDouble(),
+                                 m_fv.value("ZW_LICZBA_CZESCI").toInt())) {
+            y += line + 2;
+            band.items << Text {.x = kLeft,
+                                .y = y,
+                                .width = kRight - kLeft,
+                                .height = line,
+                                .text = kSplitPaymentText,
+                                .font = kValue};
+        }
+        return band;
+    }
+
+    // The positions by their numbers; the column titles print once, above the first row.
+    Group positions() const
+    {
+        const Dataset &rows = *m_data.qryPrtFVP();
+        Group group {.header = {.items = titleCells(kPositionColumns, kCellBold, 4)}};
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QStringList values {
+                at(rows, row, "FVP_LP").toString(),
+                at(rows, row, "FVP_NAZ_TOW_US").toString(),
+                amountText(at(rows, row, "FVP_ILOSC")),
+                at(rows, row, "FVP_JM").toString(),
+                amountText(at(rows, row, "FVP_CENA")),
+                amountText(at(rows, row, "FVP_NETTO_R")),
+                at(rows, row, "clc_st_vat_skrot").toString(),
+                amountText(at(rows, row, "FVP_KWOTA_VAT")),
+                amountText(at(rows, row, "FVP_BRUTTO")),
+            };
+            group.rows << Band {.items = cells(kPositionColumns, values, kCell)};
+        }
+        return group;
+    }
+
+    // One row per rate text, then the totals, the amount in words and the signatures.
+    Group vatSummary() const
+    {
+        const Dataset &rows = *m_data.qryPrtFvKwWgStVAT();
+        Group group {.header = {.items = titleCells(kSummaryColumns, kCellBold, 3)}};
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QStringList values {
+                at(rows, row, "SUM_FVP_STAWKA_VAT_STR").toString(),
+                amountText(at(rows, row, "SUM_NETTO_R")),
+                amountText(at(rows, row, "SUM_KWOTA_VAT")),
+                amountText(at(rows, row, "SUM_BRUTTO")),
+            };
+            group.rows << Band {.items = cells(kSummaryColumns, values, kCell)};
+        }
+        group.footer.items
+            = cells(kSummaryColumns,
+                    {"Razem", amount("FV_NETTO_R"), amount("FV_KWOTA_VAT"), amount("FV_BRUTTO")},
+                    kValue, 0, AllSides, kHeavyLine);
+        const double line = lineHeight(kValue);
+        const double words = line + 2 * (kCellPadding + kHeavyLine / 2) + 5;
+        group.footer.items << pair(kLeft, words, QStringLiteral("Słownie:"),
+                                   text("FV_BRUTTO_SLOWNIE"), kLabel, kValue, kRight);
+        const double signatures = words + line + 10;
+        const double rule = signatures + 15;
+        const double signatureLine = lineHeight(kSignature);
+        group.footer.items << Text {.x = kLeft,
+                                    .y = signatures,
+                                    .width = 60,
+                                    .height = signatureLine,
+                                    .text = QStringLiteral("Podpis wystawcy"),
+                                    .font = kSignature}
+                           << Text {.x = 130,
+                                    .y = signatures,
+                                    .width = 60,
+                                    .height = signatureLine,
+                                    .text = QStringLiteral("Podpis odbiorcy"),
+                                    .font = kSignature}
+                           << Rule {.x1 = kLeft, .y1 = rule, .x2 = kLeft + 30, .y2 = rule}
+                           << Rule {.x1 = 130, .y1 = rule, .x2 = 160, .y2 = rule}
+                           << Text {.x = kLeft,
+                                    .y = rule + 0.5,
+                                    .width = 80,
+                                    .height = signatureLine,
+                                    .text = text("FV_OSB_WYSTAWCA"),
+                                    .font = kSignature,
+                                    .grow = true};
+        return group;
+    }
+
+    const InvoicePrintData &m_data;
+    const Dataset &m_fv;
+    QDateTime m_printedAt;
+};
+
+} // namespace
+
+Document layOutInvoice(const InvoicePrintData &data, const QDateTime &printedAt)
+{
+    if (data.qryPrtFV()->isEmpty())
+        throw Error(QStringLiteral("Nie ma takiej faktury."));
+    return layOut(InvoiceLayout(data, printedAt).report());
+}
+
+void previewInvoice(QWidget *parent, const QSqlDatabase &db, int fvId)
+{
+    previewWithWaitCursor(parent, [&] { return readAndLayOut(db, fvId, layOutInvoice); });
+}
+
+void writeInvoicePdf(const QSqlDatabase &db, int fvId, const QString &path)
+{
+    writePdf(readAndLayOut(db, fvId, layOutInvoice), path);
+}
+
+} // namespace garo

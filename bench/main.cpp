@@ -1,6 +1,8 @@
 // garo_bench: how the dataset layer copes with a large work-order list. Makes a fresh embedded
 // database with many work orders, then times opening, sorting, filtering and locating the list
-// and weighs its memory, each against the same rows fetched raw with QSqlQuery.
+// and weighs its memory, each against the same rows fetched raw with QSqlQuery. Then, on the
+// demo workshop, times creating the invoice of an order of 200 positions and a change of that
+// order's discount, against the same inserts and updates run raw.
 //
 //   garo_bench [--rows N] [--runs N]
 //
@@ -8,7 +10,9 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "invoicing/invoicecreation.h"
 #include "testdb.h"
+#include "workorders/dmfzw.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -350,6 +354,204 @@ void timeOneRound(const QSqlDatabase &db, int orders, qlonglong filtered, Times 
         die(QStringLiteral("locate of %1 ended at row %2").arg(phrase).arg(list->currentRow()));
 }
 
+
+// --- Invoicing ------------------------------------------------------------------------------
+
+constexpr int kPositions = 200;
+
+// An order of kPositions positions (services and parts in turn, at three rates) for the
+// demo vehicle 3, with an invoice number; returns its key.
+int makeLongOrder(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    exec(query, QStringLiteral(
+                    "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_f_zakonczone,"
+                    " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
+                    " zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_p_id, zw_pla_termin,"
+                    " zw_f_zaplacono, zw_fakt_data, zw_fakt_nr, zw_rabat_procent)"
+                    " VALUES (1000, 'ZW/BENCH/1', DATE '2026-12-01', 1, 0, 0, 0, 0, 1, '0', 0,"
+                    " 3, DATE '2026-12-15', 0, DATE '2026-12-01', 'B/12/2026', 0)"));
+    exec(query, forEachNumber(kPositions, "", QStringLiteral(R"(
+        INSERT INTO zw_pozycje (zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id, zwp_a_kod,
+            zwp_a_nazwa, zwp_ilosc, zwa_jm_skrot, zwp_cena, zwp_vat_procent, zwp_wartosc_netto,
+            zwp_opis, zwp_wartosc_netto_r, zwp_svat_id)
+        VALUES (1000 + :i, MOD(:i, 2), 1000, :i, IIF(MOD(:i, 2) = 1, 24, 1), 'KOD-' || :i,
+            'Pozycja zlecenia nr ' || :i, 1 + MOD(:i, 4) * 0.25, 'szt.', 10 + :i * 1.37,
+            DECODE(MOD(:i, 3), 0, 23, 1, 8, 5), (1 + MOD(:i, 4) * 0.25) * (10 + :i * 1.37),
+            NULL, (1 + MOD(:i, 4) * 0.25) * (10 + :i * 1.37), DECODE(MOD(:i, 3), 0, 1, 1, 2, 3));
+        )")));
+    return 1000;
+}
+
+struct InvoicingTimes
+{
+    QList<double> invoice, invoiceRaw, recalc, recalcRaw;
+};
+
+// The inserts of an invoice as one transaction of prepared statements: the header, then one
+// row per position, with values already at hand.
+void insertInvoiceRaw(QSqlDatabase db, const QList<QVariantList> &positions)
+{
+    if (!db.transaction())
+        die(db.lastError().text());
+    QSqlQuery header(db);
+    if (!header.prepare(QStringLiteral(
+            "INSERT INTO faktury (fv_id, fv_zw_id, fv_nr, fv_data, fv_term_platn_dn,"
+            " fv_data_platn, fv_forma_platn, fv_brutto_slownie, fv_osb_wystawca, fv_bank,"
+            " fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip,"
+            " fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip, fv_rabat_procent,"
+            " fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto) VALUES (GEN_ID(g_faktury, 1),"
+            " 1000, 'B/12/2026', DATE '2026-12-01', 14, DATE '2026-12-15', 'przelew', ?,"
+            " 'Marek Wiśniewski', 'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',"
+            " 'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno',"
+            " '1230834519', 'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44',"
+            " '05-530 Góra Kalwaria', '1230597189', 0, ?, ?, ?, ?) RETURNING fv_id")))
+        die(header.lastError().text());
+    header.addBindValue(QStringLiteral("sto złotych zero groszy"));
+    for (int i = 0; i < 4; ++i)
+        header.addBindValue(100.0);
+    if (!header.exec() || !header.next())
+        die(header.lastError().text());
+    const int invoice = header.value(0).toInt();
+    QSqlQuery position(db);
+    if (!position.prepare(QStringLiteral(
+            "INSERT INTO fv_pozycje (fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us,"
+            " fvp_cena, fvp_ilosc, fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str,"
+            " fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto) VALUES (GEN_ID(g_fv_pozycje, 1),"
+            " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        die(position.lastError().text());
+    for (const QVariantList &p : positions) {
+        position.bindValue(0, invoice);
+        for (int c = 0; c < p.size(); ++c)
+            position.bindValue(c + 1, p[c]);
+        if (!position.exec())
+            die(position.lastError().text());
+    }
+    header.finish();
+    position.finish();
+    if (!db.commit())
+        die(db.lastError().text());
+}
+
+// The values of the invoice positions of the long order, read once.
+QList<QVariantList> invoicePositionValues(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("SELECT zwp_lp, zwp_a_kod, zwp_a_nazwa, zwp_cena, zwp_ilosc,"
+                           " zwa_jm_skrot, zwp_wartosc_netto, zwp_wartosc_netto_r, svat_kod,"
+                           " zwp_vat_procent / 100, zwp_wartosc_netto_r * zwp_vat_procent / 100,"
+                           " zwp_wartosc_netto_r * (1 + zwp_vat_procent / 100)"
+                           " FROM zw_pozycje JOIN stawki_vat ON svat_id = zwp_svat_id"
+                           " WHERE zwp_zw_id = 1000 ORDER BY zwp_id"));
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < 12; ++c)
+            row << q.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// The positions of the long order, as their UPDATE takes them, read once.
+QList<QVariantList> positionRows(const QSqlDatabase &db)
+{
+    QSqlQuery read(db);
+    exec(read, QStringLiteral("SELECT zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id,"
+                              " zwp_a_kod, zwp_a_nazwa, zwp_ilosc, zwa_jm_skrot, zwp_cena,"
+                              " zwp_vat_procent, zwp_opis, zwp_svat_id FROM zw_pozycje"
+                              " WHERE zwp_zw_id = 1000"));
+    QList<QVariantList> rows;
+    while (read.next()) {
+        QVariantList row;
+        for (int c = 0; c < 13; ++c)
+            row << read.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// The UPDATE the position datasets run for each saved position, prepared once and run for
+// every position with the new discount, all in one transaction as the module runs them.
+void updatePositionsRaw(QSqlDatabase db, const QList<QVariantList> &rows, double discount)
+{
+    if (!db.transaction())
+        die(db.lastError().text());
+    QSqlQuery update(db);
+    if (!update.prepare(QStringLiteral(
+            "UPDATE zw_pozycje SET zwp_f_usluga = ?, zwp_zw_id = ?, zwp_lp = ?, zwp_a_id = ?,"
+            " zwp_a_kod = ?, zwp_a_nazwa = ?, zwp_ilosc = ?, zwa_jm_skrot = ?, zwp_cena = ?,"
+            " zwp_vat_procent = ?, zwp_wartosc_netto = ?, zwp_opis = NULL,"
+            " zwp_wartosc_netto_r = ?, zwp_svat_id = ? WHERE zwp_id = ?")))
+        die(update.lastError().text());
+    for (const QVariantList &r : rows) {
+        const double quantity = r[7].toDouble(), price = r[9].toDouble();
+        const QVariantList values = {r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10],
+                                     price * quantity, (1 - discount / 100) * (price * quantity),
+                                     r[12], r[0]};
+        for (int c = 0; c < values.size(); ++c)
+            update.bindValue(c, values[c]);
+        if (!update.exec())
+            die(update.lastError().text());
+    }
+    update.finish();
+    if (!db.commit())
+        die(db.lastError().text());
+}
+
+void timeInvoicing(int runs)
+{
+    test::TestDatabase database(true, QStringLiteral("benchInvoicing"));
+    const QSqlDatabase db = database.db();
+    {
+        QFile ini(database.folder() + QStringLiteral("/garo.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            die(QStringLiteral("garo.ini cannot be written"));
+        ini.write("[parameters]\nk_ua_id=1\n");
+    }
+    const int order = makeLongOrder(db);
+    const QList<QVariantList> positions = invoicePositionValues(db);
+    const QList<QVariantList> rows = positionRows(db);
+    TdmfZW dm(db, Config(database.folder()));
+    for (Dataset *q : {dm.qryZW(), dm.qryPojazd(), dm.qryKontrah(), dm.qryZwPozUs(),
+                       dm.qryZwPozCiM(), dm.qryZwSum(), dm.qryFV(), dm.qryFVP()})
+        q->open();
+    if (!dm.qryZW()->locate(QStringLiteral("ZW_ID"), order))
+        die(QStringLiteral("the long order is not listed"));
+
+    QSqlQuery query(db);
+    const auto dropInvoice = [&] {
+        exec(query, QStringLiteral("DELETE FROM faktury WHERE fv_zw_id = 1000"));
+    };
+    InvoicingTimes times;
+    // The first round of each warms the caches and is not counted.
+    for (int round = 0; round <= runs; ++round) {
+        const double raw = millisecondsOf([&] { insertInvoiceRaw(db, positions); });
+        dropInvoice();
+        bool existed = true;
+        const double made = millisecondsOf([&] { existed = CreateInvoice(dm, order); });
+        if (existed || dm.qryFVP()->rowCount() != kPositions)
+            die(QStringLiteral("the invoice was not made"));
+        dropInvoice();
+
+        const double discount = round % 2 ? 5 : 10;
+        const double rawUpdates = millisecondsOf([&] { updatePositionsRaw(db, rows, discount); });
+        Dataset &zw = *dm.qryZW();
+        zw.edit();
+        const double recalc = millisecondsOf(
+            [&] { zw.setValue(QStringLiteral("ZW_RABAT_PROCENT"), discount + 1); });
+        zw.cancel();
+        if (round == 0)
+            continue;
+        times.invoiceRaw << raw;
+        times.invoice << made;
+        times.recalcRaw << rawUpdates;
+        times.recalc << recalc;
+    }
+    report("invoice", median(times.invoice), median(times.invoiceRaw), "ms");
+    report("recalc", median(times.recalc), median(times.recalcRaw), "ms");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -410,6 +612,8 @@ int main(int argc, char *argv[])
         report("filter", median(times.filter), raw, "ms");
         report("locate", median(times.locate), raw, "ms");
         report("memory", listPeak / orders, rawBytes / orders, "B/row");
+
+        timeInvoicing(runs);
     } catch (const Error &error) {
         die(error.text());
     }

@@ -35,22 +35,11 @@ using namespace garo;
 namespace {
 
 // The work-order list: every order with its vehicle, brand, customer, mechanic and invoice,
-// none left out for a missing one.
-const QString kListSql = QStringLiteral(
-    "SELECT zw_id, zw_nr, zw_data, zw_term_realiz, zw_f_zakonczone, zw_f_czeka_na_cze,"
-    " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_przeglad, zw_awaria,"
-    " zw_f_przeglad, zw_f_niezgl, zw_koszt_szac, zw_koszt_max, zw_opis_czyn, zw_uwagi,"
-    " zw_mch_id, zw_stan_licznika, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
-    " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, p_id, p_nr_rej, p_model, p_nr_nadwozia,"
-    " p_nr_silnika, m_nazwa, k_id, k_nazwa, k_firma, k_imie, k_nazwisko, k_nip,"
-    " k_miejscowosc, k_ulica, k_nr_domu, k_nr_lokalu, k_kod_pocztowy, k_poczta,"
-    " k_rabat_procent, mch_imie, mch_nazwisko, fv_id, fv_nr"
-    " FROM zlecenia_warsztatowe"
-    " LEFT OUTER JOIN pojazdy ON zw_p_id = p_id"
-    " LEFT OUTER JOIN marki ON p_m_id = m_id"
-    " LEFT OUTER JOIN kontrahenci ON k_id = p_k_id"
-    " LEFT OUTER JOIN mechanicy ON zw_mch_id = mch_id"
-    " LEFT OUTER JOIN faktury ON zw_id = fv_zw_id");
+// none left out for a missing one; the statement of the work-order module's list.
+QString listSql(const QSqlDatabase &db)
+{
+    return TdmfZW(db).qryZW()->sql();
+}
 
 // Orders from 2024-01-01 to 2026-12-31; the filter takes the first half of 2026.
 const QString kFilter = QStringLiteral("ZW_DATA >= '2026-01-01' AND ZW_DATA <= '2026-06-30'");
@@ -169,6 +158,14 @@ void exec(QSqlQuery &query, const QString &sql)
         die(query.lastError().text());
 }
 
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        die(query.lastError().text());
+    return query;
+}
+
 // Fills the empty database with `orders` work orders and what they join to, in one
 // transaction: the rows are made by the server in a few blocks rather than sent one by one.
 void fill(QSqlDatabase db, int orders)
@@ -209,11 +206,11 @@ void fill(QSqlDatabase db, int orders)
 }
 
 // The list fetched the plain way: forward only, every value read into a QVariant and kept.
-QList<QVariantList> fetchRaw(const QSqlDatabase &db)
+QList<QVariantList> fetchRaw(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    exec(query, kListSql);
+    exec(query, sql);
     const int columns = query.record().count();
     QList<QVariantList> rows;
     while (query.next()) {
@@ -228,9 +225,9 @@ QList<QVariantList> fetchRaw(const QSqlDatabase &db)
     return rows;
 }
 
-std::unique_ptr<Dataset> openList(const QSqlDatabase &db)
+std::unique_ptr<Dataset> openList(const QSqlDatabase &db, const QString &sql)
 {
-    auto dataset = std::make_unique<Dataset>(db, kListSql);
+    auto dataset = std::make_unique<Dataset>(db, sql);
     dataset->open();
     return dataset;
 }
@@ -317,16 +314,17 @@ struct Times
 };
 
 // One round of every timed operation on a freshly opened list.
-void timeOneRound(const QSqlDatabase &db, int orders, qlonglong filtered, Times &times)
+void timeOneRound(const QSqlDatabase &db, const QString &sql, int orders, qlonglong filtered,
+                  Times &times)
 {
     // Like the dataset's, the raw rows are freed outside the time taken.
     QList<QVariantList> rawRows;
-    times.raw << millisecondsOf([&] { rawRows = fetchRaw(db); });
+    times.raw << millisecondsOf([&] { rawRows = fetchRaw(db, sql); });
     if (rawRows.size() != orders)
         die(QStringLiteral("raw fetch read %1 rows").arg(rawRows.size()));
     rawRows.clear();
     std::unique_ptr<Dataset> list;
-    times.open << millisecondsOf([&] { list = openList(db); });
+    times.open << millisecondsOf([&] { list = openList(db, sql); });
     if (list->rowCount() != orders)
         die(QStringLiteral("the dataset read %1 rows").arg(list->rowCount()));
 
@@ -394,8 +392,7 @@ void insertInvoiceRaw(QSqlDatabase db, const QList<QVariantList> &positions)
 {
     if (!db.transaction())
         die(db.lastError().text());
-    QSqlQuery header(db);
-    if (!header.prepare(QStringLiteral(
+    QSqlQuery header = prepared(db, QStringLiteral(
             "INSERT INTO faktury (fv_id, fv_zw_id, fv_nr, fv_data, fv_term_platn_dn,"
             " fv_data_platn, fv_forma_platn, fv_brutto_slownie, fv_osb_wystawca, fv_bank,"
             " fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip,"
@@ -405,21 +402,18 @@ void insertInvoiceRaw(QSqlDatabase db, const QList<QVariantList> &positions)
             " 'Marek Wiśniewski', 'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',"
             " 'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno',"
             " '1230834519', 'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44',"
-            " '05-530 Góra Kalwaria', '1230597189', 0, ?, ?, ?, ?) RETURNING fv_id")))
-        die(header.lastError().text());
+            " '05-530 Góra Kalwaria', '1230597189', 0, ?, ?, ?, ?) RETURNING fv_id"));
     header.addBindValue(QStringLiteral("sto złotych zero groszy"));
     for (int i = 0; i < 4; ++i)
         header.addBindValue(100.0);
     if (!header.exec() || !header.next())
         die(header.lastError().text());
     const int invoice = header.value(0).toInt();
-    QSqlQuery position(db);
-    if (!position.prepare(QStringLiteral(
+    QSqlQuery position = prepared(db, QStringLiteral(
             "INSERT INTO fv_pozycje (fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us,"
             " fvp_cena, fvp_ilosc, fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str,"
             " fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto) VALUES (GEN_ID(g_fv_pozycje, 1),"
-            " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        die(position.lastError().text());
+            " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariantList &p : positions) {
         position.bindValue(0, invoice);
         for (int c = 0; c < p.size(); ++c)
@@ -433,43 +427,35 @@ void insertInvoiceRaw(QSqlDatabase db, const QList<QVariantList> &positions)
         die(db.lastError().text());
 }
 
-// The values of the invoice positions of the long order, read once.
-QList<QVariantList> invoicePositionValues(const QSqlDatabase &db)
+// The rows of `sql`, every column, read once.
+QList<QVariantList> readAll(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
-    exec(q, QStringLiteral("SELECT zwp_lp, zwp_a_kod, zwp_a_nazwa, zwp_cena, zwp_ilosc,"
-                           " zwa_jm_skrot, zwp_wartosc_netto, zwp_wartosc_netto_r, svat_kod,"
-                           " zwp_vat_procent / 100, zwp_wartosc_netto_r * zwp_vat_procent / 100,"
-                           " zwp_wartosc_netto_r * (1 + zwp_vat_procent / 100)"
-                           " FROM zw_pozycje JOIN stawki_vat ON svat_id = zwp_svat_id"
-                           " WHERE zwp_zw_id = 1000 ORDER BY zwp_id"));
+    exec(q, sql);
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
-        for (int c = 0; c < 12; ++c)
+        for (int c = 0; c < q.record().count(); ++c)
             row << q.value(c);
         rows << row;
     }
     return rows;
 }
 
-// The positions of the long order, as their UPDATE takes them, read once.
-QList<QVariantList> positionRows(const QSqlDatabase &db)
-{
-    QSqlQuery read(db);
-    exec(read, QStringLiteral("SELECT zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id,"
-                              " zwp_a_kod, zwp_a_nazwa, zwp_ilosc, zwa_jm_skrot, zwp_cena,"
-                              " zwp_vat_procent, zwp_opis, zwp_svat_id FROM zw_pozycje"
-                              " WHERE zwp_zw_id = 1000"));
-    QList<QVariantList> rows;
-    while (read.next()) {
-        QVariantList row;
-        for (int c = 0; c < 13; ++c)
-            row << read.value(c);
-        rows << row;
-    }
-    return rows;
-}
+// The values of the invoice positions of the long order.
+const QString kInvoicePositionsSql = QStringLiteral(
+    "SELECT zwp_lp, zwp_a_kod, zwp_a_nazwa, zwp_cena, zwp_ilosc, zwa_jm_skrot,"
+    " zwp_wartosc_netto, zwp_wartosc_netto_r, svat_kod, zwp_vat_procent / 100,"
+    " zwp_wartosc_netto_r * zwp_vat_procent / 100,"
+    " zwp_wartosc_netto_r * (1 + zwp_vat_procent / 100)"
+    " FROM zw_pozycje JOIN stawki_vat ON svat_id = zwp_svat_id WHERE zwp_zw_id = 1000"
+    " ORDER BY zwp_id");
+
+// The positions of the long order, as their UPDATE takes them.
+const QString kPositionRowsSql = QStringLiteral(
+    "SELECT zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id, zwp_a_kod, zwp_a_nazwa,"
+    " zwp_ilosc, zwa_jm_skrot, zwp_cena, zwp_vat_procent, zwp_opis, zwp_svat_id"
+    " FROM zw_pozycje WHERE zwp_zw_id = 1000");
 
 // The UPDATE the position datasets run for each saved position, prepared once and run for
 // every position with the new discount, all in one transaction as the module runs them.
@@ -477,13 +463,11 @@ void updatePositionsRaw(QSqlDatabase db, const QList<QVariantList> &rows, double
 {
     if (!db.transaction())
         die(db.lastError().text());
-    QSqlQuery update(db);
-    if (!update.prepare(QStringLiteral(
+    QSqlQuery update = prepared(db, QStringLiteral(
             "UPDATE zw_pozycje SET zwp_f_usluga = ?, zwp_zw_id = ?, zwp_lp = ?, zwp_a_id = ?,"
             " zwp_a_kod = ?, zwp_a_nazwa = ?, zwp_ilosc = ?, zwa_jm_skrot = ?, zwp_cena = ?,"
             " zwp_vat_procent = ?, zwp_wartosc_netto = ?, zwp_opis = NULL,"
-            " zwp_wartosc_netto_r = ?, zwp_svat_id = ? WHERE zwp_id = ?")))
-        die(update.lastError().text());
+            " zwp_wartosc_netto_r = ?, zwp_svat_id = ? WHERE zwp_id = ?"));
     for (const QVariantList &r : rows) {
         const double quantity = r[7].toDouble(), price = r[9].toDouble();
         const QVariantList values = {r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10],
@@ -510,8 +494,8 @@ void timeInvoicing(int runs)
         ini.write("[parameters]\nk_ua_id=1\n");
     }
     const int order = makeLongOrder(db);
-    const QList<QVariantList> positions = invoicePositionValues(db);
-    const QList<QVariantList> rows = positionRows(db);
+    const QList<QVariantList> positions = readAll(db, kInvoicePositionsSql);
+    const QList<QVariantList> rows = readAll(db, kPositionRowsSql);
     TdmfZW dm(db, Config(database.folder()));
     for (Dataset *q : {dm.qryZW(), dm.qryPojazd(), dm.qryKontrah(), dm.qryZwPozUs(),
                        dm.qryZwPozCiM(), dm.qryZwSum(), dm.qryFV(), dm.qryFVP()})
@@ -582,25 +566,26 @@ int main(int argc, char *argv[])
         const QSqlDatabase db = database.db();
         const double fillMs = millisecondsOf([&] { fill(db, orders); });
         const qlonglong filtered = database.scalar(kFilterSql).toLongLong();
+        const QString sql = listSql(db);
         std::fprintf(stderr, "garo_bench: %d work orders made in %.1f s; %d rounds\n", orders,
                      fillMs / 1000, runs);
 
         // One untimed round first, so the engine's cache and the column metadata are warm.
         Times warmUp;
-        timeOneRound(db, orders, filtered, warmUp);
+        timeOneRound(db, sql, orders, filtered, warmUp);
         Times times;
         for (int i = 0; i < runs; ++i)
-            timeOneRound(db, orders, filtered, times);
+            timeOneRound(db, sql, orders, filtered, times);
 
         MemoryProbe probe;
         probe.start();
-        QList<QVariantList> rawRows = fetchRaw(db);
+        QList<QVariantList> rawRows = fetchRaw(db, sql);
         const double rawBytes = probe.kept();
         rawRows.clear();
         rawRows.squeeze();
 
         probe.start();
-        const std::unique_ptr<Dataset> list = openList(db);
+        const std::unique_ptr<Dataset> list = openList(db, sql);
         const double listPeak = probe.peak();
         std::fprintf(stderr, "garo_bench: memory held after open %.0f B/row, peak %.0f B/row\n",
                      probe.kept() / orders, listPeak / orders);

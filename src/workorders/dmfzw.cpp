@@ -7,6 +7,8 @@
 #include "data/transaction.h"
 #include "invoicing/vatratelabel.h"
 
+#include <span>
+
 namespace garo {
 
 namespace {
@@ -71,7 +73,7 @@ struct Column
     const char *format = nullptr;
 };
 
-void declare(Dataset &q, std::initializer_list<Column> columns)
+void declare(Dataset &q, std::span<const Column> columns)
 {
     for (const Column &c : columns) {
         Field &f = q.addField(QString::fromLatin1(c.name)).setLabel(QString::fromUtf8(c.label));
@@ -80,61 +82,80 @@ void declare(Dataset &q, std::initializer_list<Column> columns)
     }
 }
 
+void declare(Dataset &q, std::initializer_list<Column> columns)
+{
+    declare(q, std::span<const Column>(columns.begin(), columns.size()));
+}
+
+// The vehicle of an order and its brand, as the order list and the vehicle query show them.
+const Column kVehicleColumns[] = {
+    {.name = "P_ID", .label = "Nr sys."},
+    {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
+    {.name = "P_MODEL", .label = "Model"},
+    {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
+    {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
+    {.name = "M_NAZWA", .label = "Marka"},
+};
+
+// The owner of the vehicle, the order's customer: the same columns in the order list and in
+// the customer query.
+const Column kCustomerColumns[] = {
+    {.name = "K_ID", .label = "Nr sys."},
+    {.name = "K_NAZWA", .label = "Skrót"},
+    {.name = "K_FIRMA", .label = "Firma"},
+    {.name = "K_IMIE", .label = "Imię"},
+    {.name = "K_NAZWISKO", .label = "Nazwisko"},
+    {.name = "K_NIP", .label = "NIP"},
+    {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
+    {.name = "K_ULICA", .label = "Ulica"},
+    {.name = "K_NR_DOMU", .label = "Nr domu"},
+    {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
+    {.name = "K_KOD_POCZTOWY", .label = "Kod pocztowy"},
+    {.name = "K_POCZTA", .label = "Poczta"},
+    {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
+};
+
 void declareOrderFields(Dataset &q)
 {
-    declare(q,
-            {
-                {.name = "ZW_ID", .label = "Nr sys."},
-                {.name = "ZW_NR", .label = "Nr zlecenia"},
-                {.name = "ZW_DATA", .label = "Data zlecenia"},
-                {.name = "ZW_TERM_REALIZ", .label = "Termin realizacji"},
-                {.name = "ZW_F_ZAKONCZONE", .label = "Zakończone"},
-                {.name = "ZW_F_CZEKA_NA_CZE", .label = "Czeka na części"},
-                {.name = "ZW_F_GWARANCYJNE", .label = "Usługa gwarancyjna"},
-                {.name = "ZW_F_JAZDA_PR", .label = "Jazda próbna"},
-                {.name = "ZW_F_FAKTURA", .label = "Faktura"},
-                {.name = "ZW_F_PLA_PRZEL", .label = "Płatność przelewem"},
-                {.name = "ZW_PRZEGLAD", .label = "Opis przeglądu"},
-                {.name = "ZW_AWARIA", .label = "Awaria"},
-                {.name = "ZW_F_PRZEGLAD", .label = "Przegląd"},
-                {.name = "ZW_F_NIEZGL", .label = "Uszkodzenia niezgłoszone"},
-                {.name = "ZW_KOSZT_SZAC", .label = "Koszt przewidywany", .format = "0.00"},
-                {.name = "ZW_KOSZT_MAX", .label = "Koszt maks.", .format = "0.00"},
-                {.name = "ZW_OPIS_CZYN", .label = "Opis usługi"},
-                {.name = "ZW_UWAGI", .label = "Uwagi"},
-                {.name = "ZW_MCH_ID", .label = "Mechanik"},
-                {.name = "ZW_STAN_LICZNIKA", .label = "Stan licznika"},
-                {.name = "ZW_P_ID", .label = "Pojazd"},
-                {.name = "ZW_PLA_TERMIN", .label = "Termin płatności"},
-                {.name = "ZW_F_ZAPLACONO", .label = "Zapłacono"},
-                {.name = "ZW_FAKT_DATA", .label = "Data faktury"},
-                {.name = "ZW_FAKT_NR", .label = "Nr faktury"},
-                {.name = "ZW_DATA_ZAPLATY", .label = "Data zapłaty"},
-                {.name = "ZW_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
-                {.name = "P_ID", .label = "Nr sys. pojazdu"},
-                {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
-                {.name = "P_MODEL", .label = "Model"},
-                {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
-                {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
-                {.name = "M_NAZWA", .label = "Marka"},
-                {.name = "K_ID", .label = "Nr sys. klienta"},
-                {.name = "K_NAZWA", .label = "Skrót"},
-                {.name = "K_FIRMA", .label = "Firma"},
-                {.name = "K_IMIE", .label = "Imię"},
-                {.name = "K_NAZWISKO", .label = "Nazwisko"},
-                {.name = "K_NIP", .label = "NIP"},
-                {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
-                {.name = "K_ULICA", .label = "Ulica"},
-                {.name = "K_NR_DOMU", .label = "Nr domu"},
-                {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
-                {.name = "K_KOD_POCZTOWY", .label = "Kod pocztowy"},
-                {.name = "K_POCZTA", .label = "Poczta"},
-                {.name = "K_RABAT_PROCENT", .label = "Rabat klienta", .format = "0.00"},
-                {.name = "MCH_IMIE", .label = "Imię mechanika"},
-                {.name = "MCH_NAZWISKO", .label = "Nazwisko mechanika"},
-                {.name = "FV_ID", .label = "Nr sys. faktury"},
-                {.name = "FV_NR", .label = "Nr faktury"},
-            });
+    const Column orderColumns[] = {
+        {.name = "ZW_ID", .label = "Nr sys."},
+        {.name = "ZW_NR", .label = "Nr zlecenia"},
+        {.name = "ZW_DATA", .label = "Data zlecenia"},
+        {.name = "ZW_TERM_REALIZ", .label = "Termin realizacji"},
+        {.name = "ZW_F_ZAKONCZONE", .label = "Zakończone"},
+        {.name = "ZW_F_CZEKA_NA_CZE", .label = "Czeka na części"},
+        {.name = "ZW_F_GWARANCYJNE", .label = "Usługa gwarancyjna"},
+        {.name = "ZW_F_JAZDA_PR", .label = "Jazda próbna"},
+        {.name = "ZW_F_FAKTURA", .label = "Faktura"},
+        {.name = "ZW_F_PLA_PRZEL", .label = "Płatność przelewem"},
+        {.name = "ZW_PRZEGLAD", .label = "Opis przeglądu"},
+        {.name = "ZW_AWARIA", .label = "Awaria"},
+        {.name = "ZW_F_PRZEGLAD", .label = "Przegląd"},
+        {.name = "ZW_F_NIEZGL", .label = "Uszkodzenia niezgłoszone"},
+        {.name = "ZW_KOSZT_SZAC", .label = "Koszt przewidywany", .format = "0.00"},
+        {.name = "ZW_KOSZT_MAX", .label = "Koszt maks.", .format = "0.00"},
+        {.name = "ZW_OPIS_CZYN", .label = "Opis usługi"},
+        {.name = "ZW_UWAGI", .label = "Uwagi"},
+        {.name = "ZW_MCH_ID", .label = "Mechanik"},
+        {.name = "ZW_STAN_LICZNIKA", .label = "Stan licznika"},
+        {.name = "ZW_P_ID", .label = "Pojazd"},
+        {.name = "ZW_PLA_TERMIN", .label = "Termin płatności"},
+        {.name = "ZW_F_ZAPLACONO", .label = "Zapłacono"},
+        {.name = "ZW_FAKT_DATA", .label = "Data faktury"},
+        {.name = "ZW_FAKT_NR", .label = "Nr faktury"},
+        {.name = "ZW_DATA_ZAPLATY", .label = "Data zapłaty"},
+        {.name = "ZW_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
+    };
+    const Column joinedColumns[] = {
+        {.name = "MCH_IMIE", .label = "Imię mechanika"},
+        {.name = "MCH_NAZWISKO", .label = "Nazwisko mechanika"},
+        {.name = "FV_ID", .label = "Nr sys. faktury"},
+        {.name = "FV_NR", .label = "Nr faktury"},
+    };
+    declare(q, orderColumns);
+    declare(q, kVehicleColumns);
+    declare(q, kCustomerColumns);
+    declare(q, joinedColumns);
     // The joined columns are shown only; a save writes zlecenia_warsztatowe alone.
     for (int i = q.fieldIndex("P_ID"); i < q.fieldCount(); ++i)
         q.field(i).setReadOnly(true);
@@ -326,38 +347,15 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     sum.setMaster(m_qryZW, "ZW_ID", "ZWP_ZW_ID");
 
     m_qryPojazd = make("qryPojazd", kVehicleSql);
-    declare(*m_qryPojazd,
-            {
-                {.name = "P_ID", .label = "Nr sys."},
-                {.name = "P_K_ID", .label = "Klient"},
-                {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
-                {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
-                {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
-                {.name = "M_NAZWA", .label = "Marka"},
-                {.name = "P_MODEL", .label = "Model"},
-            });
+    m_qryPojazd->addField("P_K_ID").setLabel("Klient");
+    declare(*m_qryPojazd, kVehicleColumns);
     m_qryPojazd->field("M_NAZWA").setReadOnly(true);
     m_qryPojazd->setUpdateTable("pojazdy", "P_ID");
     m_qryPojazd->setDeleteErrorHandler(deleteErrorRule("pojazdu"));
     m_qryPojazd->setMaster(m_qryZW, "ZW_P_ID", "P_ID");
 
     m_qryKontrah = make("qryKontrah", kCustomerSql);
-    declare(*m_qryKontrah,
-            {
-                {.name = "K_ID", .label = "Nr sys."},
-                {.name = "K_FIRMA", .label = "Firma"},
-                {.name = "K_NAZWA", .label = "Skrót"},
-                {.name = "K_IMIE", .label = "Imię"},
-                {.name = "K_NAZWISKO", .label = "Nazwisko"},
-                {.name = "K_NIP", .label = "NIP"},
-                {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
-                {.name = "K_ULICA", .label = "Ulica"},
-                {.name = "K_NR_DOMU", .label = "Nr domu"},
-                {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
-                {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
-                {.name = "K_KOD_POCZTOWY", .label = "Kod pocztowy"},
-                {.name = "K_POCZTA", .label = "Poczta"},
-            });
+    declare(*m_qryKontrah, kCustomerColumns);
     m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
     m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");
     m_qryKontrah->setCalcHandler([](CalcRow &row) {

@@ -46,6 +46,15 @@ private slots:
     void refusalsAreTold();
 
 private:
+    // A new position in insert mode, of the kind of catalogue item `item`, in a new order with
+    // a 10 % discount; the catalogue stands at the item.
+    struct Picking
+    {
+        std::unique_ptr<TdmfZW> dm;
+        std::unique_ptr<TdmfAsortyment> catalogue;
+        Dataset *position;
+    };
+    Picking newPosition(AsortKind kind, int item);
     std::unique_ptr<TdmfZW> module();
     QVariant scalar(const QString &sql) const { return m_db->scalar(sql); }
 
@@ -73,6 +82,24 @@ std::unique_ptr<TdmfZW> TestDmfZW::module()
     ini.write("[defaults]\nstawka_vat=1\njednostka_miary=1\n[parameters]\nk_ua_id=1\n");
     ini.close();
     return std::make_unique<TdmfZW>(m_db->db(), Config(m_db->folder()));
+}
+
+TestDmfZW::Picking TestDmfZW::newPosition(AsortKind kind, int item)
+{
+    const int order = test::addOrder(m_db->db(), {.discount = 10});
+    Picking picking {.dm = module(), .catalogue = {}, .position = nullptr};
+    picking.catalogue = std::make_unique<TdmfAsortyment>(m_db->db(), picking.dm->config());
+    picking.catalogue->showKind(kind);
+    if (!picking.catalogue->qryAsortyment()->locate("A_ID", item))
+        qFatal("catalogue item %d is missing", item);
+    picking.dm->qryZW()->open();
+    if (!picking.dm->qryZW()->locate("ZW_ID", order))
+        qFatal("order %d is not listed", order);
+    picking.position
+        = kind == AsortKind::Service ? picking.dm->qryZwPozUs() : picking.dm->qryZwPozCiM();
+    picking.position->open();
+    picking.position->append();
+    return picking;
 }
 
 static QList<int> keys(const Dataset &q, const QString &field)
@@ -244,18 +271,9 @@ void TestDmfZW::newPositionDefaults()
 
 void TestDmfZW::positionValuesStoredUnrounded()
 {
-    const int order = test::addOrder(m_db->db(), {.discount = 10});
-    auto dm = module();
-    TdmfAsortyment catalogue(m_db->db(), dm->config());
-    catalogue.showKind(AsortKind::Service);
-    QVERIFY(catalogue.qryAsortyment()->locate("A_ID", 24));
-    Dataset &zw = *dm->qryZW();
-    Dataset &us = *dm->qryZwPozUs();
-    zw.open();
-    us.open();
-    QVERIFY(zw.locate("ZW_ID", order));
-    us.append();
-    dm->copyCatalogueItem(us, *catalogue.qryAsortyment());
+    Picking picking = newPosition(AsortKind::Service, 24);
+    Dataset &us = *picking.position;
+    picking.dm->copyCatalogueItem(us, *picking.catalogue->qryAsortyment());
     us.setValue("ZWP_ILOSC", 2.5);
     us.setValue("ZWP_CENA", 13.3333);
     const double netto = us.value("ZWP_WARTOSC_NETTO").toDouble();
@@ -292,20 +310,11 @@ void TestDmfZW::pickedItemGivesPriceAndVatPercent()
     m_db->exec(QString("INSERT INTO asortyment (a_id, a_nazwa, a_kod, a_f_usluga, a_jm_id, a_cena,"
                        " a_svat_id) VALUES (100, 'Część T', 'CZ-T', 0, 3, 120, %1)")
                    .arg(rateKey));
-    const int order = test::addOrder(m_db->db(), {.discount = 10});
-    auto dm = module();
-    TdmfAsortyment catalogue(m_db->db(), dm->config());
-    catalogue.showKind(AsortKind::MaterialOrPart);
-    QVERIFY(catalogue.qryAsortyment()->locate("A_ID", 100));
-    Dataset &zw = *dm->qryZW();
-    Dataset &cim = *dm->qryZwPozCiM();
-    zw.open();
-    cim.open();
-    QVERIFY(zw.locate("ZW_ID", order));
-    cim.append();
+    Picking picking = newPosition(AsortKind::MaterialOrPart, 100);
+    Dataset &cim = *picking.position;
     cim.setValue("ZWP_ILOSC", 2.5);
     cim.setValue("ZWP_OPIS", "opis");
-    dm->copyCatalogueItem(cim, *catalogue.qryAsortyment());
+    picking.dm->copyCatalogueItem(cim, *picking.catalogue->qryAsortyment());
     QTEST(cim.value("ZWP_VAT_PROCENT").toDouble(), "percent");
     QCOMPARE(cim.value("ZWP_SVAT_ID").toInt(), rateKey);
     QCOMPARE(cim.value("ZWP_A_ID").toInt(), 100);
@@ -372,6 +381,10 @@ static void verifyStoredValues(const QSqlDatabase &db, int order, double discoun
 void TestDmfZW::discountRecomputesAndSavesEveryPosition()
 {
     const int order = test::addOrder(m_db->db(), fivePositions());
+    // One position with a description: its save is written by a statement of its own.
+    m_db->exec(QString("UPDATE zw_pozycje SET zwp_opis = 'opis' WHERE zwp_zw_id = %1"
+                       " AND zwp_lp = 2")
+                   .arg(order));
     auto dm = module();
     Dataset &zw = *dm->qryZW();
     zw.open();
@@ -399,6 +412,12 @@ void TestDmfZW::discountRecomputesAndSavesEveryPosition()
     }
     QCOMPARE(zw.state(), Dataset::State::Edit);
     QVERIFY(std::abs(dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - 0.95 * before) < 1e-9);
+    QCOMPARE(scalar(QString("SELECT LIST(COALESCE(zwp_opis, '-'), ',') FROM"
+                            " (SELECT zwp_opis FROM zw_pozycje WHERE zwp_zw_id = %1"
+                            " ORDER BY zwp_lp)")
+                        .arg(order))
+                 .toString(),
+             "-,opis,-,-,-");
 
     // The same discount again saves every position again.
     m_db->exec(

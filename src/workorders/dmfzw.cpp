@@ -464,10 +464,8 @@ void TdmfZW::linkInvoicesToOrders(bool linked)
     // Linked, the invoice is read for each order the list moves to rather than every invoice
     // at once, so making one never reads the whole table again.
     const bool open = fv.isOpen();
-    fv.setMaster(nullptr, {}, {});
     fv.setSql(QString::fromLatin1(kInvoicesSql) + (linked ? kInvoiceOfOrder : ""));
-    if (linked)
-        fv.setMaster(m_qryZW, "ZW_ID", "FV_ZW_ID");
+    fv.setMaster(linked ? m_qryZW : nullptr, "ZW_ID", "FV_ZW_ID");
     if (open)
         fv.open();
 }

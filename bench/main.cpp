@@ -1,7 +1,9 @@
 // garo_bench: how the dataset layer copes with a large work-order list. Makes a fresh embedded
 // database with many work orders, then times opening, sorting, filtering and locating the list
-// and weighs its memory, each against the same rows fetched raw with QSqlQuery. Last, the
-// printed work order of a 500-position order against its rows fetched raw (printout.cpp).
+// and weighs its memory, each against the same rows fetched raw with QSqlQuery. Then, on the
+// demo workshop, times creating the invoice of an order of 200 positions and a change of that
+// order's discount, against the same inserts and updates run raw. Last, the printed work order
+// of a 500-position order against its rows fetched raw (printout.cpp).
 //
 //   garo_bench [--rows N] [--runs N]
 //
@@ -9,8 +11,10 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "invoicing/invoicecreation.h"
 #include "printout.h"
 #include "testdb.h"
+#include "workorders/dmfzw.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -33,22 +37,11 @@ using namespace garo;
 namespace {
 
 // The work-order list: every order with its vehicle, brand, customer, mechanic and invoice,
-// none left out for a missing one.
-const QString kListSql = QStringLiteral(
-    "SELECT zw_id, zw_nr, zw_data, zw_term_realiz, zw_f_zakonczone, zw_f_czeka_na_cze,"
-    " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_przeglad, zw_awaria,"
-    " zw_f_przeglad, zw_f_niezgl, zw_koszt_szac, zw_koszt_max, zw_opis_czyn, zw_uwagi,"
-    " zw_mch_id, zw_stan_licznika, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
-    " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, p_id, p_nr_rej, p_model, p_nr_nadwozia,"
-    " p_nr_silnika, m_nazwa, k_id, k_nazwa, k_firma, k_imie, k_nazwisko, k_nip,"
-    " k_miejscowosc, k_ulica, k_nr_domu, k_nr_lokalu, k_kod_pocztowy, k_poczta,"
-    " k_rabat_procent, mch_imie, mch_nazwisko, fv_id, fv_nr"
-    " FROM zlecenia_warsztatowe"
-    " LEFT OUTER JOIN pojazdy ON zw_p_id = p_id"
-    " LEFT OUTER JOIN marki ON p_m_id = m_id"
-    " LEFT OUTER JOIN kontrahenci ON k_id = p_k_id"
-    " LEFT OUTER JOIN mechanicy ON zw_mch_id = mch_id"
-    " LEFT OUTER JOIN faktury ON zw_id = fv_zw_id");
+// none left out for a missing one; the statement of the work-order module's list.
+QString listSql(const QSqlDatabase &db)
+{
+    return TdmfZW(db).qryZW()->sql();
+}
 
 // Orders from 2024-01-01 to 2026-12-31; the filter takes the first half of 2026.
 const QString kFilter = QStringLiteral("ZW_DATA >= '2026-01-01' AND ZW_DATA <= '2026-06-30'");
@@ -167,6 +160,14 @@ void exec(QSqlQuery &query, const QString &sql)
         die(query.lastError().text());
 }
 
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        die(query.lastError().text());
+    return query;
+}
+
 // Fills the empty database with `orders` work orders and what they join to, in one
 // transaction: the rows are made by the server in a few blocks rather than sent one by one.
 void fill(QSqlDatabase db, int orders)
@@ -207,11 +208,11 @@ void fill(QSqlDatabase db, int orders)
 }
 
 // The list fetched the plain way: forward only, every value read into a QVariant and kept.
-QList<QVariantList> fetchRaw(const QSqlDatabase &db)
+QList<QVariantList> fetchRaw(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    exec(query, kListSql);
+    exec(query, sql);
     const int columns = query.record().count();
     QList<QVariantList> rows;
     while (query.next()) {
@@ -226,9 +227,9 @@ QList<QVariantList> fetchRaw(const QSqlDatabase &db)
     return rows;
 }
 
-std::unique_ptr<Dataset> openList(const QSqlDatabase &db)
+std::unique_ptr<Dataset> openList(const QSqlDatabase &db, const QString &sql)
 {
-    auto dataset = std::make_unique<Dataset>(db, kListSql);
+    auto dataset = std::make_unique<Dataset>(db, sql);
     dataset->open();
     return dataset;
 }
@@ -315,16 +316,17 @@ struct Times
 };
 
 // One round of every timed operation on a freshly opened list.
-void timeOneRound(const QSqlDatabase &db, int orders, qlonglong filtered, Times &times)
+void timeOneRound(const QSqlDatabase &db, const QString &sql, int orders, qlonglong filtered,
+                  Times &times)
 {
     // Like the dataset's, the raw rows are freed outside the time taken.
     QList<QVariantList> rawRows;
-    times.raw << millisecondsOf([&] { rawRows = fetchRaw(db); });
+    times.raw << millisecondsOf([&] { rawRows = fetchRaw(db, sql); });
     if (rawRows.size() != orders)
         die(QStringLiteral("raw fetch read %1 rows").arg(rawRows.size()));
     rawRows.clear();
     std::unique_ptr<Dataset> list;
-    times.open << millisecondsOf([&] { list = openList(db); });
+    times.open << millisecondsOf([&] { list = openList(db, sql); });
     if (list->rowCount() != orders)
         die(QStringLiteral("the dataset read %1 rows").arg(list->rowCount()));
 
@@ -350,6 +352,190 @@ void timeOneRound(const QSqlDatabase &db, int orders, qlonglong filtered, Times 
     });
     if (!found || list->currentRow() != target)
         die(QStringLiteral("locate of %1 ended at row %2").arg(phrase).arg(list->currentRow()));
+}
+
+
+// --- Invoicing ------------------------------------------------------------------------------
+
+constexpr int kPositions = 200;
+
+// An order of kPositions positions (services and parts in turn, at three rates) for the
+// demo vehicle 3, with an invoice number; returns its key.
+int makeLongOrder(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    exec(query, QStringLiteral(
+                    "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_f_zakonczone,"
+                    " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
+                    " zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_p_id, zw_pla_termin,"
+                    " zw_f_zaplacono, zw_fakt_data, zw_fakt_nr, zw_rabat_procent)"
+                    " VALUES (1000, 'ZW/BENCH/1', DATE '2026-12-01', 1, 0, 0, 0, 0, 1, '0', 0,"
+                    " 3, DATE '2026-12-15', 0, DATE '2026-12-01', 'B/12/2026', 0)"));
+    exec(query, forEachNumber(kPositions, "", QStringLiteral(R"(
+        INSERT INTO zw_pozycje (zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id, zwp_a_kod,
+            zwp_a_nazwa, zwp_ilosc, zwa_jm_skrot, zwp_cena, zwp_vat_procent, zwp_wartosc_netto,
+            zwp_opis, zwp_wartosc_netto_r, zwp_svat_id)
+        VALUES (1000 + :i, MOD(:i, 2), 1000, :i, IIF(MOD(:i, 2) = 1, 24, 1), 'KOD-' || :i,
+            'Pozycja zlecenia nr ' || :i, 1 + MOD(:i, 4) * 0.25, 'szt.', 10 + :i * 1.37,
+            DECODE(MOD(:i, 3), 0, 23, 1, 8, 5), (1 + MOD(:i, 4) * 0.25) * (10 + :i * 1.37),
+            NULL, (1 + MOD(:i, 4) * 0.25) * (10 + :i * 1.37), DECODE(MOD(:i, 3), 0, 1, 1, 2, 3));
+        )")));
+    return 1000;
+}
+
+struct InvoicingTimes
+{
+    QList<double> invoice, invoiceRaw, recalc, recalcRaw;
+};
+
+// The inserts of an invoice as one transaction of prepared statements: the header, then one
+// row per position, with values already at hand.
+void insertInvoiceRaw(QSqlDatabase db, const QList<QVariantList> &positions)
+{
+    if (!db.transaction())
+        die(db.lastError().text());
+    QSqlQuery header = prepared(db, QStringLiteral(
+            "INSERT INTO faktury (fv_id, fv_zw_id, fv_nr, fv_data, fv_term_platn_dn,"
+            " fv_data_platn, fv_forma_platn, fv_brutto_slownie, fv_osb_wystawca, fv_bank,"
+            " fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip,"
+            " fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip, fv_rabat_procent,"
+            " fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto) VALUES (GEN_ID(g_faktury, 1),"
+            " 1000, 'B/12/2026', DATE '2026-12-01', 14, DATE '2026-12-15', 'przelew', ?,"
+            " 'Marek Wiśniewski', 'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',"
+            " 'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno',"
+            " '1230834519', 'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44',"
+            " '05-530 Góra Kalwaria', '1230597189', 0, ?, ?, ?, ?) RETURNING fv_id"));
+    header.addBindValue(QStringLiteral("sto złotych zero groszy"));
+    for (int i = 0; i < 4; ++i)
+        header.addBindValue(100.0);
+    if (!header.exec() || !header.next())
+        die(header.lastError().text());
+    const int invoice = header.value(0).toInt();
+    QSqlQuery position = prepared(db, QStringLiteral(
+            "INSERT INTO fv_pozycje (fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us,"
+            " fvp_cena, fvp_ilosc, fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str,"
+            " fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto) VALUES (GEN_ID(g_fv_pozycje, 1),"
+            " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariantList &p : positions) {
+        position.bindValue(0, invoice);
+        for (int c = 0; c < p.size(); ++c)
+            position.bindValue(c + 1, p[c]);
+        if (!position.exec())
+            die(position.lastError().text());
+    }
+    header.finish();
+    position.finish();
+    if (!db.commit())
+        die(db.lastError().text());
+}
+
+// The rows of `sql`, every column, read once.
+QList<QVariantList> readAll(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    exec(q, sql);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << q.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// The values of the invoice positions of the long order.
+const QString kInvoicePositionsSql = QStringLiteral(
+    "SELECT zwp_lp, zwp_a_kod, zwp_a_nazwa, zwp_cena, zwp_ilosc, zwa_jm_skrot,"
+    " zwp_wartosc_netto, zwp_wartosc_netto_r, svat_kod, zwp_vat_procent / 100,"
+    " zwp_wartosc_netto_r * zwp_vat_procent / 100,"
+    " zwp_wartosc_netto_r * (1 + zwp_vat_procent / 100)"
+    " FROM zw_pozycje JOIN stawki_vat ON svat_id = zwp_svat_id WHERE zwp_zw_id = 1000"
+    " ORDER BY zwp_id");
+
+// The positions of the long order, as their UPDATE takes them.
+const QString kPositionRowsSql = QStringLiteral(
+    "SELECT zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id, zwp_a_kod, zwp_a_nazwa,"
+    " zwp_ilosc, zwa_jm_skrot, zwp_cena, zwp_vat_procent, zwp_opis, zwp_svat_id"
+    " FROM zw_pozycje WHERE zwp_zw_id = 1000");
+
+// The UPDATE the position datasets run for each saved position, prepared once and run for
+// every position with the new discount, all in one transaction as the module runs them.
+void updatePositionsRaw(QSqlDatabase db, const QList<QVariantList> &rows, double discount)
+{
+    if (!db.transaction())
+        die(db.lastError().text());
+    QSqlQuery update = prepared(db, QStringLiteral(
+            "UPDATE zw_pozycje SET zwp_f_usluga = ?, zwp_zw_id = ?, zwp_lp = ?, zwp_a_id = ?,"
+            " zwp_a_kod = ?, zwp_a_nazwa = ?, zwp_ilosc = ?, zwa_jm_skrot = ?, zwp_cena = ?,"
+            " zwp_vat_procent = ?, zwp_wartosc_netto = ?, zwp_opis = NULL,"
+            " zwp_wartosc_netto_r = ?, zwp_svat_id = ? WHERE zwp_id = ?"));
+    for (const QVariantList &r : rows) {
+        const double quantity = r[7].toDouble(), price = r[9].toDouble();
+        const QVariantList values = {r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10],
+                                     price * quantity, (1 - discount / 100) * (price * quantity),
+                                     r[12], r[0]};
+        for (int c = 0; c < values.size(); ++c)
+            update.bindValue(c, values[c]);
+        if (!update.exec())
+            die(update.lastError().text());
+    }
+    update.finish();
+    if (!db.commit())
+        die(db.lastError().text());
+}
+
+void timeInvoicing(int runs)
+{
+    test::TestDatabase database(true, QStringLiteral("benchInvoicing"));
+    const QSqlDatabase db = database.db();
+    {
+        QFile ini(database.folder() + QStringLiteral("/garo.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            die(QStringLiteral("garo.ini cannot be written"));
+        ini.write("[parameters]\nk_ua_id=1\n");
+    }
+    const int order = makeLongOrder(db);
+    const QList<QVariantList> positions = readAll(db, kInvoicePositionsSql);
+    const QList<QVariantList> rows = readAll(db, kPositionRowsSql);
+    TdmfZW dm(db, Config(database.folder()));
+    for (Dataset *q : {dm.qryZW(), dm.qryPojazd(), dm.qryKontrah(), dm.qryZwPozUs(),
+                       dm.qryZwPozCiM(), dm.qryZwSum(), dm.qryFV(), dm.qryFVP()})
+        q->open();
+    if (!dm.qryZW()->locate(QStringLiteral("ZW_ID"), order))
+        die(QStringLiteral("the long order is not listed"));
+
+    QSqlQuery query(db);
+    const auto dropInvoice = [&] {
+        exec(query, QStringLiteral("DELETE FROM faktury WHERE fv_zw_id = 1000"));
+    };
+    InvoicingTimes times;
+    // The first round of each warms the caches and is not counted.
+    for (int round = 0; round <= runs; ++round) {
+        const double raw = millisecondsOf([&] { insertInvoiceRaw(db, positions); });
+        dropInvoice();
+        bool existed = true;
+        const double made = millisecondsOf([&] { existed = CreateInvoice(dm, order); });
+        if (existed || dm.qryFVP()->rowCount() != kPositions)
+            die(QStringLiteral("the invoice was not made"));
+        dropInvoice();
+
+        const double discount = round % 2 ? 5 : 10;
+        const double rawUpdates = millisecondsOf([&] { updatePositionsRaw(db, rows, discount); });
+        Dataset &zw = *dm.qryZW();
+        zw.edit();
+        const double recalc = millisecondsOf(
+            [&] { zw.setValue(QStringLiteral("ZW_RABAT_PROCENT"), discount + 1); });
+        zw.cancel();
+        if (round == 0)
+            continue;
+        times.invoiceRaw << raw;
+        times.invoice << made;
+        times.recalcRaw << rawUpdates;
+        times.recalc << recalc;
+    }
+    report("invoice", median(times.invoice), median(times.invoiceRaw), "ms");
+    report("recalc", median(times.recalc), median(times.recalcRaw), "ms");
 }
 
 } // namespace
@@ -385,25 +571,26 @@ int main(int argc, char *argv[])
         const QSqlDatabase db = database.db();
         const double fillMs = millisecondsOf([&] { fill(db, orders); });
         const qlonglong filtered = database.scalar(kFilterSql).toLongLong();
+        const QString sql = listSql(db);
         std::fprintf(stderr, "garo_bench: %d work orders made in %.1f s; %d rounds\n", orders,
                      fillMs / 1000, runs);
 
         // One untimed round first, so the engine's cache and the column metadata are warm.
         Times warmUp;
-        timeOneRound(db, orders, filtered, warmUp);
+        timeOneRound(db, sql, orders, filtered, warmUp);
         Times times;
         for (int i = 0; i < runs; ++i)
-            timeOneRound(db, orders, filtered, times);
+            timeOneRound(db, sql, orders, filtered, times);
 
         MemoryProbe probe;
         probe.start();
-        QList<QVariantList> rawRows = fetchRaw(db);
+        QList<QVariantList> rawRows = fetchRaw(db, sql);
         const double rawBytes = probe.kept();
         rawRows.clear();
         rawRows.squeeze();
 
         probe.start();
-        const std::unique_ptr<Dataset> list = openList(db);
+        const std::unique_ptr<Dataset> list = openList(db, sql);
         const double listPeak = probe.peak();
         std::fprintf(stderr, "garo_bench: memory held after open %.0f B/row, peak %.0f B/row\n",
                      probe.kept() / orders, listPeak / orders);
@@ -416,6 +603,7 @@ int main(int argc, char *argv[])
         report("locate", median(times.locate), raw, "ms");
         report("memory", listPeak / orders, rawBytes / orders, "B/row");
 
+        timeInvoicing(runs);
         const bench::PrintoutTimes printout = bench::timePrintout(db, 500, runs);
         std::fprintf(stderr,
                      "garo_bench: 500-position order: %d pages, laid out in %.1f ms, "

@@ -184,7 +184,9 @@ INSERT INTO punkty_uslugowe VALUES (3, 'Podnośnik');
 INSERT INTO punkty_uslugowe VALUES (4, 'Diagnostyka');
 
 /* ---- asortyment: materials and parts 1-23 (net prices in PLN), service activities 24-39
-   priced per job or per man-hour ("rbh"); all at 23 % VAT. */
+   priced per job or per man-hour ("rbh"), all at 23 % VAT; then the few items at other
+   rates: waste disposal 40 at 8 %, the battery deposit 41 not subject to VAT, the service
+   book 42 at 5 %. */
 /* Columns: A_ID, A_NAZWA, A_KOD, A_EAN13, A_F_USLUGA, A_JM_ID, A_CENA, A_K_PRODUCENT_ID,
    A_K_DOSTAWCA_ID, A_OPIS, A_SVAT_ID */
 INSERT INTO asortyment VALUES (1, 'Filtr oleju Bosch 0 451 103 336', 'BO-0451103336',
@@ -266,11 +268,21 @@ INSERT INTO asortyment VALUES (38, 'Wymiana amortyzatora', 'US-AMORTYZATOR', NUL
     NULL, NULL, 1);
 INSERT INTO asortyment VALUES (39, 'Wymiana paska osprzętu', 'US-PASEK', NULL, 1, 1, 60, NULL,
     NULL, NULL, 1);
+INSERT INTO asortyment VALUES (40, 'Utylizacja zużytego oleju i filtrów', 'US-UTYLIZACJA', NULL,
+    1, 1, 15, NULL, NULL, 'Odbiór przez firmę z uprawnieniami', 2);
+INSERT INTO asortyment VALUES (41, 'Kaucja za zużyty akumulator', 'KAUCJA-AKU', NULL, 0, 1, 30,
+    NULL, NULL, 'Zwracana po oddaniu zużytego akumulatora', 6);
+INSERT INTO asortyment VALUES (42, 'Książka serwisowa pojazdu', 'KS-SERWIS', '9788393512047', 0,
+    1, 19.05, NULL, 15, NULL, 3);
 
-/* ---- zlecenia_warsztatowe. The discount is the owner's (ZW/2025/9 and ZW/2026/3: 10 %,
-   ZW/2026/4: 5 %). ZW/2026/3 has its invoice number reserved (no invoice made yet);
-   ZW/2026/4 is open, waiting for parts, with no mechanic yet. As on a new order, the
-   invoice date, and the payment date of an unpaid order, are the order date. */
+/* ---- zlecenia_warsztatowe. The discount is the owner's (ZW/2025/9, ZW/2026/3 and
+   ZW/2026/5: 10 %, ZW/2026/4 and ZW/2026/7: 5 %). ZW/2026/3 has its invoice number reserved
+   (no invoice made yet); ZW/2026/4 is open, waiting for parts, with no mechanic yet;
+   ZW/2026/7 is open, waiting for the customer's decision. ZW/2026/5 is invoiced, payment by
+   transfer within 14 days, with positions at 23 %, 8 % and not subject to VAT; ZW/2026/6 is
+   invoiced and paid in cash, with positions at 23 % and 5 %. As on a new order, the invoice
+   date, and the payment date of an unpaid order, are the order date unless an invoice was
+   made. */
 /* Columns: ZW_ID, ZW_NR, ZW_DATA, ZW_TERM_REALIZ, ZW_F_ZAKONCZONE, ZW_F_CZEKA_NA_CZE,
    ZW_F_GWARANCYJNE, ZW_F_JAZDA_PR, ZW_F_FAKTURA, ZW_F_PLA_PRZEL, ZW_PRZEGLAD, ZW_AWARIA,
    ZW_F_PRZEGLAD, ZW_F_NIEZGL, ZW_KOSZT_SZAC, ZW_KOSZT_MAX, ZW_OPIS_CZYN, ZW_UWAGI, ZW_MCH_ID,
@@ -304,6 +316,20 @@ INSERT INTO zlecenia_warsztatowe VALUES (6, 'ZW/2026/4', DATE '2026-12-14', DATE
     'Diagnoza zawieszenia, wymiana przednich amortyzatorów.',
     'Amortyzatory zamówione w AutoPart, dostawa do 17.12. Przed wymianą zadzwonić do klienta.',
     NULL, 176020, 2, DATE '2026-12-21', 0, DATE '2026-12-14', NULL, DATE '2026-12-14', 5);
+INSERT INTO zlecenia_warsztatowe VALUES (7, 'ZW/2026/5', DATE '2026-12-07', DATE '2026-12-08', 1,
+    0, 0, 0, 0, 1, NULL, NULL, '0', 0, 1100, 1300,
+    'Wymiana oleju i filtrów, wymiana akumulatora, utylizacja zużytych materiałów.',
+    'Faktura przelewem, termin 14 dni. Stary akumulator klient zabrał.', 4, 312540, 4,
+    DATE '2026-12-22', 0, DATE '2026-12-08', '1/12/2026', DATE '2026-12-07', 10);
+INSERT INTO zlecenia_warsztatowe VALUES (8, 'ZW/2026/6', DATE '2026-12-10', DATE '2026-12-11', 1,
+    0, 0, 0, 0, 0, NULL, 'Nie świeci lewy reflektor', '0', 1, 200, 300,
+    'Diagnostyka komputerowa, wymiana żarówek świateł mijania, nowa książka serwisowa.', NULL,
+    4, 98412, 16, DATE '2026-12-17', 1, DATE '2026-12-11', '2/12/2026', DATE '2026-12-11', 0);
+INSERT INTO zlecenia_warsztatowe VALUES (9, 'ZW/2026/7', DATE '2026-12-15', DATE '2026-12-17', 0,
+    0, 0, 1, 0, 0, NULL, 'Piszczą hamulce przy hamowaniu', '0', 0, 450, 600,
+    'Sprawdzenie układu hamulcowego, wymiana klocków osi przedniej.',
+    'Klient czeka na wycenę wymiany tarcz; zadzwonić przed dalszą naprawą.', 3, 201334, 2,
+    DATE '2026-12-22', 0, DATE '2026-12-15', NULL, DATE '2026-12-15', 5);
 
 /* ---- zw_pozycje: services first, then parts, numbered per order.
    Net value = price x quantity; discounted net value = (1 - discount/100) x net value. */
@@ -387,6 +413,86 @@ INSERT INTO zw_pozycje VALUES (30, 1, 6, 2, 38, 'US-AMORTYZATOR', 'Wymiana amort
 INSERT INTO zw_pozycje VALUES (31, 0, 6, 3, 21, 'AM-PRZ-G', 'Amortyzator przedni gazowy', 2,
     'szt.', 219.51, 23, 439.02, NULL, 417.069, 1);
 
+/* ZW/2026/5, discount 10 % */
+INSERT INTO zw_pozycje VALUES (32, 1, 7, 1, 24, 'US-OLEJ', 'Wymiana oleju silnikowego i filtra', 1,
+    'szt.', 60, 23, 60, NULL, 54, 1);
+INSERT INTO zw_pozycje VALUES (33, 1, 7, 2, 37, 'US-AKUMULATOR', 'Wymiana akumulatora', 1, 'szt.',
+    50, 23, 50, NULL, 45, 1);
+INSERT INTO zw_pozycje VALUES (34, 1, 7, 3, 40, 'US-UTYLIZACJA',
+    'Utylizacja zużytego oleju i filtrów', 1, 'szt.', 15, 8, 15, NULL, 13.5, 2);
+INSERT INTO zw_pozycje VALUES (35, 0, 7, 4, 5, 'CA-EDGE-5W30',
+    'Olej silnikowy Castrol EDGE 5W-30 LL', 9.5, 'l', 52.85, 23, 502.075, NULL, 451.8675, 1);
+INSERT INTO zw_pozycje VALUES (36, 0, 7, 5, 1, 'BO-0451103336', 'Filtr oleju Bosch 0 451 103 336',
+    1, 'szt.', 24.39, 23, 24.39, NULL, 21.951, 1);
+INSERT INTO zw_pozycje VALUES (37, 0, 7, 6, 4, 'BO-F026402081', 'Filtr paliwa Bosch F 026 402 081',
+    1, 'szt.', 68.29, 23, 68.29, NULL, 61.461, 1);
+INSERT INTO zw_pozycje VALUES (38, 0, 7, 7, 20, 'BO-S4005', 'Akumulator Bosch S4 12V 60Ah 540A', 1,
+    'szt.', 349.59, 23, 349.59, NULL, 314.631, 1);
+INSERT INTO zw_pozycje VALUES (39, 0, 7, 8, 41, 'KAUCJA-AKU', 'Kaucja za zużyty akumulator', 1,
+    'szt.', 30, 0, 30, 'Zwrot po oddaniu starego akumulatora', 27, 6);
+
+/* ZW/2026/6, discount 0 % */
+INSERT INTO zw_pozycje VALUES (40, 1, 8, 1, 28, 'US-DIAG', 'Diagnostyka komputerowa', 1, 'szt.',
+    100, 23, 100, NULL, 100, 1);
+INSERT INTO zw_pozycje VALUES (41, 1, 8, 2, 36, 'US-ZAROWKA', 'Wymiana żarówki', 2, 'szt.', 15, 23,
+    30, 'Światła mijania, lewa i prawa', 30, 1);
+INSERT INTO zw_pozycje VALUES (42, 0, 8, 3, 13, 'OS-H7-NBL',
+    'Żarówka H7 12V 55W Osram Night Breaker', 2, 'szt.', 29.2683, 23, 58.5366, NULL, 58.5366, 1);
+INSERT INTO zw_pozycje VALUES (43, 0, 8, 4, 42, 'KS-SERWIS', 'Książka serwisowa pojazdu', 1,
+    'szt.', 19.05, 5, 19.05, NULL, 19.05, 3);
+
+/* ZW/2026/7, discount 5 % */
+INSERT INTO zw_pozycje VALUES (44, 1, 9, 1, 25, 'US-KLOCKI', 'Wymiana klocków hamulcowych (oś)', 1,
+    'szt.', 100, 23, 100, 'Oś przednia', 95, 1);
+INSERT INTO zw_pozycje VALUES (45, 0, 9, 2, 8, 'BO-0986494104',
+    'Klocki hamulcowe przód Bosch 0 986 494 104', 1, 'kpl.', 154.47, 23, 154.47, NULL, 146.7465, 1);
+
+/* ---- faktury and fv_pozycje: the invoices of ZW/2026/5 (transfer) and ZW/2026/6 (cash), as
+   the program makes them: amounts rounded per position, VAT summed per position. */
+/* Columns: FV_ID, FV_ZW_ID, FV_NR, FV_DATA, FV_TERM_PLATN_DN, FV_DATA_PLATN, FV_FORMA_PLATN,
+   FV_BRUTTO_SLOWNIE, FV_OSB_WYSTAWCA, FV_BANK, FV_BANK_RACHUNEK, FV_SP_NAZWA, FV_SP_ADRES,
+   FV_SP_KOD_POCZTA, FV_SP_NIP, FV_NAB_NAZWA, FV_NAB_ADRES, FV_NAB_KOD_POCZTA, FV_NAB_NIP,
+   FV_RABAT_PROCENT, FV_NETTO, FV_NETTO_R, FV_KWOTA_VAT, FV_BRUTTO */
+INSERT INTO faktury VALUES (1, 7, '1/12/2026', DATE '2026-12-08', 14, DATE '2026-12-22', 'przelew',
+    'jeden tysiąc dwieście osiem złotych siedemdziesiąt cztery grosze', 'Marek Wiśniewski',
+    'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
+    'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
+    'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44', '05-530 Góra Kalwaria', '1230597189',
+    10, 1099.34, 989.41, 219.33, 1208.74);
+INSERT INTO faktury VALUES (2, 8, '2/12/2026', DATE '2026-12-11', 0, DATE '2026-12-17', 'gotówka',
+    'dwieście pięćdziesiąt jeden złotych dziewięćdziesiąt groszy', 'Marek Wiśniewski',
+    'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
+    'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
+    'Gospodarstwo Ogrodnicze Zielony Zakątek Piotr Król', 'ul. Główna 47', '05-505 Prażmów',
+    '1231739059', 0, 207.59, 207.59, 44.31, 251.9);
+/* Columns: FVP_ID, FVP_FV_ID, FVP_LP, FVP_KOD_TOW_US, FVP_NAZ_TOW_US, FVP_CENA, FVP_ILOSC,
+   FVP_JM, FVP_NETTO, FVP_NETTO_R, FVP_STAWKA_VAT_STR, FVP_STAWKA_VAT_FRAC, FVP_KWOTA_VAT,
+   FVP_BRUTTO */
+INSERT INTO fv_pozycje VALUES (1, 1, 1, 'US-OLEJ', 'Wymiana oleju silnikowego i filtra', 60, 1,
+    'szt.', 60, 54, '23%', 0.23, 12.42, 66.42);
+INSERT INTO fv_pozycje VALUES (2, 1, 2, 'US-AKUMULATOR', 'Wymiana akumulatora', 50, 1, 'szt.', 50,
+    45, '23%', 0.23, 10.35, 55.35);
+INSERT INTO fv_pozycje VALUES (3, 1, 3, 'US-UTYLIZACJA', 'Utylizacja zużytego oleju i filtrów', 15,
+    1, 'szt.', 15, 13.5, '8%', 0.08, 1.08, 14.58);
+INSERT INTO fv_pozycje VALUES (4, 1, 4, 'CA-EDGE-5W30', 'Olej silnikowy Castrol EDGE 5W-30 LL',
+    52.85, 9.5, 'l', 502.07, 451.87, '23%', 0.23, 103.93, 555.8);
+INSERT INTO fv_pozycje VALUES (5, 1, 5, 'BO-0451103336', 'Filtr oleju Bosch 0 451 103 336', 24.39,
+    1, 'szt.', 24.39, 21.95, '23%', 0.23, 5.05, 27);
+INSERT INTO fv_pozycje VALUES (6, 1, 6, 'BO-F026402081', 'Filtr paliwa Bosch F 026 402 081', 68.29,
+    1, 'szt.', 68.29, 61.46, '23%', 0.23, 14.14, 75.6);
+INSERT INTO fv_pozycje VALUES (7, 1, 7, 'BO-S4005', 'Akumulator Bosch S4 12V 60Ah 540A', 349.59, 1,
+    'szt.', 349.59, 314.63, '23%', 0.23, 72.36, 386.99);
+INSERT INTO fv_pozycje VALUES (8, 1, 8, 'KAUCJA-AKU', 'Kaucja za zużyty akumulator', 30, 1, 'szt.',
+    30, 27, 'np', 0, 0, 27);
+INSERT INTO fv_pozycje VALUES (9, 2, 1, 'US-DIAG', 'Diagnostyka komputerowa', 100, 1, 'szt.', 100,
+    100, '23%', 0.23, 23, 123);
+INSERT INTO fv_pozycje VALUES (10, 2, 2, 'US-ZAROWKA', 'Wymiana żarówki', 15, 2, 'szt.', 30, 30,
+    '23%', 0.23, 6.9, 36.9);
+INSERT INTO fv_pozycje VALUES (11, 2, 3, 'OS-H7-NBL', 'Żarówka H7 12V 55W Osram Night Breaker',
+    29.2683, 2, 'szt.', 58.54, 58.54, '23%', 0.23, 13.46, 72);
+INSERT INTO fv_pozycje VALUES (12, 2, 4, 'KS-SERWIS', 'Książka serwisowa pojazdu', 19.05, 1,
+    'szt.', 19.05, 19.05, '5%', 0.05, 0.95, 20);
+
 /* ---- planowane_uslugi: services booked for the coming weeks. */
 /* Columns: PU_ID, PU_DATA, PU_DATA_REJESTR, PU_MCH_ID, PU_PUS_ID, PU_P_ID, PU_NOTATKA,
    PU_DANE_KLIENTA, PU_CZAS_TRWANIA */
@@ -400,27 +506,28 @@ INSERT INTO planowane_uslugi VALUES (3, TIMESTAMP '2027-01-08 07:30', TIMESTAMP 
     3, 1, 9, 'Przegląd okresowy i wymiana oleju; sprawdzić hamulce tylne.',
     'Paweł Szymański, tel. 517 640 389; samochód zostawi dzień wcześniej.', 2);
 
-/* ---- auto_gen_nr: last work-order numbers of 2025 and 2026, and the last invoice number
-   of November 2026 (3/11/2026). */
+/* ---- auto_gen_nr: last work-order numbers of 2025 and 2026, and the last invoice numbers
+   of November 2026 (3/11/2026, reserved on ZW/2026/3) and December 2026 (2/12/2026). */
 /* Columns: AGN_ID, AGN_OBJECT, AGN_PREFIX, AGN_SUFFIX, AGN_SEPARATOR, AGN_NR */
 INSERT INTO auto_gen_nr VALUES (1, 'ZLECENIE_WARSZTATOWE', 'ZW/2025', '', '/', 9);
-INSERT INTO auto_gen_nr VALUES (2, 'ZLECENIE_WARSZTATOWE', 'ZW/2026', '', '/', 4);
+INSERT INTO auto_gen_nr VALUES (2, 'ZLECENIE_WARSZTATOWE', 'ZW/2026', '', '/', 7);
 INSERT INTO auto_gen_nr VALUES (3, 'FAKTURA', '', '11/2026', '/', 3);
+INSERT INTO auto_gen_nr VALUES (4, 'FAKTURA', '', '12/2026', '/', 2);
 
 /* ---- Generators continue after the highest key of each table. */
 SET GENERATOR g_kontrahenci TO 20;
 SET GENERATOR g_pojazdy TO 16;
-SET GENERATOR g_asortyment TO 39;
+SET GENERATOR g_asortyment TO 42;
 SET GENERATOR g_mechanicy TO 5;
 SET GENERATOR g_jednostki_miary TO 6;
 SET GENERATOR g_stawki_vat TO 6;
 SET GENERATOR g_marki TO 16;
 SET GENERATOR g_punkty_uslugowe TO 4;
-SET GENERATOR g_auto_gen_nr TO 3;
-SET GENERATOR g_zlecenia_warsztatowe TO 6;
-SET GENERATOR g_zw_pozycje TO 31;
-SET GENERATOR g_faktury TO 0;
-SET GENERATOR g_fv_pozycje TO 0;
+SET GENERATOR g_auto_gen_nr TO 4;
+SET GENERATOR g_zlecenia_warsztatowe TO 9;
+SET GENERATOR g_zw_pozycje TO 45;
+SET GENERATOR g_faktury TO 2;
+SET GENERATOR g_fv_pozycje TO 12;
 SET GENERATOR g_planowane_uslugi TO 3;
 
 COMMIT;

@@ -180,7 +180,8 @@ CREATE TABLE zw_pozycje (
     ZWP_ID               INTEGER NOT NULL,
     ZWP_F_USLUGA         SMALLINT NOT NULL,
     ZWP_ZW_ID            INTEGER NOT NULL,
-    ZWP_LP               SMALLINT NOT NULL,
+    /* INTEGER: the ordinal grows with the whole table (count + 1), past any 16-bit limit. */
+    ZWP_LP               INTEGER NOT NULL,
     ZWP_A_ID             INTEGER NOT NULL,
     ZWP_A_KOD            VARCHAR(24) NOT NULL,
     ZWP_A_NAZWA          VARCHAR(128) NOT NULL,
@@ -207,8 +208,10 @@ CREATE TABLE faktury (
     FV_TERM_PLATN_DN   SMALLINT NOT NULL,
     FV_DATA_PLATN      DATE NOT NULL,
     FV_FORMA_PLATN     VARCHAR(32),
-    FV_BRUTTO_SLOWNIE  VARCHAR(128),
-    FV_OSB_WYSTAWCA    VARCHAR(40),
+    /* Wide enough for the words of any amount the invoice can spell (under 10^15 zł), and
+       for a first name of 16, a blank and a surname of 24: copies are never cut. */
+    FV_BRUTTO_SLOWNIE  VARCHAR(300),
+    FV_OSB_WYSTAWCA    VARCHAR(41),
     FV_BANK            VARCHAR(128),
     FV_BANK_RACHUNEK   VARCHAR(128),
     FV_SP_NAZWA        VARCHAR(128) NOT NULL,

@@ -134,6 +134,9 @@ struct Dataset::Private
     int currentBeforeInsert = -1;
 
     QString insertSql, modifySql, deleteSql;
+    // Write statements kept prepared by their text (see setKeepWriteStatements()).
+    bool keepWriteStatements = false;
+    mutable QHash<QString, QSqlQuery> keptStatements;
     QString updateTable, keyField;
     bool generatedStatements = false;
 
@@ -226,6 +229,7 @@ struct Dataset::Private
     int execute(const QString &statement, const Row &values, const Row &oldValues) const;
     static void run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
                     const QVariantList &values);
+    static void bindAndExec(QSqlQuery &query, const QVariantList &values);
     void fillDefaults(Row &values) const;
     void checkRequired(const Row &values) const;
 
@@ -489,9 +493,21 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
                 QStringLiteral("Polecenie zapisu używa nieznanego parametru :%1.").arg(name));
         }
     }
-    QSqlQuery query(db);
-    run(query, st, bound);
-    return query.numRowsAffected();
+    if (!keepWriteStatements) {
+        QSqlQuery query(db);
+        run(query, st, bound);
+        return query.numRowsAffected();
+    }
+    const QString text = st.sql(bound);
+    auto kept = keptStatements.find(text);
+    if (kept == keptStatements.end()) {
+        QSqlQuery query(db);
+        if (!query.prepare(text))
+            throwDbError(query.lastError());
+        kept = keptStatements.insert(text, query);
+    }
+    bindAndExec(*kept, bound);
+    return kept->numRowsAffected();
 }
 
 void Dataset::Private::run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
@@ -499,6 +515,12 @@ void Dataset::Private::run(QSqlQuery &query, const sqlmeta::PositionalStatement 
 {
     if (!query.prepare(statement.sql(values)))
         throwDbError(query.lastError());
+    bindAndExec(query, values);
+}
+
+// The nulls are written into the statement's text (see PositionalStatement::sql()).
+void Dataset::Private::bindAndExec(QSqlQuery &query, const QVariantList &values)
+{
     int position = 0;
     for (const QVariant &value : values) {
         if (!value.isNull())
@@ -1007,6 +1029,13 @@ void Dataset::setUpdateTable(const QString &table, const QString &keyField)
 QString Dataset::updateTable() const
 {
     return d->updateTable;
+}
+
+void Dataset::setKeepWriteStatements(bool keep)
+{
+    d->keepWriteStatements = keep;
+    if (!keep)
+        d->keptStatements.clear();
 }
 
 void Dataset::setAfterInsert(Handler handler)

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "data/config.h"
+#include "data/dataset.h"
+
+#include <QDate>
+#include <QObject>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+namespace garo {
+
+// Work orders, their positions and totals, the vehicle, customer and mechanics they show, and
+// the invoice of the current order. One instance per window that needs it (the work-order
+// list, the invoice list); the windows opened from there work on the opener's instance.
+//
+// Links: qryZwPozUs, qryZwPozCiM and qryZwSum follow qryZW by ZW_ID; qryPojazd follows qryZW by
+// ZW_P_ID and qryKontrah follows qryPojazd by P_K_ID; qryFVP follows qryFV by FV_ID. qryFV
+// follows qryZW by ZW_ID only while qryZW is open: with qryZW closed (the invoice list) it
+// lists every invoice.
+class TdmfZW : public QObject
+{
+    Q_OBJECT
+public:
+    // `config` gives k_ua_id, the seller of the invoices, read at each use.
+    explicit TdmfZW(const QSqlDatabase &db, const Config &config = Config(),
+                    QObject *parent = nullptr);
+
+    QSqlDatabase database() const { return m_db; }
+    const Config &config() const { return m_config; }
+
+    // Every work order with its vehicle, brand, customer, mechanic and invoice (outer joins),
+    // sorted in memory, initially by ZW_ID.
+    Dataset *qryZW() const { return m_qryZW; }
+    // Service positions (ZWP_F_USLUGA = 1) and material and part positions (0) of the order.
+    Dataset *qryZwPozUs() const { return m_qryZwPozUs; }
+    Dataset *qryZwPozCiM() const { return m_qryZwPozCiM; }
+    // The totals of the order's saved positions: no row when it has none. zw_sum_netto_r,
+    // zw_sum_vat and zw_sum_brutto as summed by the database, clc_sum_netto, clc_sum_vat and
+    // clc_sum_brutto each rounded to grosze on its own.
+    Dataset *qryZwSum() const { return m_qryZwSum; }
+    Dataset *qryPojazd() const { return m_qryPojazd; }
+    // The vehicle's owner: the customer of the order and the buyer of its invoice.
+    Dataset *qryKontrah() const { return m_qryKontrah; }
+    // Active mechanics by surname, for the choice of the order's mechanic.
+    Dataset *qryMechanicy() const { return m_qryMechanicy; }
+    // The scratch query: its text is replaced for each use (see ScratchQuery).
+    Dataset *qryCmn() const { return m_qryCmn; }
+    // Invoice headers with the order's number ZW_NR, and the positions of the current one.
+    Dataset *qryFV() const { return m_qryFV; }
+    Dataset *qryFVP() const { return m_qryFVP; }
+
+    // Sets ZW_FAKT_NR of the current order to the next invoice number of the month of
+    // ZW_FAKT_DATA ("5/3/2024"). Puts the order into edit mode first when it is not, so the
+    // number drawn is never lost to a refused assignment. Without an invoice date it raises
+    // Error before any number is drawn.
+    void GenerateInvoiceNumber();
+    // Both net values of the current position (in insert or edit mode) from its quantity,
+    // price and the current order's discount; empty values count as 0. Nothing is rounded.
+    void RecalcServicePosition();
+    void RecalcPartPosition();
+    // Recomputes and saves every position of the current order, services then parts, one by
+    // one, with the controls of each position dataset held, in one transaction. Does nothing
+    // while either is closed. A save the post-error handler stops (it has told the user) ends
+    // the loop there and returns false; an error ends it and propagates. Either way the
+    // positions passed before stay saved (their part is committed); that row stays in edit
+    // mode.
+    bool RecalcAllPositions();
+    // The ordinal of a new position: the number of saved positions of all orders, plus 1.
+    int NextPositionLp();
+
+    // Copies the current catalogue item of `item` (a row of the catalogue query: A_ID, A_KOD,
+    // A_NAZWA, JM_SKROT, A_CENA, SVAT_WARTOSC, SVAT_ID) into the current row of `position`,
+    // one of the two position datasets in insert or edit mode, as a picker does: the price
+    // recomputes the net values; the VAT percent is the rate fraction × 100 rounded to a whole
+    // number, halves to the even neighbour. Quantity and description stay.
+    void copyCatalogueItem(Dataset &position, const Dataset &item);
+
+    // Where "today" comes from for new orders (tests give fixed days); the system date by
+    // default.
+    void setClock(std::function<QDate()> today);
+
+private:
+    void recalcPosition(Dataset &position);
+    bool recalcEvery(Dataset &positions);
+    void newPosition(Dataset &position, int service);
+    void linkInvoicesToOrders(bool linked);
+
+    QSqlDatabase m_db;
+    Config m_config;
+    std::function<QDate()> m_today;
+    Dataset *m_qryZW;
+    Dataset *m_qryZwPozUs;
+    Dataset *m_qryZwPozCiM;
+    Dataset *m_qryZwSum;
+    Dataset *m_qryPojazd;
+    Dataset *m_qryKontrah;
+    Dataset *m_qryMechanicy;
+    Dataset *m_qryCmn;
+    Dataset *m_qryFV;
+    Dataset *m_qryFVP;
+};
+
+// One ad-hoc statement on a data module's scratch query: replaces its text, sets the
+// parameters and opens it; closes it again when destroyed, also after an error.
+class ScratchQuery
+{
+public:
+    ScratchQuery(Dataset &query, const QString &sql,
+                 std::initializer_list<std::pair<const char *, QVariant>> params = {});
+    ~ScratchQuery() { m_query.close(); }
+    ScratchQuery(const ScratchQuery &) = delete;
+    ScratchQuery &operator=(const ScratchQuery &) = delete;
+
+    Dataset &operator*() const { return m_query; }
+    Dataset *operator->() const { return &m_query; }
+
+private:
+    Dataset &m_query;
+};
+
+} // namespace garo

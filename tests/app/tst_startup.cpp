@@ -318,12 +318,16 @@ void TestStartup::signalEndsTheProgram()
                 return true;
         return false;
     };
-    // Ready for the signal once it blocks the signals; with a database, once it is open and
-    // the main window has had time to come up.
-    QTRY_VERIFY_WITH_TIMEOUT(blocked() && (!withConfig || databaseOpen()), 60000);
-    if (withConfig)
+    // With a database, ready once it is open and the main window has had time to come up;
+    // without, once the signals are taken from their default (which ends the process at once).
+    if (withConfig) {
+        QTRY_VERIFY_WITH_TIMEOUT(databaseOpen(), 60000);
         QTest::qWait(2000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(blocked(), 60000);
+    }
     QCOMPARE(garo.state(), QProcess::Running);
+    QVERIFY(garo.processId() > 0); // kill(0, ...) would reach the whole process group
     ::kill(pid_t(garo.processId()), signal);
     QVERIFY2(garo.waitForFinished(30000), "still running after the signal");
     QCOMPARE(garo.exitStatus(), QProcess::NormalExit);

@@ -26,6 +26,13 @@ QString connectionString(const TRConProp &props)
     return props.host + '/' + QString::number(port) + ':' + props.database;
 }
 
+bool isThisMachine(const QString &host)
+{
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1")
+           || host == QLatin1String("[::1]");
+}
+
 void checkLocalDatabasePath(const QString &path)
 {
     if (path.isEmpty())
@@ -62,7 +69,7 @@ QSqlDatabase configureConnection(const TRConProp &props, const QString &name)
     // The settings are checked before anything is registered, so a bad one leaves no
     // connection.
     const QString target = connectionString(props);
-    if (props.host.isEmpty())
+    if (isThisMachine(props.host))
         checkLocalDatabasePath(props.database);
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase("QIBASE", name);

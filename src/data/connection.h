@@ -27,16 +27,20 @@ public:
 // a port outside 1-65535 (0 aside) when a host is named.
 QString connectionString(const TRConProp &props);
 
-// Without a host the path is a file of this machine: raises ConnectionRefused when the path
-// cannot be followed to its end (a loop of symbolic links, a name too long). The client would
-// recurse through such a loop until the stack runs out. A path that leads nowhere passes:
-// the client says so itself, and a bare name may be one of its aliases.
+// Whether the database path names a file of this machine: no host, or a loopback one. A path
+// on another machine cannot be seen from here and goes to its server as it stands.
+bool isThisMachine(const QString &host);
+
+// Raises ConnectionRefused when a path of this machine cannot be followed to its end (a loop
+// of symbolic links, a name too long): the embedded engine would recurse through such a loop
+// until its stack ran out, and a server on this machine would go down with it. A path that
+// leads nowhere passes: the client says so itself, and a bare name may be one of its aliases.
 void checkLocalDatabasePath(const QString &path);
 
 // Registers (or re-registers) a QIBASE connection under `name` and configures it from `props`;
 // does not open it. The program starts no transaction of its own: the driver runs every
 // statement in a transaction of its own and commits it at once. The path goes to the client
-// as it stands, after checkLocalDatabasePath() when no host is named.
+// as it stands, after checkLocalDatabasePath() when it is a file of this machine.
 QSqlDatabase configureConnection(const TRConProp &props, const QString &name = kConnectionName);
 
 // Opens `db`; raises DbError with the client's text when it cannot.

@@ -105,6 +105,8 @@ void TestStartup::refusedBeforeConnecting_data()
         << QByteArray("embedded=YES\ndatabase=DIR/folder/garo.fdb\n") << "pętlę";
     QTest::newRow("server mode without a host is local too")
         << QByteArray("port=3050\ndatabase=DIR/a.fdb\n") << "pętlę";
+    QTest::newRow("a server on this machine")
+        << QByteArray("host=localhost\nport=3050\ndatabase=DIR/a.fdb\n") << "pętlę";
     QTest::newRow("path of a megabyte")
         << QByteArray("embedded=YES\ndatabase=DIR/" + QByteArray(1 << 20, 'x') + "\n")
         << "za długa";

@@ -95,8 +95,15 @@ void GaroApplication::endOnSignals()
     blockEndSignals();
     const sigset_t set = endSignals();
     m_signalFd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (m_signalFd < 0)
+    if (m_signalFd < 0) {
+        // Better ended at once than never.
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         return;
+    }
+    // An ignored signal would be dropped before it reached the descriptor (a program started
+    // in the background of a script inherits an ignored SIGINT).
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
     auto *notifier = new QSocketNotifier(m_signalFd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &GaroApplication::onEndSignal);
 }

@@ -44,7 +44,15 @@ private slots:
 
 private:
     static TMain *shownMainWindow();
+    static void writeIni(const QTemporaryDir &dir, const QByteArray &text);
 };
+
+void TestApplication::writeIni(const QTemporaryDir &dir, const QByteArray &text)
+{
+    QFile ini(dir.filePath("garo.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
 
 TMain *TestApplication::shownMainWindow()
 {
@@ -117,10 +125,7 @@ void TestApplication::failedConnectionEndsTheRun()
 {
     ScriptedMessages messages;
     QTemporaryDir dir;
-    QFile ini(dir.filePath("garo.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[database]\nhost=localhost\nport=abc\ndatabase=garo.fdb\n");
-    ini.close();
+    writeIni(dir, "[database]\nhost=localhost\nport=abc\ndatabase=garo.fdb\n");
     bool mainWindowShown = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&mainWindowShown] {
@@ -143,11 +148,8 @@ void TestApplication::signalEndsTheRunWithoutTheQuestion()
     messages.setDefaultAnswer(false);
     QTemporaryDir dir;
     test::createDatabase(dir.filePath("garo.fdb"));
-    QFile ini(dir.filePath("garo.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[database]\nembedded=YES\ndatabase=" + dir.filePath("garo.fdb").toUtf8()
-              + "\n[parameters]\nk_ua_id=1\n");
-    ini.close();
+    writeIni(dir, "[database]\nembedded=YES\ndatabase=" + dir.filePath("garo.fdb").toUtf8()
+                      + "\n[parameters]\nk_ua_id=1\n");
 
     QPointer<TMain> main;
     QPointer<QMdiSubWindow> child;

@@ -145,7 +145,8 @@ void TestStartup::databaseOfAnotherProgramRefused()
     const QString path = dir.filePath("inny.fdb");
     QProcess isql;
     isql.start("isql-fb", {"-q"});
-    isql.write(QString("CREATE DATABASE '%1' USER 'SYSDBA';\nCREATE TABLE kontrahent (k INTEGER);\n"
+    isql.write(QString("CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                       "CREATE TABLE kontrahent (k INTEGER);\n"
                        "CREATE GENERATOR g_kontrahenci;\nCOMMIT;\n")
                    .arg(path)
                    .toUtf8());

@@ -1,16 +1,55 @@
 #include "application.h"
 
+#include "dmfdb.h"
+#include "mainwindow.h"
+#include "splash.h"
+
 #include "data/messages.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMdiArea>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTranslator>
+
+#include <csignal>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace garo {
 
+namespace {
+
+sigset_t endSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+// A program started from here (the help viewer) must not inherit the blocked signals.
+extern "C" void unblockEndSignalsInChild()
+{
+    const sigset_t set = endSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+} // namespace
+
 GaroApplication::GaroApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+GaroApplication::~GaroApplication()
+{
+    if (m_signalFd >= 0)
+        ::close(m_signalFd);
+}
 
 bool GaroApplication::notify(QObject *receiver, QEvent *event)
 {
@@ -39,6 +78,81 @@ void GaroApplication::usePolish()
         else
             delete translator;
     }
+}
+
+void GaroApplication::blockEndSignals()
+{
+    const sigset_t set = endSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    static const int registered = pthread_atfork(nullptr, nullptr, unblockEndSignalsInChild);
+    Q_UNUSED(registered);
+}
+
+void GaroApplication::endOnSignals()
+{
+    if (m_signalFd >= 0)
+        return;
+    blockEndSignals();
+    const sigset_t set = endSignals();
+    m_signalFd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_signalFd < 0) {
+        // Better ended at once than never.
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        return;
+    }
+    // An ignored signal would be dropped before it reached the descriptor (a program started
+    // in the background of a script inherits an ignored SIGINT).
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    auto *notifier = new QSocketNotifier(m_signalFd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &GaroApplication::onEndSignal);
+}
+
+void GaroApplication::onEndSignal()
+{
+    signalfd_siginfo info;
+    while (::read(m_signalFd, &info, sizeof info) == ssize_t(sizeof info)) {
+    }
+    m_endRequested = true;
+    // Leaves the message loop and every modal loop inside it; one begun later returns at once
+    // with no answer (a question reads as No).
+    QCoreApplication::exit(0);
+}
+
+int GaroApplication::run(const Config &config)
+{
+    endOnSignals();
+    auto splash = std::make_unique<TSplashScreen>();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    // Made before the main window, so it is destroyed after it: the connection closes last.
+    TdmfDB dmfDB;
+    const TdmfDB::Result result = dmfDB.create(config);
+    // Whatever stopped the connection, its one message has been shown.
+    if (result != TdmfDB::Result::Connected || m_endRequested)
+        return 0;
+
+    TMain mainWindow(config);
+    // The splash stays on screen for a second after the main window has been made.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 1000 && !m_endRequested) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(20);
+    }
+    splash.reset();
+    int code = 0;
+    if (!m_endRequested) {
+        mainWindow.show();
+        code = exec();
+    }
+    // Closing the main window closes the register windows first; a signal closes them here,
+    // without the question.
+    if (m_endRequested)
+        mainWindow.mdiArea()->closeAllSubWindows();
+    return code;
 }
 
 } // namespace garo

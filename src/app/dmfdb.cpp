@@ -27,6 +27,16 @@ QString TdmfDB::connectFailedText(const QString &clientText)
            + clientText;
 }
 
+QString TdmfDB::notOurSchemaText(const QString &database, const QStringList &missing)
+{
+    const QString names = missing.size() <= 5
+                              ? missing.join(", ")
+                              : missing.first(4).join(", ")
+                                    + QStringLiteral(" i %1 innych").arg(missing.size() - 4);
+    return QStringLiteral("Baza danych „%1” nie jest bazą programu warsztatu: brak w niej %2.")
+        .arg(abbreviated(database, 200), names);
+}
+
 TdmfDB::Result TdmfDB::create(const Config &config)
 {
     if (!config.exists()) {
@@ -34,18 +44,23 @@ TdmfDB::Result TdmfDB::create(const Config &config)
                          + config.path());
         return Result::ConfigMissing;
     }
-    QSqlDatabase db;
+    const TRConProp settings = config.databaseSettings();
     try {
-        db = configureConnection(config.databaseSettings());
-    } catch (...) {
-        // A port that is no number: reported as any uncaught error; the program goes on
-        // without a connection.
+        QSqlDatabase db = configureConnection(settings);
+        openConnection(db);
+        // Another program's database would open, and fail at the first register.
+        const QStringList missing = missingSchemaObjects(db);
+        if (!missing.isEmpty()) {
+            db.close();
+            messages().error(connectFailedText(notOurSchemaText(settings.database, missing)));
+            return Result::ConnectFailed;
+        }
+    } catch (const ConversionError &) {
+        // A port that is no number: shown as any uncaught error, with its own text.
         reportException(std::current_exception());
         return Result::NotConnected;
-    }
-    try {
-        openConnection(db);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
+        // The client's refusal, or a setting refused before the client was given it.
         messages().error(connectFailedText(e.text()));
         return Result::ConnectFailed;
     }

@@ -12,11 +12,12 @@ class TdmfDB : public QObject
 {
     Q_OBJECT
 public:
+    // Anything but Connected: the one message has been shown, and the program must end.
     enum class Result {
         Connected,
-        ConfigMissing,    // message shown; the program must end
-        ConnectFailed,    // message shown; the program must end
-        NotConnected,     // another error, already shown in the general error box
+        ConfigMissing,
+        ConnectFailed,    // the client's refusal, a refused setting, a database of another kind
+        NotConnected,     // a port that is no number, shown in the general error box
     };
 
     explicit TdmfDB(QObject *parent = nullptr);
@@ -28,6 +29,8 @@ public:
     QSqlDatabase cnGaro() const;
 
     static QString connectFailedText(const QString &clientText);
+    // The reason shown when the database lacks tables or generators of the program.
+    static QString notOurSchemaText(const QString &database, const QStringList &missing);
 };
 
 } // namespace garo

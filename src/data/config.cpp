@@ -91,8 +91,16 @@ int toInteger(const QString &text)
     bool ok = whole.match(text).hasMatch();
     const int value = ok ? text.toInt(&ok) : 0;
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(text));
+        throw ConversionError(
+            QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(abbreviated(text)));
     return value;
+}
+
+QString abbreviated(const QString &text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    return text.left(max - 1) + QChar(0x2026);
 }
 
 } // namespace garo

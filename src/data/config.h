@@ -48,8 +48,12 @@ private:
 };
 
 // Whole number in decimal digits with an optional sign; anything else, the empty text
-// included, raises ConversionError naming the text.
+// included, raises ConversionError naming the text (its start only, when it is long).
 int toInteger(const QString &text);
+
+// A value of the file or of the user as a message shows it: at most `max` characters, cut
+// with an ellipsis. A message box takes minutes to lay out a text of a megabyte.
+QString abbreviated(const QString &text, int max = 40);
 
 // The folder of the running executable, ending with a separator.
 QString executableFolder();

@@ -2,8 +2,13 @@
 
 #include "errors.h"
 
+#include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace garo {
 
@@ -15,13 +20,57 @@ QString connectionString(const TRConProp &props)
         return props.database;
     if (port == 3050 || port == 0)
         return props.host + ':' + props.database;
+    if (port < 1 || port > 65535)
+        throw ConnectionRefused(
+            QStringLiteral("Port serwera bazy danych %1 jest spoza zakresu 1–65535.").arg(port));
     return props.host + '/' + QString::number(port) + ':' + props.database;
+}
+
+bool isThisMachine(const QString &host)
+{
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1")
+           || host == QLatin1String("[::1]");
+}
+
+void checkLocalDatabasePath(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr)) {
+        std::free(resolved);
+        return;
+    }
+    QString reason;
+    switch (errno) {
+    case ENOENT:
+        return;
+    case ELOOP:
+        reason = QStringLiteral("dowiązania symboliczne na tej ścieżce tworzą pętlę");
+        break;
+    case ENAMETOOLONG:
+        reason = QStringLiteral("ścieżka jest za długa");
+        break;
+    case EACCES:
+        reason = QStringLiteral("brak dostępu do folderu na tej ścieżce");
+        break;
+    case ENOTDIR:
+        reason = QStringLiteral("część ścieżki nie jest folderem");
+        break;
+    default:
+        reason = qt_error_string(errno);
+    }
+    throw ConnectionRefused(QStringLiteral("Nie można odnaleźć pliku bazy danych „%1”: %2.")
+                                .arg(abbreviated(path, 200), reason));
 }
 
 QSqlDatabase configureConnection(const TRConProp &props, const QString &name)
 {
-    // The port is checked before anything is registered, so a bad one leaves no connection.
+    // The settings are checked before anything is registered, so a bad one leaves no
+    // connection.
     const QString target = connectionString(props);
+    if (isThisMachine(props.host))
+        checkLocalDatabasePath(props.database);
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase("QIBASE", name);
     if (db.isOpen())
@@ -64,6 +113,36 @@ const QStringList &generatorNames()
         "g_fv_pozycje",      "g_planowane_uslugi",
     };
     return names;
+}
+
+QStringList missingSchemaObjects(const QSqlDatabase &db)
+{
+    const auto names = [&db](const QString &sql) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            throwDbError(query.lastError());
+        QSet<QString> found;
+        while (query.next())
+            found.insert(query.value(0).toString().trimmed().toUpper());
+        return found;
+    };
+    const QSet<QString> tables = names(QStringLiteral(
+        "SELECT rdb$relation_name FROM rdb$relations WHERE COALESCE(rdb$system_flag, 0) = 0"));
+    const QSet<QString> generators = names(QStringLiteral(
+        "SELECT rdb$generator_name FROM rdb$generators WHERE COALESCE(rdb$system_flag, 0) = 0"));
+    QStringList missing;
+    // Each table has its generator, g_ and the table's name.
+    for (const QString &generator : generatorNames()) {
+        const QString table = generator.mid(2).toUpper();
+        if (!tables.contains(table))
+            missing << table;
+    }
+    for (const QString &generator : generatorNames()) {
+        if (!generators.contains(generator.toUpper()))
+            missing << generator.toUpper();
+    }
+    return missing;
 }
 
 int nextKey(const QString &generator, const QSqlDatabase &db)

@@ -169,6 +169,14 @@ struct Dataset::Private
             it = fieldIndex.constFind(name.toUpper());
         return it == fieldIndex.constEnd() ? -1 : *it;
     }
+    void bindFilter(RowFilter &f) const
+    {
+        f.bind([this](const QString &column) { return indexOf(column); },
+               [this](int index) {
+                   const FieldType type = fields[size_t(index)]->type();
+                   return type == FieldType::Date || type == FieldType::Timestamp;
+               });
+    }
     Field &fieldAt(const QString &name) const
     {
         const int i = indexOf(name);
@@ -356,7 +364,7 @@ std::vector<Row> Dataset::Private::readRows()
     const QSqlRecord record = query.record();
     buildFields(record);
     if (!filter.isEmpty())
-        filter.bind([this](const QString &column) { return indexOf(column); });
+        bindFilter(filter);
 
     const int columns = record.count();
     const int width = int(fields.size());
@@ -1116,7 +1124,7 @@ void Dataset::setFilter(const QString &condition)
 {
     RowFilter filter = RowFilter::parse(condition);
     if (d->fieldsBuilt && !filter.isEmpty())
-        filter.bind([this](const QString &column) { return d->indexOf(column); });
+        d->bindFilter(filter);
     if (isEditing() && !post())
         return;
     d->filter = std::move(filter);

@@ -6,6 +6,18 @@ namespace garo {
 
 namespace {
 
+[[noreturn]] void refuse(const QString &reason, const QString &text)
+{
+    throw Error(QStringLiteral("Niepoprawny warunek filtru: %1.\n%2").arg(reason, text));
+}
+
+// The whole text must be the date: '2024-02-30' or '2024-03-01xyz' is none.
+QDate readDate(const QString &text)
+{
+    const QDate iso = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return iso.isValid() ? iso : QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+}
+
 class Parser
 {
 public:
@@ -40,12 +52,8 @@ private:
         c.op = op();
         skipBlanks();
         c.literal = literal();
-        if (c.literal.typeId() == QMetaType::QString) {
-            const QString s = c.literal.toString();
-            c.date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (!c.date.isValid())
-                c.date = QDate::fromString(s.left(10), QStringLiteral("dd.MM.yyyy"));
-        }
+        if (c.literal.typeId() == QMetaType::QString)
+            c.date = readDate(c.literal.toString());
         return c;
     }
 
@@ -136,10 +144,7 @@ private:
         return true;
     }
 
-    [[noreturn]] void fail(const QString &reason) const
-    {
-        throw Error(QStringLiteral("Niepoprawny warunek filtru: %1.\n%2").arg(reason, m_text));
-    }
+    [[noreturn]] void fail(const QString &reason) const { refuse(reason, m_text); }
 
     void skipBlanks()
     {
@@ -203,16 +208,25 @@ RowFilter RowFilter::parse(const QString &text)
 {
     RowFilter filter;
     filter.m_conditions = Parser(text).parse();
+    filter.m_text = text;
     return filter;
 }
 
-void RowFilter::bind(const std::function<int(const QString &column)> &indexOf)
+void RowFilter::bind(const ColumnIndex &indexOf, const IsDateColumn &isDateColumn)
 {
     for (Condition &c : m_conditions) {
         c.index = indexOf(c.column);
         if (c.index < 0)
             throw Error(
                 QStringLiteral("Warunek filtru dotyczy nieznanej kolumny %1.").arg(c.column));
+        // Otherwise no row would pass, and the list would go empty without a word.
+        if (!c.date.isValid() && isDateColumn && isDateColumn(c.index))
+            refuse(QStringLiteral("%1 nie jest datą (rrrr-mm-dd) dla kolumny %2")
+                       .arg(c.literal.typeId() == QMetaType::QString
+                                ? QStringLiteral("„%1”").arg(c.literal.toString())
+                                : c.literal.toString(),
+                            c.column),
+                   m_text);
     }
 }
 

@@ -15,9 +15,10 @@ namespace garo {
 //   AND ZW_F_ZAKONCZONE = 1
 // Conditions are COLUMN <op> literal, joined by AND (any case); <op> is one of = <> < <= > >=;
 // a literal is a text between apostrophes (an apostrophe inside written twice) or a number.
-// A date column compared with a text holding a date (yyyy-mm-dd) is compared by its day, so a
-// timestamp on the last day of a range passes "<=". Texts are compared exactly, numbers as
-// numbers; a null column value passes no condition. An empty text passes every row.
+// A date column is compared with a text holding a whole date (yyyy-mm-dd or dd.mm.yyyy) by its
+// day, so a timestamp on the last day of a range passes "<="; any other literal for a date
+// column is refused when the filter is bound. Texts are compared exactly, numbers as numbers;
+// a null column value passes no condition. An empty text passes every row.
 class RowFilter
 {
 public:
@@ -32,6 +33,9 @@ public:
         int index = -1; // set by bind()
     };
 
+    using ColumnIndex = std::function<int(const QString &column)>;
+    using IsDateColumn = std::function<bool(int index)>;
+
     RowFilter() = default;
     // Raises Error with a Polish message for a text it cannot read.
     static RowFilter parse(const QString &text);
@@ -40,13 +44,15 @@ public:
     const QList<Condition> &conditions() const { return m_conditions; }
 
     // Resolves the columns to positions in the rows given to matches(); `indexOf` returns -1
-    // for a column it does not know, which raises Error.
-    void bind(const std::function<int(const QString &column)> &indexOf);
+    // for a column it does not know, which raises Error, as does a date column (by
+    // `isDateColumn`) compared with anything but a valid date.
+    void bind(const ColumnIndex &indexOf, const IsDateColumn &isDateColumn = {});
     // Whether the row passes every condition; call bind() first.
     bool matches(const QList<QVariant> &row) const;
 
 private:
     QList<Condition> m_conditions;
+    QString m_text;
 };
 
 } // namespace garo

@@ -3,11 +3,15 @@
 #include "data/messages.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace garo;
 
@@ -17,11 +21,16 @@ class TestStartup : public QObject
 private slots:
     void missingConfigShowsOneMessageAndDoesNotConnect();
     void badPortGoesToGeneralErrorBox();
+    void refusedBeforeConnecting_data();
+    void refusedBeforeConnecting();
+    void databaseOfAnotherProgramRefused();
     void embeddedConnects();
     void unreachableDatabaseShowsFourLines();
     void wrongPasswordShowsClientText();
     void serverAndEmbeddedReadTheSameSchema();
     void connectionClosedWithItsOwner();
+    void signalEndsTheProgram_data();
+    void signalEndsTheProgram();
 
 private:
     static void writeIni(const QTemporaryDir &dir, const QByteArray &text);
@@ -84,6 +93,81 @@ void TestStartup::badPortGoesToGeneralErrorBox()
     QCOMPARE(messages.shown().size(), 1);
     QCOMPARE(messages.shown()[0].caption, kAppTitle);
     QVERIFY(!dmf.cnGaro().isOpen());
+}
+
+void TestStartup::refusedBeforeConnecting_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // [database] lines; DIR is the test's folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("symbolic links in a loop")
+        << QByteArray("embedded=YES\ndatabase=DIR/a.fdb\n") << "pętlę";
+    QTest::newRow("a folder of the path in a loop")
+        << QByteArray("embedded=YES\ndatabase=DIR/folder/garo.fdb\n") << "pętlę";
+    QTest::newRow("server mode without a host is local too")
+        << QByteArray("port=3050\ndatabase=DIR/a.fdb\n") << "pętlę";
+    QTest::newRow("a server on this machine")
+        << QByteArray("host=localhost\nport=3050\ndatabase=DIR/a.fdb\n") << "pętlę";
+    QTest::newRow("path of a megabyte")
+        << QByteArray("embedded=YES\ndatabase=DIR/" + QByteArray(1 << 20, 'x') + "\n")
+        << "za długa";
+    QTest::newRow("port above 65535")
+        << QByteArray("host=localhost\nport=70000\ndatabase=DIR/a.fdb\n") << "70000";
+    QTest::newRow("negative port")
+        << QByteArray("host=localhost\nport=-1\ndatabase=DIR/a.fdb\n") << "-1";
+}
+
+void TestStartup::refusedBeforeConnecting()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, reason);
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    // The database client would recurse through these until its stack ran out.
+    QVERIFY(QFile::link(dir.filePath("b.fdb"), dir.filePath("a.fdb")));
+    QVERIFY(QFile::link(dir.filePath("a.fdb"), dir.filePath("b.fdb")));
+    QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("folder")));
+    writeIni(dir, "[database]\n" + settings.replace("DIR", dir.path().toUtf8()));
+    TdmfDB dmf;
+    QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::ConnectFailed);
+    QCOMPARE(messages.shown().size(), 1);
+    const QString text = messages.shown()[0].text;
+    QCOMPARE(messages.shown()[0].caption, "Błąd");
+    QCOMPARE(text.section('\n', 0, 2) + '\n', TdmfDB::connectFailedText({}));
+    QVERIFY2(text.section('\n', 3).contains(reason), qPrintable(text));
+    QVERIFY2(text.size() < 500, qPrintable(text.left(500)));
+    QVERIFY(!QSqlDatabase::contains(kConnectionName));
+}
+
+void TestStartup::databaseOfAnotherProgramRefused()
+{
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("inny.fdb");
+    QProcess isql;
+    isql.start("isql-fb", {"-q"});
+    isql.write(QString("CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                       "CREATE TABLE kontrahent (k INTEGER);\n"
+                       "CREATE GENERATOR g_kontrahenci;\nCOMMIT;\n")
+                   .arg(path)
+                   .toUtf8());
+    isql.closeWriteChannel();
+    QVERIFY(isql.waitForFinished(60000));
+    QVERIFY2(QFile::exists(path), isql.readAll().constData());
+    writeIni(dir, "[database]\nembedded=YES\ndatabase=" + path.toUtf8() + "\n");
+    TdmfDB dmf;
+    QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::ConnectFailed);
+    QCOMPARE(messages.shown().size(), 1);
+    const QString text = messages.shown()[0].text;
+    QCOMPARE(text.section('\n', 0, 2) + '\n', TdmfDB::connectFailedText({}));
+    // Every table is missing, and every generator but the one that is there.
+    QCOMPARE(text.section('\n', 3),
+             "Baza danych „" + path
+                 + "” nie jest bazą programu warsztatu: brak w niej KONTRAHENCI, POJAZDY, "
+                   "ASORTYMENT, MECHANICY i 23 innych.");
+    QVERIFY(!dmf.cnGaro().isOpen());
+    QCOMPARE(TdmfDB::notOurSchemaText("g.fdb", {"FAKTURY", "G_FAKTURY"}),
+             "Baza danych „g.fdb” nie jest bazą programu warsztatu: brak w niej FAKTURY, "
+             "G_FAKTURY.");
 }
 
 void TestStartup::embeddedConnects()
@@ -189,6 +273,68 @@ void TestStartup::connectionClosedWithItsOwner()
         QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
     }
     QVERIFY(!QSqlDatabase::contains(kConnectionName));
+}
+
+void TestStartup::signalEndsTheProgram_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("withConfig"); // without it, over the missing-file message
+    QTest::newRow("SIGTERM while running") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT while running") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM over a message at start") << int(SIGTERM) << false;
+}
+
+// The real program, copied into a folder of its own with its garo.ini and database.
+void TestStartup::signalEndsTheProgram()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, withConfig);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("garo");
+    QVERIFY(QFile::copy(qEnvironmentVariable("GARO_BIN_DIR") + "/garo", program));
+    const QString database = dir.filePath("garo.fdb");
+    if (withConfig) {
+        test::createDatabase(database);
+        writeIni(dir, "[database]\nembedded=YES\ndatabase=" + database.toUtf8()
+                          + "\n[parameters]\nk_ua_id=1\n");
+    }
+    QProcess garo;
+    garo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    garo.start(program, {});
+    QVERIFY(garo.waitForStarted());
+    const QString proc = QString("/proc/%1/").arg(garo.processId());
+    const auto blocked = [&proc] {
+        QFile status(proc + "status");
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = status.readAll();
+        const qsizetype at = text.indexOf("SigBlk:");
+        const qulonglong bits
+            = at < 0 ? 0 : text.mid(at + 7, 17).trimmed().toULongLong(nullptr, 16);
+        const qulonglong wanted = (1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1));
+        return (bits & wanted) == wanted;
+    };
+    const auto databaseOpen = [&proc, &database] {
+        const QDir fds(proc + "fd");
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System))
+            if (QFile::symLinkTarget(fds.filePath(fd)) == database)
+                return true;
+        return false;
+    };
+    // With a database, ready once it is open and the main window has had time to come up;
+    // without, once the signals are taken from their default (which ends the process at once).
+    if (withConfig) {
+        QTRY_VERIFY_WITH_TIMEOUT(databaseOpen(), 60000);
+        QTest::qWait(2000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(blocked(), 60000);
+    }
+    QCOMPARE(garo.state(), QProcess::Running);
+    QVERIFY(garo.processId() > 0); // kill(0, ...) would reach the whole process group
+    ::kill(pid_t(garo.processId()), signal);
+    QVERIFY2(garo.waitForFinished(30000), "still running after the signal");
+    QCOMPARE(garo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(garo.exitCode(), 0);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,4 +1,5 @@
 #include "data/config.h"
+#include "data/connection.h"
 #include "data/errors.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ private slots:
     void valuesAreReadAtEveryUse();
     void integerConversion_data();
     void integerConversion();
+    void longValueShownByItsStart();
     void pathsComeFromTheFolder();
 
 private:
@@ -139,6 +141,35 @@ void TestConfig::integerConversion()
         // The text names the value, so the general error box says what was wrong.
         QVERIFY2(e.text().contains("'" + text + "'"), qPrintable(e.text()));
     }
+}
+
+void TestConfig::longValueShownByItsStart()
+{
+    // A megabyte of garbage in every key that must hold a whole number.
+    QByteArray huge(1 << 20, 'x');
+    huge.prepend("12ab");
+    write("[database]\nport=" + huge + "\n[defaults]\nstawka_vat=" + huge
+          + "\njednostka_miary=" + huge + "\n[parameters]\nk_ua_id=" + huge + "\n");
+    const Config c(m_dir->path());
+    const QList<std::function<void()>> reads{
+        [&c] { connectionString(c.databaseSettings()); },
+        [&c] { c.defaultVatRateKey(); },
+        [&c] { c.defaultUnitKey(); },
+        [&c] { c.userRecordKey(); },
+    };
+    for (const auto &read : reads) {
+        try {
+            read();
+            QFAIL("no conversion error");
+        } catch (const ConversionError &e) {
+            QVERIFY2(e.text().size() < 100, qPrintable(e.text().left(100)));
+            QVERIFY2(e.text().startsWith("'12abxxx"), qPrintable(e.text().left(100)));
+            QVERIFY(e.text().endsWith(QStringLiteral("…' nie jest poprawną liczbą całkowitą")));
+        }
+    }
+    QCOMPARE(abbreviated("3050"), "3050");
+    QCOMPARE(abbreviated(QString(40, 'a')), QString(40, 'a'));
+    QCOMPARE(abbreviated(QString(41, 'a')), QString(39, 'a') + QStringLiteral("…"));
 }
 
 void TestConfig::pathsComeFromTheFolder()

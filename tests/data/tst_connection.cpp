@@ -3,7 +3,9 @@
 #include "data/errors.h"
 #include "testdb.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace garo;
@@ -15,6 +17,7 @@ private slots:
     void connectionString_data();
     void connectionString();
     void badPortIsConversionError();
+    void pathsOfThisMachine();
     void cancelledInsertConsumesKey();
     void unknownGeneratorRefused();
     void polishLettersStoredAsSingleBytes();
@@ -54,6 +57,26 @@ void TestConnection::badPortIsConversionError()
         p.port = port;
         QVERIFY_THROWS_EXCEPTION(ConversionError, garo::connectionString(p));
     }
+}
+
+void TestConnection::pathsOfThisMachine()
+{
+    for (const char *host : {"", "localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "::1"})
+        QVERIFY2(isThisMachine(host), host);
+    for (const char *host : {"warsztat-serwer", "10.0.0.5", "localhost.example.com", "::2"})
+        QVERIFY2(!isThisMachine(host), host);
+    // A path of another machine is not looked at here.
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(dir.filePath("a.fdb"), dir.filePath("a.fdb")));
+    QVERIFY_THROWS_EXCEPTION(ConnectionRefused, checkLocalDatabasePath(dir.filePath("a.fdb")));
+    TRConProp p;
+    p.host = "warsztat-serwer";
+    p.port = "3050";
+    p.database = dir.filePath("a.fdb");
+    QCOMPARE(configureConnection(p, "remote").databaseName(), "warsztat-serwer:" + p.database);
+    QSqlDatabase::removeDatabase("remote");
+    checkLocalDatabasePath(dir.filePath("brak.fdb")); // the client reports a missing file
+    checkLocalDatabasePath("garo.fdb");
 }
 
 void TestConnection::cancelledInsertConsumesKey()

@@ -184,6 +184,7 @@ void TestDatasetView::badFilterKeepsPrevious()
     QVERIFY(m_ds->locate("ZW_ID", 4));
     QVERIFY_THROWS_EXCEPTION(Error, m_ds->setFilter("ZW_F_ZAKONCZONE >> 1"));
     QVERIFY_THROWS_EXCEPTION(Error, m_ds->setFilter("P_NR_REJ = 'WX 1'")); // no such column
+    QVERIFY_THROWS_EXCEPTION(Error, m_ds->setFilter("ZW_DATA >= '2024-02-30'")); // no such day
     QCOMPARE(m_ds->filter(), QString("ZW_F_ZAKONCZONE = 1"));
     QCOMPARE(ids(), QString("2,4,6"));
     QCOMPARE(m_ds->value("ZW_ID").toInt(), 4);

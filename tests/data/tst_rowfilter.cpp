@@ -37,6 +37,8 @@ private slots:
     void refusesBadText_data();
     void refusesBadText();
     void unknownColumnRefusedOnBind();
+    void unreadableDateRefusedOnBind_data();
+    void unreadableDateRefusedOnBind();
     void parsedConditions();
 };
 
@@ -122,6 +124,37 @@ void TestRowFilter::unknownColumnRefusedOnBind()
 {
     RowFilter filter = RowFilter::parse("P_NR_REJ = 'WX 1'");
     QVERIFY_THROWS_EXCEPTION(Error, filter.bind([](const QString &) { return -1; }));
+}
+
+void TestRowFilter::unreadableDateRefusedOnBind_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::newRow("no such day") << "ZW_DATA >= '2024-02-30'";
+    QTest::newRow("no such month") << "ZW_DATA <= '2024-13-01'";
+    QTest::newRow("word") << "ZW_DATA = 'abc'";
+    QTest::newRow("trailing garbage") << "ZW_DATA >= '2024-03-01xyz'";
+    QTest::newRow("empty text") << "ZW_DATA = ''";
+    QTest::newRow("number") << "ZW_DATA > 20240301";
+    QTest::newRow("timestamp column") << "ZW_F_ZAKONCZONE = 1 AND PU_DATA <= '2024-03-1'";
+}
+
+void TestRowFilter::unreadableDateRefusedOnBind()
+{
+    QFETCH(QString, condition);
+    const auto indexOf = [](const QString &c) { return int(kColumns.indexOf(c)); };
+    const auto isDate = [](int index) { return index == 1 || index == 2; };
+    RowFilter filter = RowFilter::parse(condition);
+    try {
+        filter.bind(indexOf, isDate);
+        QFAIL("no error");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith("Niepoprawny warunek filtru"), qPrintable(e.text()));
+        QVERIFY2(e.text().endsWith(condition), qPrintable(e.text()));
+    }
+    // The same texts are plain texts for a text column.
+    RowFilter text = RowFilter::parse("K_NAZWA = '2024-02-30' AND K_NAZWA <> 'abc'");
+    text.bind(indexOf, isDate);
+    QVERIFY(!text.matches(rows()[0]));
 }
 
 void TestRowFilter::parsedConditions()

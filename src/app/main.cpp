@@ -4,7 +4,7 @@
 #include "mainwindow.h"
 #include "splash.h"
 
-#include "data/messages.h"
+#include "ui/boxmessages.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -15,6 +15,8 @@ using namespace garo;
 int main(int argc, char *argv[])
 {
     GaroApplication app(argc, argv);
+    BoxMessages boxes;
+    Messages::install(&boxes);
     GaroApplication::usePolish();
     QGuiApplication::setApplicationName(QStringLiteral("garo"));
     // The windows and dialogs are laid out for Tahoma at 11 pixels, as the main window is.

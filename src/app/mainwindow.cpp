@@ -8,7 +8,7 @@
 #include "data/messages.h"
 #include "dictionaries/dictionarywindows.h"
 #include "dictionaries/mechanicswindow.h"
-#include "data/registerview.h"
+#include "ui/registerview.h"
 #include "splash.h"
 
 #include <QActionGroup>

@@ -2,7 +2,7 @@
 
 #include "dmfasortyment.h"
 
-#include "data/editdialog.h"
+#include "ui/editdialog.h"
 
 class QLineEdit;
 class QToolButton;

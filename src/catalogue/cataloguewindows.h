@@ -2,8 +2,8 @@
 
 #include "dmfasortyment.h"
 
-#include "data/lookupwindow.h"
-#include "data/registerview.h"
+#include "ui/lookupwindow.h"
+#include "ui/registerview.h"
 
 #include <QSqlDatabase>
 

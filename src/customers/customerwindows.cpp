@@ -4,7 +4,7 @@
 #include "pickcustomer.h"
 #include "vehiclewindows.h"
 
-#include "data/binder.h"
+#include "ui/binder.h"
 
 #include <QLineEdit>
 

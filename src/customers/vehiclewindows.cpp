@@ -4,7 +4,7 @@
 #include "pickcustomer.h"
 #include "viewcarinfo.h"
 
-#include "data/binder.h"
+#include "ui/binder.h"
 #include "data/messages.h"
 
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/config.h"
-#include "data/editdialog.h"
-#include "data/lookupwindow.h"
-#include "data/registerview.h"
+#include "ui/editdialog.h"
+#include "ui/lookupwindow.h"
+#include "ui/registerview.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

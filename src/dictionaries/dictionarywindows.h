@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/registerview.h"
+#include "ui/registerview.h"
 
 #include <QSqlDatabase>
 

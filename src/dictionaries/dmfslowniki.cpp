@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/messages.h"
+#include "ui/errorrules.h"
 
 #include <QLocale>
 

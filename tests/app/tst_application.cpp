@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "data/errors.h"
-#include "data/messages.h"
+#include "scriptedmessages.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
-#include "data/messages.h"
-#include "data/registerview.h"
+#include "ui/registerview.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QFile>

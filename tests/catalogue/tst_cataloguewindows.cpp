@@ -3,7 +3,7 @@
 #include "catalogue/cataloguewindows.h"
 #include "customers/dmfkontrahenci.h"
 #include "data/errors.h"
-#include "data/messages.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "customers/dmfkontrahenci.h"
-#include "data/messages.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QFile>

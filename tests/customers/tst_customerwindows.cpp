@@ -2,7 +2,7 @@
 #include "customers/dmfkontrahenci.h"
 #include "customers/pickcustomer.h"
 #include "customers/vehiclewindows.h"
-#include "data/binder.h"
+#include "ui/binder.h"
 #include "data/messages.h"
 #include "testdb.h"
 #include "windowtest.h"

@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
 #include "customers/customerwindows.h"
-#include "data/binder.h"
-#include "data/messages.h"
-#include "data/registerview.h"
+#include "ui/binder.h"
+#include "ui/registerview.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 #include "windowtest.h"
 

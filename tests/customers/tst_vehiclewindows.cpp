@@ -1,7 +1,7 @@
 #include "customers/dmfkontrahenci.h"
 #include "customers/vehiclewindows.h"
 #include "customers/viewcarinfo.h"
-#include "data/binder.h"
+#include "ui/binder.h"
 #include "data/messages.h"
 #include "testdb.h"
 #include "windowtest.h"

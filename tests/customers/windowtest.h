@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/config.h"
-#include "data/messages.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QAction>

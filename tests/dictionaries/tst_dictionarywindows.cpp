@@ -1,7 +1,7 @@
-#include "data/messages.h"
 #include "dictionaries/dictionarywindows.h"
 #include "dictionaries/dmfmechanicy.h"
 #include "dictionaries/mechanicswindow.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QCheckBox>

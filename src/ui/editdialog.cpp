@@ -1,8 +1,9 @@
 #include "editdialog.h"
 
 #include "binder.h"
-#include "dataset.h"
-#include "messages.h"
+
+#include "data/dataset.h"
+#include "data/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

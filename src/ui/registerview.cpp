@@ -1,8 +1,10 @@
 #include "registerview.h"
 
-#include "dataset.h"
-#include "messages.h"
+#include "errorrules.h"
 #include "searchdialog.h"
+
+#include "data/dataset.h"
+#include "data/messages.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,8 @@
 #include "data/dataset.h"
-#include "data/gridmodel.h"
-#include "data/messages.h"
-#include "data/registerview.h"
+#include "ui/errorrules.h"
+#include "ui/gridmodel.h"
+#include "ui/registerview.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "data/dataset.h"
-#include "data/messages.h"
-#include "data/searchdialog.h"
+#include "ui/searchdialog.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QLabel>

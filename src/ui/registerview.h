@@ -1,8 +1,9 @@
 #pragma once
 
-#include "dataset.h"
 #include "gridmodel.h"
-#include "searchdata.h"
+
+#include "data/dataset.h"
+#include "data/searchdata.h"
 
 #include <QKeySequence>
 #include <QPointer>

@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
 
     int code = 0;
     {
-        TMain mainWindow(config);
+        TMain mainWindow(config, dmfDB.cnGaro());
         // The splash stays on screen for a second after the main window has been made.
         QElapsedTimer shown;
         shown.start();

@@ -1,15 +1,12 @@
 #include "mainwindow.h"
 
-#include "catalogue/cataloguewindows.h"
+#include "splash.h"
+
 #include "customers/customerwindows.h"
 #include "customers/dmfkontrahenci.h"
-#include "customers/vehiclewindows.h"
-#include "data/connection.h"
+#include "data/errors.h"
 #include "data/messages.h"
-#include "dictionaries/dictionarywindows.h"
-#include "dictionaries/mechanicswindow.h"
 #include "ui/registerview.h"
-#include "splash.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -32,7 +29,11 @@
 
 namespace garo {
 
-TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_config(config)
+TMain::TMain(const Config &config, const QSqlDatabase &db, const QList<MenuEntry> &entries,
+             QWidget *parent)
+    : QMainWindow(parent)
+    , m_config(config)
+    , m_db(db)
 {
     setObjectName("Main");
     setWindowTitle(QStringLiteral("Motoral v1.0"));
@@ -44,6 +45,8 @@ TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_con
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     buildMenus();
+    for (const MenuEntry &entry : entries)
+        addRegisterItem(entry);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::updateWindowActions);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::mergeChildMenu);
     connect(qApp, &QApplication::focusChanged, this, &TMain::updateEditActions);
@@ -51,12 +54,9 @@ TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_con
     updateWindowActions();
     updateEditActions();
     // A bad k_ua_id is reported here, at start, and the program goes on.
-    m_dmfKontrahenci
-        = new TdmfKontrahenci(QSqlDatabase::database(kConnectionName, false), m_config, this);
+    m_dmfKontrahenci = new TdmfKontrahenci(m_db, m_config, this);
     connect(action("actDaneUzytkownika"), &QAction::triggered, this,
             [this] { guarded([this] { editUserData(); }); });
-    action("actDaneUzytkownika")->setEnabled(true);
-    registerWindows();
 
     resize(944, 648 + menuBar()->sizeHint().height());
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -127,37 +127,12 @@ void TMain::buildMenus()
         });
     }
 
-    QMenu *workshop = bar->addMenu(QStringLiteral("Warsztat"));
-    addAction(workshop, "actZW", "Warsztat", QStringLiteral("&Zlecenia warsztatowe"),
-              QStringLiteral("Zlecenia warsztatowe"));
-    addAction(workshop, "actFaktury", "Warsztat", QStringLiteral("&Faktury"),
-              QStringLiteral("Faktury wystawione na podstawie zlecenia warsztatowego"));
-    workshop->addSeparator();
-    addAction(workshop, "actPlanUs", "Warsztat", QStringLiteral("&Planowane usługi"));
-
-    QMenu *registers = bar->addMenu(QStringLiteral("Kartoteki"));
-    addAction(registers, "actPojazdy", "Kartoteki", QStringLiteral("&Pojazdy"));
-    addAction(registers, "actKontrahenci", "Kartoteki", QStringLiteral("&Kontrahenci"),
-              QStringLiteral("Kontrahenci jednostki"));
-    addAction(registers, "actMaterialyICzesci", "Kartoteki", QStringLiteral("M&ateriały i części"));
-    addAction(registers, "actCzynnosciObslugowe", "Kartoteki",
-              QStringLiteral("&Czynności obsługowe"));
-    addAction(registers, "actMechanicy", "Kartoteki", QStringLiteral("&Mechanicy"));
-
+    // The register items come from the menu table (addRegisterItem).
+    bar->addMenu(QStringLiteral("Warsztat"));
+    bar->addMenu(QStringLiteral("Kartoteki"));
     QMenu *settings = bar->addMenu(QStringLiteral("Ustawienia"));
     addAction(settings, "actDaneUzytkownika", "Ustawienia", QStringLiteral("&Dane użytkownika"),
               QStringLiteral("Dane użytkownika aplikacji"));
-    QMenu *dictionaries = settings->addMenu(QStringLiteral("&Słowniki"));
-    addAction(dictionaries, "actJednMiary", "Ustawienia", QStringLiteral("&Jednostki miary"),
-              QStringLiteral("Jedndnostki miary"));
-    addAction(dictionaries, "actStawkiVAT", "Ustawienia", QStringLiteral("Stawki &VAT"),
-              QStringLiteral("Spis stawek VAT"));
-    addAction(dictionaries, "actMarki", "Ustawienia", QStringLiteral("&Marki pojazdów"),
-              QStringLiteral("Spis marek pojazdów"));
-    addAction(dictionaries, "actPktUs", "Ustawienia", QStringLiteral("&Punkty obsługowe"),
-              QStringLiteral("Punkty obsługowe"));
-    addAction(settings, "actOstNrFakt", "Ustawienia", QStringLiteral("&Ostatni numer faktury"),
-              QStringLiteral("Ostatni numer faktury"));
 
     m_windowMenu = bar->addMenu(QStringLiteral("Okno"));
     m_windowActions << addAction(m_windowMenu, "WindowMinimizeAll1", "Window",
@@ -206,42 +181,39 @@ void TMain::buildMenus()
             &QAction::triggered, this, &TMain::showUserManual);
     connect(addAction(help, "actAboutBox", "Pomoc", QStringLiteral("&O programie")),
             &QAction::triggered, this, &TMain::showAboutBox);
+}
 
-    // Registers whose windows are not part of the program yet stay disabled.
-    for (const char *name :
-         {"actZW", "actFaktury", "actPlanUs", "actPojazdy", "actKontrahenci",
-          "actMaterialyICzesci", "actCzynnosciObslugowe", "actMechanicy", "actDaneUzytkownika",
-          "actJednMiary", "actStawkiVAT", "actMarki", "actPktUs", "actOstNrFakt"}) {
-        action(name)->setEnabled(false);
+void TMain::addRegisterItem(const MenuEntry &entry)
+{
+    const QString top = entry.menu.section('/', 0, 0);
+    const QString sub = entry.menu.section('/', 1);
+    QMenu *menu = nullptr;
+    for (QAction *a : menuBar()->actions()) {
+        if (a->menu() && a->text() == top)
+            menu = a->menu();
     }
-}
-
-void TMain::registerWindows()
-{
-    const auto db = [] { return QSqlDatabase::database(kConnectionName, false); };
-    setRegisterWindow(action("actMechanicy"), [db] { return new TMechanicy(db()); }, true);
-    setRegisterWindow(
-        action("actPojazdy"), [this, db] { return new TPojazdy(db(), m_config); }, true);
-    setRegisterWindow(
-        action("actKontrahenci"), [this, db] { return new TKontrahenci(db(), m_config); }, true);
-    setRegisterWindow(
-        action("actMaterialyICzesci"), [this, db] { return new TMatCze(db(), m_config); }, true);
-    setRegisterWindow(
-        action("actCzynnosciObslugowe"), [this, db] { return new TCO(db(), m_config); }, true);
-    setRegisterWindow(action("actJednMiary"), [db] { return new TJednostkiMiary(db()); }, false);
-    setRegisterWindow(action("actStawkiVAT"), [db] { return new TStVAT(db()); }, false);
-    setRegisterWindow(action("actMarki"), [db] { return new TMarki(db()); }, false);
-    setRegisterWindow(action("actPktUs"), [db] { return new TPktUs(db()); }, false);
-    setRegisterWindow(action("actOstNrFakt"), [db] { return new TOstNrFakt(db()); }, false);
-}
-
-void TMain::setRegisterWindow(QAction *action, WindowFactory create, bool maximised)
-{
-    if (!m_registers.contains(action))
-        connect(action, &QAction::triggered, this,
-                [this, action] { guarded([&] { openRegister(action); }); });
-    m_registers.insert(action, {std::move(create), maximised, {}});
-    action->setEnabled(true);
+    if (menu && !sub.isEmpty()) {
+        QMenu *parent = menu;
+        menu = nullptr;
+        for (QAction *a : parent->actions()) {
+            if (a->menu() && a->text() == sub)
+                menu = a->menu();
+        }
+        if (!menu)
+            menu = parent->addMenu(sub);
+    }
+    if (!menu || menu == m_windowMenu)
+        throw Error(QStringLiteral("Menu główne nie ma menu %1 (%2).").arg(entry.menu, entry.name));
+    if (entry.separatorBefore)
+        menu->addSeparator();
+    QAction *item = addAction(menu, entry.name, top, entry.caption, entry.hint);
+    // Registers whose windows are not part of the program yet stay disabled.
+    item->setEnabled(bool(entry.create));
+    if (!entry.create)
+        return;
+    m_registers.insert(item, {entry, {}});
+    connect(item, &QAction::triggered, this,
+            [this, item] { guarded([&] { openRegister(item); }); });
 }
 
 void TMain::openRegister(QAction *action)
@@ -254,12 +226,12 @@ void TMain::openRegister(QAction *action)
         reg.window->widget()->setFocus();
         return;
     }
-    QWidget *widget = reg.create();
+    QWidget *widget = reg.entry.create({m_db, m_config});
     widget->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     reg.window = sub;
-    if (reg.maximised)
+    if (reg.entry.maximised)
         sub->showMaximized();
     else
         sub->show();

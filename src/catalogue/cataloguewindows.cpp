@@ -121,6 +121,20 @@ void nameLookupButtons(LookupWindow *window)
 
 } // namespace
 
+QList<MenuEntry> catalogueMenuEntries()
+{
+    return {
+        {.menu = "Kartoteki",
+         .name = "actMaterialyICzesci",
+         .caption = "M&ateriały i części",
+         .create = [](const WindowContext &c) { return new TMatCze(c.db, c.config); }},
+        {.menu = "Kartoteki",
+         .name = "actCzynnosciObslugowe",
+         .caption = "&Czynności obsługowe",
+         .create = [](const WindowContext &c) { return new TCO(c.db, c.config); }},
+    };
+}
+
 TMatCze::TMatCze(const QSqlDatabase &db, const Config &config, QWidget *parent)
     : TMatCze(new TdmfAsortyment(db, config), new TdmfKontrahenci(db, config), parent)
 {

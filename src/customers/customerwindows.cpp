@@ -146,6 +146,21 @@ TKontrahenciLW::TKontrahenciLW(TdmfKontrahenci *dmf, QWidget *parent)
     view()->setMoveToFirstOnShow(false);
 }
 
+QList<MenuEntry> customerMenuEntries()
+{
+    return {
+        {.menu = "Kartoteki",
+         .name = "actPojazdy",
+         .caption = "&Pojazdy",
+         .create = [](const WindowContext &c) { return new TPojazdy(c.db, c.config); }},
+        {.menu = "Kartoteki",
+         .name = "actKontrahenci",
+         .caption = "&Kontrahenci",
+         .hint = "Kontrahenci jednostki",
+         .create = [](const WindowContext &c) { return new TKontrahenci(c.db, c.config); }},
+    };
+}
+
 std::optional<PickedCustomer> pickCustomer(QWidget *owner, TdmfKontrahenci &dmf,
                                            const QVariant &openOnKey)
 {

@@ -1,6 +1,7 @@
 #include "dictionarywindows.h"
 
 #include "dmfslowniki.h"
+#include "mechanicswindow.h"
 
 #include <QPalette>
 
@@ -170,6 +171,47 @@ static RegisterDecl lastInvoiceNumberDecl()
 TOstNrFakt::TOstNrFakt(const QSqlDatabase &db, QWidget *parent)
     : DictionaryWindow(lastInvoiceNumberDecl(), db, &TdmfSlowniki::qryOstNrFakt, parent)
 {
+}
+
+QList<MenuEntry> dictionaryMenuEntries()
+{
+    const QString dictionaries = QStringLiteral("Ustawienia/&Słowniki");
+    return {
+        {.menu = "Kartoteki",
+         .name = "actMechanicy",
+         .caption = "&Mechanicy",
+         .create = [](const WindowContext &c) { return new TMechanicy(c.db); }},
+        {.menu = dictionaries,
+         .name = "actJednMiary",
+         .caption = "&Jednostki miary",
+         .hint = "Jedndnostki miary", // sic: the hint the program has always shown
+         .create = [](const WindowContext &c) { return new TJednostkiMiary(c.db); },
+         .maximised = false},
+        {.menu = dictionaries,
+         .name = "actStawkiVAT",
+         .caption = "Stawki &VAT",
+         .hint = "Spis stawek VAT",
+         .create = [](const WindowContext &c) { return new TStVAT(c.db); },
+         .maximised = false},
+        {.menu = dictionaries,
+         .name = "actMarki",
+         .caption = "&Marki pojazdów",
+         .hint = "Spis marek pojazdów",
+         .create = [](const WindowContext &c) { return new TMarki(c.db); },
+         .maximised = false},
+        {.menu = dictionaries,
+         .name = "actPktUs",
+         .caption = "&Punkty obsługowe",
+         .hint = "Punkty obsługowe",
+         .create = [](const WindowContext &c) { return new TPktUs(c.db); },
+         .maximised = false},
+        {.menu = "Ustawienia",
+         .name = "actOstNrFakt",
+         .caption = "&Ostatni numer faktury",
+         .hint = "Ostatni numer faktury",
+         .create = [](const WindowContext &c) { return new TOstNrFakt(c.db); },
+         .maximised = false},
+    };
 }
 
 } // namespace garo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/menuentry.h"
 #include "ui/registerview.h"
 
 #include <QSqlDatabase>
@@ -65,5 +66,8 @@ class TOstNrFakt : public DictionaryWindow
 public:
     explicit TOstNrFakt(const QSqlDatabase &db, QWidget *parent = nullptr);
 };
+
+// The main menu's items of the mechanics, the four dictionaries and the invoice numbering.
+QList<MenuEntry> dictionaryMenuEntries();
 
 } // namespace garo

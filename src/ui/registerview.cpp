@@ -160,25 +160,35 @@ void RegisterView::buildActions()
         connect(a, &QAction::triggered, this, [this, decl] { guarded([&] { run(decl); }); });
         m_actions.append({decl, a});
     }
+    // A name in a list that no action has is a mistake in the declaration: the window is not
+    // made, rather than shown without the item.
+    const auto declared = [this](const QString &name) {
+        QAction *a = action(name);
+        if (!a)
+            throw Error(QStringLiteral("Okno %1 nie ma akcji %2.").arg(m_decl.objectName, name));
+        return a;
+    };
+    for (const QString &name : m_decl.menuDisabled)
+        declared(name);
     for (const QString &name : m_decl.toolbar) {
         if (name == QLatin1String("-"))
             m_toolBar->addSeparator();
-        else if (QAction *a = action(name))
-            m_toolBar->addAction(a);
+        else
+            m_toolBar->addAction(declared(name));
     }
     for (const QString &name : m_decl.menu) {
         if (name == QLatin1String("-")) {
             m_menu->addSeparator();
         } else if (m_decl.menuDisabled.contains(name)) {
             // Stands in the menu for show; the toolbar and the shortcut do the work.
-            QAction *a = action(name);
+            QAction *a = declared(name);
             QAction *shown = m_menu->addAction(a->text());
             shown->setObjectName(name + "Menu");
             shown->setShortcut(a->shortcut());
             shown->setShortcutContext(Qt::WidgetShortcut);
             shown->setEnabled(false);
-        } else if (QAction *a = action(name)) {
-            m_menu->addAction(a);
+        } else {
+            m_menu->addAction(declared(name));
         }
     }
 }

@@ -50,7 +50,7 @@ void TestApplication::editActionsFollowTheFocusedBox()
 {
     ScriptedMessages messages;
     QTemporaryDir dir;
-    TMain main(Config(dir.path()));
+    TMain main(Config(dir.path()), QSqlDatabase());
     auto *edit = new QLineEdit("Kowalski", &main);
     edit->show();
     main.show();

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "data/errors.h"
 #include "ui/registerview.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
@@ -31,6 +32,7 @@ private slots:
     void windowActionsFollowChildren();
     void userManualMissing();
     void aboutBox();
+    void menuTable();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -63,7 +65,7 @@ void TestMainWindow::init()
     ini.write("[parameters]\nk_ua_id=1\n");
     ini.close();
     m_db = std::make_unique<test::TestDatabase>();
-    m_main = std::make_unique<TMain>(Config(m_dir->path()));
+    m_main = std::make_unique<TMain>(Config(m_dir->path()), m_db->db());
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
 }
@@ -247,6 +249,40 @@ void TestMainWindow::aboutBox()
     for (QLabel *l : box.findChildren<QLabel *>())
         textFound |= l->text() == "Program wspomagający prowadzenie warsztatu samochodowego.";
     QVERIFY(textFound);
+}
+
+void TestMainWindow::menuTable()
+{
+    const QList<MenuEntry> entries = {
+        {.menu = "Warsztat", .name = "actNic", .caption = "&Nic"},
+        {.menu = "Ustawienia/&Słowniki",
+         .name = "actOkno",
+         .caption = "&Okno",
+         .hint = "Okno próbne",
+         .create = [](const WindowContext &) { return new QLabel("próbne"); },
+         .maximised = false,
+         .separatorBefore = true},
+    };
+    TMain main(Config(m_dir->path()), m_db->db(), entries);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QList<QAction *> top = main.menuBar()->actions();
+    QCOMPARE(menuTexts(top[2]->menu()), QStringList {"&Nic"});
+    QCOMPARE(menuTexts(top[4]->menu()->actions()[1]->menu()), QStringList({"-", "&Okno"}));
+    // An item whose window is not part of the program yet stands there disabled.
+    QVERIFY(!main.action("actNic")->isEnabled());
+    QAction *open = main.action("actOkno");
+    QCOMPARE(open->property("category").toString(), "Ustawienia");
+    QCOMPARE(open->toolTip(), "Okno próbne");
+    open->trigger();
+    QMdiSubWindow *sub = main.mdiArea()->currentSubWindow();
+    QVERIFY(sub);
+    QVERIFY(!sub->isMaximized());
+    QCOMPARE(qobject_cast<QLabel *>(sub->widget())->text(), "próbne");
+
+    // An entry naming a menu the main menu does not have is a mistake found at once.
+    const QList<MenuEntry> wrong = {{.menu = "Kartoteka", .name = "actX", .caption = "&X"}};
+    QVERIFY_THROWS_EXCEPTION(Error, TMain(Config(m_dir->path()), m_db->db(), wrong));
 }
 
 QTEST_MAIN(TestMainWindow)

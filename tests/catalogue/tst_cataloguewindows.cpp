@@ -475,7 +475,7 @@ void TestCatalogueWindows::mainMenuOpensRegisters()
     QFETCH(QString, action);
     QFETCH(QString, caption);
     QFETCH(QString, className);
-    TMain main(config());
+    TMain main(config(), m_db->db());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(main.action(action)->isEnabled());

@@ -60,7 +60,7 @@ void TestUserData::makeMain(const QByteArray &userKeyLine)
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[parameters]\n" + userKeyLine + "\n");
     ini.close();
-    m_main = std::make_unique<TMain>(Config(m_dir.path()));
+    m_main = std::make_unique<TMain>(Config(m_dir.path()), m_db->db());
     m_main->show();
 }
 

@@ -24,56 +24,55 @@ enum class VehicleList { Register, CustomerVehicles, Lookup };
 
 QList<GridColumn> vehicleColumns(VehicleList kind)
 {
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const bool reg = kind == VehicleList::Register;
-    QList<GridColumn> columns;
-    columns.append({reg ? "Nr rej." : "Nr rejestracyjny", "P_NR_REJ", left, false, {}, left, 110});
+    QList<GridColumn> columns = {
+        {.title = reg ? "Nr rej." : "Nr rejestracyjny", .field = "P_NR_REJ", .width = 110},
+    };
     if (kind != VehicleList::CustomerVehicles)
-        columns.append({"Klient", "clc_klient", left, false, {}, left, 170});
-    columns.append({
-        {"Marka", "M_NAZWA", left, false, {}, left, 110},
-        {"Model", "P_MODEL", left, false, {}, left, 110},
-        {"Rok prod.", "P_ROK_PROD", right, false, {}, left, 70},
-        {"Poj. silnika", "P_SILNIK", left, false, {}, left, 100},
-        {"Nr nadwozia", "P_NR_NADWOZIA", left, false, {}, left, 170},
-        {"Nr silnika", "P_NR_SILNIKA", left, false, {}, left, 130},
-        {reg ? "Ciężarowy" : "Sam. ciężarowy",
-         "clc_f_ciezarowy",
-         Qt::AlignCenter,
-         false,
-         {},
-         Qt::AlignCenter,
-         115},
-        {"Nr sys.", "P_ID", right, false, {}, left, 60},
-    });
+        columns << GridColumn {.title = "Klient", .field = "clc_klient", .width = 170};
+    columns << QList<GridColumn> {
+        {.title = "Marka", .field = "M_NAZWA", .width = 110},
+        {.title = "Model", .field = "P_MODEL", .width = 110},
+        {.title = "Rok prod.", .field = "P_ROK_PROD", .alignment = kAlignRight, .width = 70},
+        {.title = "Poj. silnika", .field = "P_SILNIK", .width = 100},
+        {.title = "Nr nadwozia", .field = "P_NR_NADWOZIA", .width = 170},
+        {.title = "Nr silnika", .field = "P_NR_SILNIKA", .width = 130},
+        {.title = reg ? "Ciężarowy" : "Sam. ciężarowy",
+         .field = "clc_f_ciezarowy",
+         .alignment = kAlignCentre,
+         .titleAlignment = kAlignCentre,
+         .width = 115},
+        {.title = "Nr sys.", .field = "P_ID", .alignment = kAlignRight, .width = 60},
+    };
     return columns;
 }
 
 RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
 {
     const bool reg = kind == VehicleList::Register;
-    RegisterDecl d;
-    d.keyField = "P_ID";
-    d.columns = vehicleColumns(kind);
     const QString add = reg ? "actPojazdDodaj" : "actDodaj";
     const QString edit = reg ? "actPojazdPopraw" : "actPopraw";
     const QString remove = reg ? "actKontrahUsun" : "DataSetDelete1";
-    d.actions = {
-        {ActionKind::First, {}, {}, "Pierwszy"},
-        {ActionKind::Prior, {}, {}, "Poprzedni"},
-        {ActionKind::Next, {}, reg ? "Napstępny" : "", "Następny"},
-        {ActionKind::Last, {}, {}, "Ostatni"},
-        {ActionKind::Add, add, {}, "Dodaj pojazd"},
-        {ActionKind::Edit, edit, {}, "Popraw dane pojazdu"},
-        {ActionKind::Delete, remove, {}, "Usuń pojazd"},
-        {ActionKind::Post, {}, {}, "Zapisz do bazy danych"},
-        {ActionKind::Cancel, {}, {}, "Anuluj zmiany"},
-        {ActionKind::Refresh, {}, {}, "Odśwież"},
+    RegisterDecl d {
+        .keyField = "P_ID",
+        .columns = vehicleColumns(kind),
+        .actions = {
+            {.kind = ActionKind::First, .hint = "Pierwszy"},
+            {.kind = ActionKind::Prior, .hint = "Poprzedni"},
+            // "Napstępny" on purpose: the register's caption as users know it.
+            {.kind = ActionKind::Next, .caption = reg ? "Napstępny" : "", .hint = "Następny"},
+            {.kind = ActionKind::Last, .hint = "Ostatni"},
+            {.kind = ActionKind::Add, .name = add, .hint = "Dodaj pojazd"},
+            {.kind = ActionKind::Edit, .name = edit, .hint = "Popraw dane pojazdu"},
+            {.kind = ActionKind::Delete, .name = remove, .hint = "Usuń pojazd"},
+            {.kind = ActionKind::Post, .hint = "Zapisz do bazy danych"},
+            {.kind = ActionKind::Cancel, .hint = "Anuluj zmiany"},
+            {.kind = ActionKind::Refresh, .hint = "Odśwież"},
+        },
+        .toolbar = kNavigationNames + QStringList {"-", add, edit, remove, "DataSetRefresh1"},
     };
-    d.toolbar = kNavigationNames + QStringList {"-", add, edit, remove, "DataSetRefresh1"};
     if (kind != VehicleList::CustomerVehicles) {
-        d.actions.append({ActionKind::Search, {}, {}, "Szukaj zadanej frazy"});
+        d.actions.append({.kind = ActionKind::Search, .hint = "Szukaj zadanej frazy"});
         d.toolbar << "-"
                   << "actSearch";
     }
@@ -83,22 +82,20 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
         d.caption = "Pojazdy";
         d.gridName = "grdKontrahenci";
         d.menuTitle = "&Pojazdy";
-        d.actions.append({ActionKind::Custom, "actViewCar", "Da&ne pojazdu",
-                          "Historia obsługi pojazdu", QKeySequence("Ctrl+V"), false,
-                          [dmf](RegisterView &view) {
+        d.actions.append({.kind = ActionKind::Custom,
+                          .name = "actViewCar",
+                          .caption = "Da&ne pojazdu",
+                          .hint = "Historia obsługi pojazdu",
+                          .shortcut = QKeySequence("Ctrl+V"),
+                          .run = [dmf](RegisterView &view) {
                               TViewCarInfo window(dmf, &view);
                               window.exec();
                           }});
         d.toolbar << "-"
                   << "actViewCar";
-        d.menu = kNavigationNames + QStringList {"-",
-                                                 "actSearch",
-                                                 "-",
-                                                 add,
-                                                 edit,
-                                                 "DataSetPost1",
-                                                 "DataSetCancel1",
-                                                 "DataSetRefresh1"};
+        d.menu = kNavigationNames
+                 + QStringList {"-", "actSearch", "-", add, edit, "DataSetPost1",
+                                "DataSetCancel1", "DataSetRefresh1"};
         break;
     case VehicleList::CustomerVehicles:
         d.objectName = "PojazdyKlienta";
@@ -129,22 +126,25 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
 QList<EditField> vehicleFields(TdmfKontrahenci *dmf)
 {
     return {
-        {EditField::Lookup,
-         "Marka:",
-         "P_M_ID",
-         "lcmbxMarka",
-         {},
-         {},
-         dmf->qryMarki(),
-         "M_NAZWA",
-         "M_ID"},
-        {EditField::Line, "Model:", "P_MODEL", "edtModel"},
-        {EditField::Line, "Rok produkcji:", "P_ROK_PROD", "edtRokProd"},
-        {EditField::Line, "Pojemność silnika:", "P_SILNIK", "edtPojemnoscSilnika"},
-        {EditField::Line, "Nr rejestracyjny:", "P_NR_REJ", "edtNrRejestracyjny"},
-        {EditField::Line, "Nr silnika:", "P_NR_SILNIKA", "edtNrSilnika"},
-        {EditField::Line, "Nr nadwozia:", "P_NR_NADWOZIA", "edtNrNadwizia"},
-        {EditField::Check, "Samochód ciężarowy", "P_F_CIEZAROWY", "chkSamCiezarowy"},
+        {.kind = EditField::Lookup,
+         .label = "Marka:",
+         .field = "P_M_ID",
+         .objectName = "lcmbxMarka",
+         .list = dmf->qryMarki(),
+         .listField = "M_NAZWA",
+         .keyField = "M_ID"},
+        {.label = "Model:", .field = "P_MODEL", .objectName = "edtModel"},
+        {.label = "Rok produkcji:", .field = "P_ROK_PROD", .objectName = "edtRokProd"},
+        {.label = "Pojemność silnika:",
+         .field = "P_SILNIK",
+         .objectName = "edtPojemnoscSilnika"},
+        {.label = "Nr rejestracyjny:", .field = "P_NR_REJ", .objectName = "edtNrRejestracyjny"},
+        {.label = "Nr silnika:", .field = "P_NR_SILNIKA", .objectName = "edtNrSilnika"},
+        {.label = "Nr nadwozia:", .field = "P_NR_NADWOZIA", .objectName = "edtNrNadwizia"},
+        {.kind = EditField::Check,
+         .label = "Samochód ciężarowy",
+         .field = "P_F_CIEZAROWY",
+         .objectName = "chkSamCiezarowy"},
     };
 }
 
@@ -163,9 +163,8 @@ TPojazdy::TPojazdy(TdmfKontrahenci *dmf, QWidget *parent)
     dmf->qryKontrahPojazdow()->open();
 }
 
-VehicleDialog::VehicleDialog(Dataset *vehicles, const QString &objectName, const QString &caption,
-                             const QList<EditField> &fields, QWidget *parent)
-    : EditDialog(vehicles, objectName, caption, fields, parent)
+VehicleDialog::VehicleDialog(Dataset *vehicles, const EditDialogDecl &decl, QWidget *parent)
+    : EditDialog(vehicles, decl, parent)
 {
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setMinimumWidth(220);
@@ -187,7 +186,9 @@ void VehicleDialog::done(int result)
 }
 
 TPojazd::TPojazd(TdmfKontrahenci *dmf, QWidget *parent)
-    : VehicleDialog(dmf->qryPojazdy(), "Pojazd", "Pojazd", vehicleFields(dmf), parent)
+    : VehicleDialog(dmf->qryPojazdy(),
+                    {.objectName = "Pojazd", .caption = "Pojazd", .fields = vehicleFields(dmf)},
+                    parent)
     , m_dmf(dmf)
     , m_ownerBinder(new Binder(dmf->qryKontrahPojazdow(), this))
 {
@@ -233,7 +234,10 @@ void TPojazd::chooseOwner()
 }
 
 TPojazdKlienta::TPojazdKlienta(TdmfKontrahenci *dmf, QWidget *parent)
-    : VehicleDialog(dmf->qryPojazdyKontrah(), "PojazdKlienta", "Pojazd klienta", vehicleFields(dmf),
+    : VehicleDialog(dmf->qryPojazdyKontrah(),
+                    {.objectName = "PojazdKlienta",
+                     .caption = "Pojazd klienta",
+                     .fields = vehicleFields(dmf)},
                     parent)
 {
     openIfClosed(*dmf->qryMarki());
@@ -263,11 +267,9 @@ TPojazdyKlienta::TPojazdyKlienta(TdmfKontrahenci *dmf, QWidget *parent)
 }
 
 TPojazdyKlientaLW::TPojazdyKlientaLW(TdmfKontrahenci *dmf, QWidget *parent)
-    : LookupWindow(vehiclesDecl(dmf, VehicleList::Lookup), dmf->qryPojazdy(), parent, "&Wybierz",
-                   "&Anuluj")
+    : LookupWindow(vehiclesDecl(dmf, VehicleList::Lookup), dmf->qryPojazdy(), parent,
+                   kSelectAndCloseButtons)
 {
-    chooseButton()->setObjectName("btnSelectAndClose");
-    cancelButton()->setObjectName("btnCancelAndClose");
     openIfClosed(*dmf->qryPojazdy());
     openIfClosed(*dmf->qryKontrahPojazdow());
 }

@@ -33,8 +33,7 @@ class VehicleDialog : public EditDialog
 {
     Q_OBJECT
 public:
-    VehicleDialog(Dataset *vehicles, const QString &objectName, const QString &caption,
-                  const QList<EditField> &fields, QWidget *parent);
+    VehicleDialog(Dataset *vehicles, const EditDialogDecl &decl, QWidget *parent);
     void done(int result) override;
 };
 

@@ -82,15 +82,13 @@ static QWidget *makeControl(const EditField &f, QWidget *parent, Binder *binder)
     return control;
 }
 
-EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QString &caption,
-                       const QList<EditField> &fields, QWidget *parent, const QString &saveCaption,
-                       const QString &cancelCaption)
+EditDialog::EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *parent)
     : QDialog(parent)
     , m_dataset(dataset)
     , m_binder(new Binder(dataset, this))
 {
-    setObjectName(objectName);
-    setWindowTitle(caption);
+    setObjectName(decl.objectName);
+    setWindowTitle(decl.caption);
     setWindowFlags(kModalWindowFlags);
     auto *layout = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
@@ -102,7 +100,7 @@ EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QStrin
         m_form = form;
     };
     newColumn();
-    for (const EditField &f : fields) {
+    for (const EditField &f : decl.fields) {
         if (f.kind == EditField::Break) {
             columns->addSpacing(12);
             newColumn();
@@ -129,10 +127,10 @@ EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QStrin
     layout->addLayout(columns);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *saveButton = new QPushButton(saveCaption, this);
+    auto *saveButton = new QPushButton(decl.saveCaption, this);
     saveButton->setObjectName("btnSaveAndClose");
     saveButton->setDefault(true);
-    auto *cancelButton = new QPushButton(cancelCaption, this);
+    auto *cancelButton = new QPushButton(decl.cancelCaption, this);
     cancelButton->setObjectName("btnCancelAndClose");
     buttons->addWidget(saveButton);
     buttons->addWidget(cancelButton);

@@ -10,7 +10,7 @@
 namespace garo {
 
 LookupWindow::LookupWindow(const RegisterDecl &decl, Dataset *dataset, QWidget *parent,
-                           const QString &chooseCaption, const QString &cancelCaption)
+                           const LookupButtons &names)
     : QDialog(parent)
 {
     setObjectName(decl.objectName);
@@ -29,11 +29,11 @@ LookupWindow::LookupWindow(const RegisterDecl &decl, Dataset *dataset, QWidget *
     layout->addWidget(m_view);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *choose = m_choose = new QPushButton(chooseCaption, this);
-    choose->setObjectName("btnChoose");
+    auto *choose = m_choose = new QPushButton(names.chooseCaption, this);
+    choose->setObjectName(names.chooseName);
     choose->setDefault(true);
-    auto *cancel = m_cancel = new QPushButton(cancelCaption, this);
-    cancel->setObjectName("btnCancel");
+    auto *cancel = m_cancel = new QPushButton(names.cancelCaption, this);
+    cancel->setObjectName(names.cancelName);
     buttons->addWidget(choose);
     buttons->addWidget(cancel);
     buttons->addSpacing(6);

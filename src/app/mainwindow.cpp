@@ -6,6 +6,7 @@
 #include "customers/dmfkontrahenci.h"
 #include "data/errors.h"
 #include "data/messages.h"
+#include "ui/dialogbuttons.h"
 #include "ui/registerview.h"
 
 #include <QActionGroup>
@@ -21,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QUrl>
@@ -395,10 +395,11 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     text->setWordWrap(true);
     inner->addWidget(text);
     layout->addWidget(panel);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->setCenterButtons(true);
+    addDialogButton(buttons, {.caption = QStringLiteral("OK"), .isDefault = true});
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
 }
 
 } // namespace garo

@@ -1,12 +1,11 @@
 #include "asortdialogs.h"
 
 #include "customers/dmfkontrahenci.h"
-#include "customers/pickcustomer.h"
+#include "customers/pickers.h"
 #include "dictionaries/dmfslowniki.h"
+#include "ui/pickerrow.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -81,37 +80,32 @@ TPozAsortMiC::TPozAsortMiC(TdmfAsortyment *dmf, TdmfKontrahenci *kontrahenci, QW
 {
     // Between the VAT rate and the description; the boxes only show, the buttons choose.
     const int row = formLayout()->rowCount() - 1;
-    auto *supplier = addPickRow(row, "Dostawca:", "edtDostawca", "btnListaDostawcow",
-                                "Wybierz dostawcę", "A_K_DOSTAWCA_ID", "K_NAZWA_DOST");
-    auto *producer = addPickRow(row + 1, "Producent:", "edtProducent", "btnListaProducentow",
-                                "Wybierz producenta", "A_K_PRODUCENT_ID", "K_NAZWA_PROD");
+    QToolButton *supplier = addCustomerPicker(row,
+                                              {.label = "Dostawca:",
+                                               .boxName = "edtDostawca",
+                                               .buttonName = "btnListaDostawcow",
+                                               .hint = "Wybierz dostawcę"},
+                                              "A_K_DOSTAWCA_ID", "K_NAZWA_DOST");
+    QToolButton *producer = addCustomerPicker(row + 1,
+                                              {.label = "Producent:",
+                                               .boxName = "edtProducent",
+                                               .buttonName = "btnListaProducentow",
+                                               .hint = "Wybierz producenta"},
+                                              "A_K_PRODUCENT_ID", "K_NAZWA_PROD");
     setTabOrder(control("cbxStVAT"), supplier);
     setTabOrder(supplier, producer);
     setTabOrder(producer, control("mmoOpis"));
 }
 
-QToolButton *TPozAsortMiC::addPickRow(int row, const QString &label, const QString &box,
-                                      const QString &button, const QString &hint,
-                                      const QString &keyField, const QString &nameField)
+QToolButton *TPozAsortMiC::addCustomerPicker(int row, const PickerDecl &decl,
+                                             const QString &keyField, const QString &nameField)
 {
-    auto *line = new QWidget(this);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *edit = new QLineEdit(dataset()->text(nameField), line);
-    edit->setObjectName(box);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    setInfoColour(edit);
-    auto *pick = new QToolButton(line);
-    pick->setObjectName(button);
-    pick->setText("...");
-    pick->setToolTip(hint);
-    layout->addWidget(edit);
-    layout->addWidget(pick);
-    formLayout()->insertRow(row, label, line);
-    connect(pick, &QToolButton::clicked, this,
-            [this, keyField, edit] { pickCustomer(keyField, edit); });
-    return pick;
+    PickerRow *picker = addPickerRow(formLayout(), decl, row);
+    QLineEdit *box = picker->box();
+    box->setText(dataset()->text(nameField));
+    connect(picker, &PickerRow::pickRequested, this,
+            [this, keyField, box] { pickCustomer(keyField, box); });
+    return picker->button();
 }
 
 void TPozAsortMiC::pickCustomer(const QString &keyField, QLineEdit *box)

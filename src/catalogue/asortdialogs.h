@@ -3,6 +3,7 @@
 #include "dmfasortyment.h"
 
 #include "ui/editdialog.h"
+#include "ui/pickerrow.h"
 
 class QLineEdit;
 class QToolButton;
@@ -47,10 +48,10 @@ public:
     void pickCustomer(const QString &keyField, QLineEdit *box);
 
 private:
-    // Puts at `row` a box showing `nameField` and the button that chooses `keyField`.
-    QToolButton *addPickRow(int row, const QString &label, const QString &box,
-                            const QString &button, const QString &hint, const QString &keyField,
-                            const QString &nameField);
+    // Puts at `row` a box showing `nameField` and the button that chooses `keyField`;
+    // returns the button.
+    QToolButton *addCustomerPicker(int row, const PickerDecl &decl, const QString &keyField,
+                                   const QString &nameField);
 
     TdmfKontrahenci *m_kontrahenci;
 };

@@ -1,7 +1,7 @@
 #include "customerwindows.h"
 
 #include "dmfkontrahenci.h"
-#include "pickcustomer.h"
+#include "pickers.h"
 #include "vehiclewindows.h"
 
 #include "ui/binder.h"
@@ -202,7 +202,7 @@ std::optional<PickedCustomer> pickCustomer(QWidget *owner, TdmfKontrahenci &dmf,
         list.locate("K_ID", openOnKey);
     if (lookup.exec() != QDialog::Accepted || list.isNull("K_ID"))
         return std::nullopt;
-    return PickedCustomer {list.value("K_ID").toInt(), list.text("K_NAZWA")};
+    return PickedCustomer {.key = list.value("K_ID").toInt(), .shortName = list.text("K_NAZWA")};
 }
 
 } // namespace garo

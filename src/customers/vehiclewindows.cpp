@@ -1,19 +1,16 @@
 #include "vehiclewindows.h"
 
 #include "dmfkontrahenci.h"
-#include "pickcustomer.h"
+#include "pickers.h"
 #include "viewcarinfo.h"
 
-#include "ui/binder.h"
 #include "data/messages.h"
+#include "ui/binder.h"
+#include "ui/dialogbuttons.h"
+#include "ui/pickerrow.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace garo {
@@ -197,24 +194,12 @@ TPojazd::TPojazd(TdmfKontrahenci *dmf, QWidget *parent)
     openIfClosed(*dmf->qryMarki());
 
     // The owner is shown by name and changed only through the lookup.
-    auto *row = new QWidget(this);
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    auto *owner = new QLineEdit(row);
-    owner->setObjectName("edtKlient");
-    owner->setFocusPolicy(Qt::ClickFocus);
-    m_ownerBinder->bind(owner, "clc_klient");
-    setInfoColour(owner);
-    auto *choose = new QToolButton(row);
-    choose->setObjectName("btnKlienci");
-    choose->setText("...");
-    choose->setToolTip("Wybierz klienta");
-    rowLayout->addWidget(owner);
-    rowLayout->addWidget(choose);
-    auto *label = new QLabel("Klient:", this);
-    label->setBuddy(choose);
-    formLayout()->addRow(label, row);
-    connect(choose, &QToolButton::clicked, this, &TPojazd::chooseOwner);
+    PickerRow *owner = addPickerRow(formLayout(), {.label = "Klient:",
+                                                   .boxName = "edtKlient",
+                                                   .buttonName = "btnKlienci",
+                                                   .hint = "Wybierz klienta"});
+    m_ownerBinder->bind(owner->box(), "clc_klient");
+    connect(owner, &PickerRow::pickRequested, this, &TPojazd::chooseOwner);
     // Unlike the other dialogs this one may be made larger.
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
 }
@@ -255,14 +240,13 @@ TPojazdyKlienta::TPojazdyKlienta(TdmfKontrahenci *dmf, QWidget *parent)
     m_view = new RegisterView(vehiclesDecl(dmf, VehicleList::CustomerVehicles),
                               dmf->qryPojazdyKontrah(), nullptr, this);
     layout->addWidget(m_view);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *close = new QPushButton("&Zamknij", this);
-    close->setObjectName("btnZamknij");
-    buttons->addWidget(close);
-    buttons->addSpacing(6);
-    layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->setContentsMargins(0, 0, 6, 0);
+    addDialogButton(buttons, {.caption = "&Zamknij",
+                              .objectName = "btnZamknij",
+                              .role = QDialogButtonBox::RejectRole});
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     resize(m_view->decl().clientSize);
 }
 
@@ -287,14 +271,19 @@ void ShowCustomerVehicles(QWidget *caller, TdmfKontrahenci *dmf)
     window.exec();
 }
 
-bool PickVehicle(QWidget *caller, TdmfKontrahenci *dmf, int vehicleKey)
+std::optional<PickedVehicle> PickVehicle(QWidget *caller, TdmfKontrahenci *dmf, int vehicleKey)
 {
     TPojazdyKlientaLW lookup(dmf, caller);
     lookup.preselectVehicle(vehicleKey);
     // The pick is wider than the windows it serves: it opens in the middle of the screen.
     if (const QScreen *screen = lookup.screen())
         lookup.move(screen->availableGeometry().center() - lookup.rect().center());
-    return lookup.exec() == QDialog::Accepted;
+    const Dataset &vehicles = *dmf->qryPojazdy();
+    if (lookup.exec() != QDialog::Accepted || vehicles.isNull("P_ID"))
+        return std::nullopt;
+    return PickedVehicle {.key = vehicles.value("P_ID").toInt(),
+                          .plateNumber = vehicles.text("P_NR_REJ"),
+                          .ownerKey = vehicles.value("P_K_ID").toInt()};
 }
 
 } // namespace garo

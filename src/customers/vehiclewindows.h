@@ -87,9 +87,4 @@ public:
 // Shows the vehicles of `dmf`'s current customer modally, to add, edit and delete them.
 void ShowCustomerVehicles(QWidget *caller, TdmfKontrahenci *dmf);
 
-// Shows the vehicle lookup on `dmf`'s qryPojazdy, opened on the vehicle `vehicleKey` (0 for
-// none). True when the user chose: qryPojazdy then stands on the chosen vehicle (read P_ID)
-// and qryKontrahPojazdow on its owner.
-bool PickVehicle(QWidget *caller, TdmfKontrahenci *dmf, int vehicleKey);
-
 } // namespace garo

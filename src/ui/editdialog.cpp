@@ -1,6 +1,7 @@
 #include "editdialog.h"
 
 #include "binder.h"
+#include "dialogbuttons.h"
 
 #include "data/dataset.h"
 #include "data/messages.h"
@@ -125,18 +126,15 @@ EditDialog::EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *pa
         }
     }
     layout->addLayout(columns);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *saveButton = new QPushButton(decl.saveCaption, this);
-    saveButton->setObjectName("btnSaveAndClose");
-    saveButton->setDefault(true);
-    auto *cancelButton = new QPushButton(decl.cancelCaption, this);
-    cancelButton->setObjectName("btnCancelAndClose");
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *saveButton = addDialogButton(
+        buttons, {.caption = decl.saveCaption, .objectName = "btnSaveAndClose", .isDefault = true});
+    addDialogButton(buttons, {.caption = decl.cancelCaption,
+                              .objectName = "btnCancelAndClose",
+                              .role = QDialogButtonBox::RejectRole});
+    layout->addWidget(buttons);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,6 +1,6 @@
 #include "customers/customerwindows.h"
 #include "customers/dmfkontrahenci.h"
-#include "customers/pickcustomer.h"
+#include "customers/pickers.h"
 #include "customers/vehiclewindows.h"
 #include "ui/binder.h"
 #include "data/messages.h"

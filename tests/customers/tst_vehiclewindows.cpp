@@ -1,4 +1,5 @@
 #include "customers/dmfkontrahenci.h"
+#include "customers/pickers.h"
 #include "customers/vehiclewindows.h"
 #include "customers/viewcarinfo.h"
 #include "ui/binder.h"
@@ -206,8 +207,14 @@ void TestVehicleWindows::pickVehicle()
         shownKey = dmf.qryPojazdy()->value("P_ID").toInt();
         click(lookup, button);
     });
-    QCOMPARE(PickVehicle(nullptr, &dmf, key), result);
+    const std::optional<PickedVehicle> picked = PickVehicle(nullptr, &dmf, key);
+    QCOMPARE(picked.has_value(), result);
     QCOMPARE(shownKey, shown);
+    if (picked) {
+        QCOMPARE(picked->key, shown);
+        QCOMPARE(picked->plateNumber, dmf.qryPojazdy()->text("P_NR_REJ"));
+        QCOMPARE(picked->ownerKey, dmf.qryPojazdy()->value("P_K_ID").toInt());
+    }
     // The caller reads the vehicle and its owner's discount from the module.
     QCOMPARE(dmf.qryKontrahPojazdow()->value("K_ID"), dmf.qryPojazdy()->value("P_K_ID"));
 }

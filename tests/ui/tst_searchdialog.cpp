@@ -118,7 +118,7 @@ void TestSearchDialog::textsAndControls()
     const auto *label = dialog->findChild<QLabel *>();
     QVERIFY(label->geometry().bottom() <= edit->geometry().top());
     QVERIFY(clear->geometry().right() <= edit->geometry().left());
-    QVERIFY(ok->geometry().top() >= edit->geometry().bottom());
+    QVERIFY(ok->mapTo(dialog, QPoint(0, 0)).y() >= edit->geometry().bottom());
     // A fixed border: the dialog cannot be resized.
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     // Opening the dialog moves nothing.

@@ -8,7 +8,8 @@
 namespace garo {
 
 // The message boxes of a test: answers questions from a queue (Yes when the queue is empty,
-// unless told otherwise) and records every box. Installed while it lives.
+// unless told otherwise) and records every box. Installed while it lives; one made inside the
+// life of another stands in for it until it goes.
 class ScriptedMessages : public Messages
 {
 public:
@@ -19,8 +20,12 @@ public:
         QString text;
     };
 
-    ScriptedMessages() { install(this); }
-    ~ScriptedMessages() override { install(nullptr); }
+    ScriptedMessages() : m_replaced(install(this)) {}
+    ~ScriptedMessages() override
+    {
+        if (&instance() == this)
+            install(m_replaced);
+    }
     ScriptedMessages(const ScriptedMessages &) = delete;
     ScriptedMessages &operator=(const ScriptedMessages &) = delete;
 
@@ -33,6 +38,7 @@ public:
     bool show(Icon icon, const QString &caption, const QString &text, bool question) override;
 
 private:
+    Messages *m_replaced;
     QList<bool> m_answers;
     QList<Shown> m_shown;
     bool m_default = true;

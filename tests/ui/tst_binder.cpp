@@ -1,5 +1,5 @@
-#include "ui/binder.h"
 #include "data/dataset.h"
+#include "ui/binder.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
 

@@ -2,6 +2,7 @@
 #include "ui/searchdialog.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
+#include "windowtest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -237,8 +238,8 @@ void TestSearchDialog::searchAction()
     setSearchColumn("Nr sys.", "MCH_ID", search);
     m_mechanics->setSort("MCH_ID");
     QString title;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<TSzukajDLG *>(QApplication::activeModalWidget());
+    test::onNextModal([&](QWidget *window) {
+        auto *dialog = qobject_cast<TSzukajDLG *>(window);
         QVERIFY(dialog);
         title = dialog->windowTitle();
         auto *edit = dialog->findChild<QLineEdit *>("edtSzukanaFraza");

@@ -42,7 +42,7 @@ static RegisterDecl customersDecl(TdmfKontrahenci *dmf, bool lookup)
         .actions = {
             {.kind = ActionKind::First, .hint = "Pierwszy"},
             {.kind = ActionKind::Prior, .hint = "Poprzedni"},
-            // "Napstępny" on purpose: the caption users know.
+            // "Napstępny" is the register's own caption: kept on purpose, not a typing error.
             {.kind = ActionKind::Next, .caption = "Napstępny", .hint = "Następny"},
             {.kind = ActionKind::Last, .hint = "Ostatni"},
             {.kind = ActionKind::Add, .name = "actKontrahDodaj", .hint = "Dodaj kontrahenta"},
@@ -53,7 +53,7 @@ static RegisterDecl customersDecl(TdmfKontrahenci *dmf, bool lookup)
             {.kind = ActionKind::Post, .hint = "Zapisz do bazy danych"},
             {.kind = ActionKind::Cancel, .hint = "Anuluj zmiany"},
             {.kind = ActionKind::Refresh, .hint = "Odśwież"},
-            // "Shukaj" on purpose: the register's hint as users know it.
+            // "Shukaj" is the register's own hint: kept on purpose, not a typing error.
             {.kind = ActionKind::Search,
              .hint = lookup ? "Szukaj zadanej frazy" : "Shukaj wybranej frazy"},
         },

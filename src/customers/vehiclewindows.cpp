@@ -56,7 +56,7 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
         .actions = {
             {.kind = ActionKind::First, .hint = "Pierwszy"},
             {.kind = ActionKind::Prior, .hint = "Poprzedni"},
-            // "Napstępny" on purpose: the register's caption as users know it.
+            // "Napstępny" is the register's own caption: kept on purpose, not a typing error.
             {.kind = ActionKind::Next, .caption = reg ? "Napstępny" : "", .hint = "Następny"},
             {.kind = ActionKind::Last, .hint = "Ostatni"},
             {.kind = ActionKind::Add, .name = add, .hint = "Dodaj pojazd"},
@@ -137,6 +137,7 @@ QList<EditField> vehicleFields(TdmfKontrahenci *dmf)
          .objectName = "edtPojemnoscSilnika"},
         {.label = "Nr rejestracyjny:", .field = "P_NR_REJ", .objectName = "edtNrRejestracyjny"},
         {.label = "Nr silnika:", .field = "P_NR_SILNIKA", .objectName = "edtNrSilnika"},
+        // "Nadwizia" is the box's own object name: kept on purpose.
         {.label = "Nr nadwozia:", .field = "P_NR_NADWOZIA", .objectName = "edtNrNadwizia"},
         {.kind = EditField::Check,
          .label = "Samochód ciężarowy",

@@ -111,7 +111,7 @@ TJednostkiMiary::TJednostkiMiary(const QSqlDatabase &db, QWidget *parent)
                     .add = "Dodaj jednostkę miary",
                     .edit = "Popraw jednostkę miary",
                     .remove = "Usuń jednostkę miary",
-                    // Trailing blanks and "Odś&wierz" on purpose: the program's own texts.
+                    // The blanks at the end and "Odś&wierz" are the window's own texts: kept on purpose.
                     .post = "Zapisz w bazie ",
                     .cancel = "Anuluj zmiany ",
                     .refresh = "Odśwież dane jednostki miary",
@@ -255,7 +255,7 @@ QList<MenuEntry> dictionaryMenuEntries()
         {.menu = dictionaries,
          .name = "actJednMiary",
          .caption = "&Jednostki miary",
-         .hint = "Jedndnostki miary", // sic: the hint the program has always shown
+         .hint = "Jedndnostki miary", // the program's own hint: kept on purpose
          .create = [](const WindowContext &c) { return new TJednostkiMiary(c.db); },
          .maximised = false},
         {.menu = dictionaries,

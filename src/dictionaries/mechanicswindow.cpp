@@ -29,7 +29,7 @@ static RegisterDecl mechanicsDecl()
         .menuTitle = "&Mechanicy",
         .menuGroup = 10,
         .actions = {
-            // Two hints end in a blank on purpose: they are kept as the program has them.
+            // "Pierwszy " and "Następny " end in a blank: the register's own hints, kept on purpose.
             {.kind = ActionKind::First, .hint = "Pierwszy "},
             {.kind = ActionKind::Prior, .hint = "Poprzedni"},
             {.kind = ActionKind::Next, .hint = "Następny "},

@@ -73,15 +73,14 @@ TMain::~TMain()
 
 QAction *TMain::action(const QString &name) const { return findChild<QAction *>(name); }
 
-QAction *TMain::addAction(QMenu *menu, const QString &name, const QString &category,
-                          const QString &caption, const QString &hint)
+QAction *TMain::addAction(QMenu *menu, const MainAction &decl)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setProperty("category", category);
-    if (!hint.isEmpty()) {
-        a->setToolTip(hint.section('|', 0, 0));
-        a->setStatusTip(hint.section('|', -1));
+    auto *a = new QAction(decl.caption, this);
+    a->setObjectName(decl.name);
+    a->setProperty("category", decl.category);
+    if (!decl.hint.isEmpty()) {
+        a->setToolTip(decl.hint.section('|', 0, 0));
+        a->setStatusTip(decl.hint.section('|', -1));
     }
     menu->addAction(a);
     return a;
@@ -92,38 +91,54 @@ void TMain::buildMenus()
     QMenuBar *bar = menuBar();
 
     QMenu *file = bar->addMenu(QStringLiteral("Plik"));
-    QAction *exit = addAction(file, "FileExit1", "File", QStringLiteral("Za&kończ"),
-                              "Exit|Quits the application");
+    QAction *exit = addAction(file, {.name = "FileExit1",
+                                     .category = "File",
+                                     .caption = "Za&kończ",
+                                     .hint = "Exit|Quits the application"});
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = bar->addMenu(QStringLiteral("Edycja"));
+    // Each acts on the focused edit box through the box's own slot.
     struct EditItem
     {
-        const char *name, *caption, *hint;
+        MainAction action;
         QKeySequence key;
+        const char *slot;
     };
     const EditItem editItems[] = {
-        {"EditCut1", "Wy&tnij", "Cut|Cuts the selection and puts it on the Clipboard",
-         QKeySequence("Ctrl+X")},
-        {"EditCopy1", "&Kopiuj", "Copy|Copies the selection and puts it on the Clipboard",
-         QKeySequence("Ctrl+C")},
-        {"EditPaste1", "Wkl&ej", "Paste|Inserts Clipboard contents", QKeySequence("Ctrl+V")},
-        {"EditSelectAll1", "Zazn&acz wszystko", "Select All|Selects the entire document",
-         QKeySequence("Ctrl+A")},
+        {.action = {.name = "EditCut1",
+                    .category = "Edit",
+                    .caption = "Wy&tnij",
+                    .hint = "Cut|Cuts the selection and puts it on the Clipboard"},
+         .key = QKeySequence("Ctrl+X"),
+         .slot = "cut"},
+        {.action = {.name = "EditCopy1",
+                    .category = "Edit",
+                    .caption = "&Kopiuj",
+                    .hint = "Copy|Copies the selection and puts it on the Clipboard"},
+         .key = QKeySequence("Ctrl+C"),
+         .slot = "copy"},
+        {.action = {.name = "EditPaste1",
+                    .category = "Edit",
+                    .caption = "Wkl&ej",
+                    .hint = "Paste|Inserts Clipboard contents"},
+         .key = QKeySequence("Ctrl+V"),
+         .slot = "paste"},
+        {.action = {.name = "EditSelectAll1",
+                    .category = "Edit",
+                    .caption = "Zazn&acz wszystko",
+                    .hint = "Select All|Selects the entire document"},
+         .key = QKeySequence("Ctrl+A"),
+         .slot = "selectAll"},
     };
     for (const EditItem &item : editItems) {
-        QAction *a = addAction(edit, item.name, "Edit", QString::fromUtf8(item.caption),
-                               item.hint);
+        QAction *a = addAction(edit, item.action);
         a->setShortcut(item.key);
         // The edit boxes handle these keys themselves; the menu items act on the focused one.
         a->setShortcutContext(Qt::WidgetShortcut);
-        const QByteArray slot = QByteArray(item.name) == "EditCut1"     ? "cut"
-                                : QByteArray(item.name) == "EditCopy1"  ? "copy"
-                                : QByteArray(item.name) == "EditPaste1" ? "paste"
-                                                                         : "selectAll";
-        connect(a, &QAction::triggered, this, [slot] {
+        connect(a, &QAction::triggered, this, [slot = item.slot] {
             if (QWidget *w = QApplication::focusWidget())
-                QMetaObject::invokeMethod(w, slot.constData());
+                QMetaObject::invokeMethod(w, slot);
         });
     }
 
@@ -131,21 +146,23 @@ void TMain::buildMenus()
     bar->addMenu(QStringLiteral("Warsztat"));
     bar->addMenu(QStringLiteral("Kartoteki"));
     QMenu *settings = bar->addMenu(QStringLiteral("Ustawienia"));
-    addAction(settings, "actDaneUzytkownika", "Ustawienia", QStringLiteral("&Dane użytkownika"),
-              QStringLiteral("Dane użytkownika aplikacji"));
+    addAction(settings, {.name = "actDaneUzytkownika",
+                         .category = "Ustawienia",
+                         .caption = "&Dane użytkownika",
+                         .hint = "Dane użytkownika aplikacji"});
 
     m_windowMenu = bar->addMenu(QStringLiteral("Okno"));
-    m_windowActions << addAction(m_windowMenu, "WindowMinimizeAll1", "Window",
-                                 QStringLiteral("&Minimalizuj wszystkie"), "Minimize All");
-    m_windowActions << addAction(m_windowMenu, "WindowClose1", "Window",
-                                 QStringLiteral("&Zamknij"), "Close");
+    const auto windowAction = [this](const QString &name, const QString &caption,
+                                     const QString &hint) {
+        m_windowActions << addAction(
+            m_windowMenu, {.name = name, .category = "Window", .caption = caption, .hint = hint});
+    };
+    windowAction("WindowMinimizeAll1", "&Minimalizuj wszystkie", "Minimize All");
+    windowAction("WindowClose1", "&Zamknij", "Close");
     m_windowMenu->addSeparator();
-    m_windowActions << addAction(m_windowMenu, "WindowCascade1", "Window",
-                                 QStringLiteral("Ułóż &kaskadowo"), "Cascade");
-    m_windowActions << addAction(m_windowMenu, "WindowTileHorizontal1", "Window",
-                                 QStringLiteral("Ułóż obok siebie p&ionowo"), "Tile Horizontal");
-    m_windowActions << addAction(m_windowMenu, "WindowTileVertical1", "Window",
-                                 QStringLiteral("Ułóż obok siebie p&oziomo"), "Tile Vertical");
+    windowAction("WindowCascade1", "Ułóż &kaskadowo", "Cascade");
+    windowAction("WindowTileHorizontal1", "Ułóż obok siebie p&ionowo", "Tile Horizontal");
+    windowAction("WindowTileVertical1", "Ułóż obok siebie p&oziomo", "Tile Vertical");
     connect(action("WindowMinimizeAll1"), &QAction::triggered, this, [this] {
         for (QMdiSubWindow *w : m_mdi->subWindowList())
             w->showMinimized();
@@ -177,10 +194,12 @@ void TMain::buildMenus()
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TMain::fillWindowMenu);
 
     QMenu *help = bar->addMenu(QStringLiteral("Pomoc"));
-    connect(addAction(help, "actUserManual", "Pomoc", QStringLiteral("&Podręcznik użytkownika")),
-            &QAction::triggered, this, &TMain::showUserManual);
-    connect(addAction(help, "actAboutBox", "Pomoc", QStringLiteral("&O programie")),
-            &QAction::triggered, this, &TMain::showAboutBox);
+    QAction *manual = addAction(
+        help, {.name = "actUserManual", .category = "Pomoc", .caption = "&Podręcznik użytkownika"});
+    connect(manual, &QAction::triggered, this, &TMain::showUserManual);
+    QAction *about
+        = addAction(help, {.name = "actAboutBox", .category = "Pomoc", .caption = "&O programie"});
+    connect(about, &QAction::triggered, this, &TMain::showAboutBox);
 }
 
 void TMain::addRegisterItem(const MenuEntry &entry)
@@ -206,7 +225,8 @@ void TMain::addRegisterItem(const MenuEntry &entry)
         throw Error(QStringLiteral("Menu główne nie ma menu %1 (%2).").arg(entry.menu, entry.name));
     if (entry.separatorBefore)
         menu->addSeparator();
-    QAction *item = addAction(menu, entry.name, top, entry.caption, entry.hint);
+    QAction *item = addAction(
+        menu, {.name = entry.name, .category = top, .caption = entry.caption, .hint = entry.hint});
     // Registers whose windows are not part of the program yet stay disabled.
     item->setEnabled(bool(entry.create));
     if (!entry.create)

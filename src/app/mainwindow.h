@@ -43,8 +43,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QAction *addAction(QMenu *menu, const QString &name, const QString &category,
-                       const QString &caption, const QString &hint = {});
+    // One of the main window's actions: its object name, the category it is listed under,
+    // its caption and its hint (a short and a long one separated by "|").
+    struct MainAction
+    {
+        QString name;
+        QString category;
+        QString caption;
+        QString hint = {};
+    };
+    QAction *addAction(QMenu *menu, const MainAction &decl);
     void buildMenus();
     // Puts the entry's item into its menu; choosing it opens the window, one at a time, brought
     // back to the front in normal state when chosen again. An entry naming a menu that the

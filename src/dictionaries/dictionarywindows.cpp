@@ -111,7 +111,8 @@ TJednostkiMiary::TJednostkiMiary(const QSqlDatabase &db, QWidget *parent)
                     .add = "Dodaj jednostkę miary",
                     .edit = "Popraw jednostkę miary",
                     .remove = "Usuń jednostkę miary",
-                    // The blanks at the end and "Odś&wierz" are the window's own texts: kept on purpose.
+                    // The blanks at the end and "Odś&wierz" are the window's own texts:
+                    // kept on purpose.
                     .post = "Zapisz w bazie ",
                     .cancel = "Anuluj zmiany ",
                     .refresh = "Odśwież dane jednostki miary",

@@ -29,7 +29,8 @@ static RegisterDecl mechanicsDecl()
         .menuTitle = "&Mechanicy",
         .menuGroup = 10,
         .actions = {
-            // "Pierwszy " and "Następny " end in a blank: the register's own hints, kept on purpose.
+            // "Pierwszy " and "Następny " end in a blank: the register's own hints, kept on
+            // purpose.
             {.kind = ActionKind::First, .hint = "Pierwszy "},
             {.kind = ActionKind::Prior, .hint = "Poprzedni"},
             {.kind = ActionKind::Next, .hint = "Następny "},

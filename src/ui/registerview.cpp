@@ -18,36 +18,46 @@ namespace garo {
 
 ActionDecl standardAction(ActionKind kind)
 {
-    struct Standard
-    {
-        ActionKind kind;
-        const char *name;
-        const char *caption;
-        const char *shortcut;
+    const auto key = [](const char *text) { return QKeySequence(QString::fromLatin1(text)); };
+    static const QList<ActionDecl> standards = {
+        {.kind = ActionKind::First, .name = "DataSetFirst1", .caption = "Pierwszy"},
+        {.kind = ActionKind::Prior, .name = "DataSetPrior1", .caption = "Poprzedni"},
+        {.kind = ActionKind::Next, .name = "DataSetNext1", .caption = "Następny"},
+        {.kind = ActionKind::Last, .name = "DataSetLast1", .caption = "Ostatni"},
+        {.kind = ActionKind::Add,
+         .name = "DataSetInsert1",
+         .caption = "&Dodaj",
+         .shortcut = key("Ctrl+D")},
+        {.kind = ActionKind::Edit,
+         .name = "DataSetEdit1",
+         .caption = "&Popraw",
+         .shortcut = key("Ctrl+P")},
+        {.kind = ActionKind::Delete,
+         .name = "DataSetDelete1",
+         .caption = "&Usuń",
+         .shortcut = key("Ctrl+U")},
+        {.kind = ActionKind::Post,
+         .name = "DataSetPost1",
+         .caption = "&Zapisz",
+         .shortcut = key("Ctrl+Z")},
+        {.kind = ActionKind::Cancel,
+         .name = "DataSetCancel1",
+         .caption = "&Anuluj",
+         .shortcut = key("Ctrl+A")},
+        {.kind = ActionKind::Refresh,
+         .name = "DataSetRefresh1",
+         .caption = "&Odśwież",
+         .shortcut = key("Ctrl+O")},
+        {.kind = ActionKind::Search,
+         .name = "actSearch",
+         .caption = "&Szukaj",
+         .shortcut = key("Ctrl+S")},
     };
-    static const Standard standards[] = {
-        {ActionKind::First, "DataSetFirst1", "Pierwszy", ""},
-        {ActionKind::Prior, "DataSetPrior1", "Poprzedni", ""},
-        {ActionKind::Next, "DataSetNext1", "Następny", ""},
-        {ActionKind::Last, "DataSetLast1", "Ostatni", ""},
-        {ActionKind::Add, "DataSetInsert1", "&Dodaj", "Ctrl+D"},
-        {ActionKind::Edit, "DataSetEdit1", "&Popraw", "Ctrl+P"},
-        {ActionKind::Delete, "DataSetDelete1", "&Usuń", "Ctrl+U"},
-        {ActionKind::Post, "DataSetPost1", "&Zapisz", "Ctrl+Z"},
-        {ActionKind::Cancel, "DataSetCancel1", "&Anuluj", "Ctrl+A"},
-        {ActionKind::Refresh, "DataSetRefresh1", "&Odśwież", "Ctrl+O"},
-        {ActionKind::Search, "actSearch", "&Szukaj", "Ctrl+S"},
-    };
-    ActionDecl decl;
-    decl.kind = kind;
-    for (const Standard &s : standards) {
-        if (s.kind == kind) {
-            decl.name = QString::fromLatin1(s.name);
-            decl.caption = QString::fromUtf8(s.caption);
-            decl.shortcut = QKeySequence(QString::fromLatin1(s.shortcut));
-        }
+    for (const ActionDecl &standard : standards) {
+        if (standard.kind == kind)
+            return standard;
     }
-    return decl;
+    return {.kind = kind};
 }
 
 static QIcon actionIcon(ActionKind kind)

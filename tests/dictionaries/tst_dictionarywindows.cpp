@@ -187,9 +187,8 @@ void TestDictionaryWindows::mechanicAddedEditedCancelledDeleted()
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.text("MCH_NAZWISKO"), "Zolkiewski");
     const int key = q.value("MCH_ID").toInt();
-    QCOMPARE(m_f.db->scalar(QString("SELECT mch_f_aktywny FROM mechanicy WHERE mch_id = %1").arg(key))
-                 .toInt(),
-             1);
+    const QString active = "SELECT mch_f_aktywny FROM mechanicy WHERE mch_id = %1";
+    QCOMPARE(m_f.db->scalar(active.arg(key)).toInt(), 1);
 
     // Edited.
     onDialog([&] { w->action("actPoprawMechanika")->trigger(); },

@@ -134,7 +134,7 @@ int GaroApplication::run(const Config &config)
     if (result != TdmfDB::Result::Connected || m_endRequested)
         return 0;
 
-    TMain mainWindow(config);
+    TMain mainWindow(config, dmfDB.cnGaro());
     // The splash stays on screen for a second after the main window has been made.
     QElapsedTimer shown;
     shown.start();

@@ -2,6 +2,8 @@
 #include "application.h"
 #include "splash.h"
 
+#include "ui/boxmessages.h"
+
 #include <QIcon>
 
 using namespace garo;
@@ -11,6 +13,8 @@ int main(int argc, char *argv[])
     GaroApplication::blockEndSignals();
     GaroApplication app(argc, argv);
     app.endOnSignals();
+    BoxMessages boxes;
+    Messages::install(&boxes);
     GaroApplication::usePolish();
     QGuiApplication::setApplicationName(QStringLiteral("garo"));
     // The windows and dialogs are laid out for Tahoma at 11 pixels, as the main window is.

@@ -1,15 +1,13 @@
 #include "mainwindow.h"
 
-#include "catalogue/cataloguewindows.h"
+#include "splash.h"
+
 #include "customers/customerwindows.h"
 #include "customers/dmfkontrahenci.h"
-#include "customers/vehiclewindows.h"
-#include "data/connection.h"
+#include "data/errors.h"
 #include "data/messages.h"
-#include "dictionaries/dictionarywindows.h"
-#include "dictionaries/mechanicswindow.h"
-#include "data/registerview.h"
-#include "splash.h"
+#include "ui/dialogbuttons.h"
+#include "ui/registerview.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -24,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QUrl>
@@ -32,7 +29,11 @@
 
 namespace garo {
 
-TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_config(config)
+TMain::TMain(const Config &config, const QSqlDatabase &db, const QList<MenuEntry> &entries,
+             QWidget *parent)
+    : QMainWindow(parent)
+    , m_config(config)
+    , m_db(db)
 {
     setObjectName("Main");
     setWindowTitle(QStringLiteral("Motoral v1.0"));
@@ -44,6 +45,8 @@ TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_con
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     buildMenus();
+    for (const MenuEntry &entry : entries)
+        addRegisterItem(entry);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::updateWindowActions);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::mergeChildMenu);
     connect(qApp, &QApplication::focusChanged, this, &TMain::updateEditActions);
@@ -51,12 +54,9 @@ TMain::TMain(const Config &config, QWidget *parent) : QMainWindow(parent), m_con
     updateWindowActions();
     updateEditActions();
     // A bad k_ua_id is reported here, at start, and the program goes on.
-    m_dmfKontrahenci
-        = new TdmfKontrahenci(QSqlDatabase::database(kConnectionName, false), m_config, this);
+    m_dmfKontrahenci = new TdmfKontrahenci(m_db, m_config, this);
     connect(action("actDaneUzytkownika"), &QAction::triggered, this,
             [this] { guarded([this] { editUserData(); }); });
-    action("actDaneUzytkownika")->setEnabled(true);
-    registerWindows();
 
     resize(944, 648 + menuBar()->sizeHint().height());
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -73,15 +73,14 @@ TMain::~TMain()
 
 QAction *TMain::action(const QString &name) const { return findChild<QAction *>(name); }
 
-QAction *TMain::addAction(QMenu *menu, const QString &name, const QString &category,
-                          const QString &caption, const QString &hint)
+QAction *TMain::addAction(QMenu *menu, const MainAction &decl)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setProperty("category", category);
-    if (!hint.isEmpty()) {
-        a->setToolTip(hint.section('|', 0, 0));
-        a->setStatusTip(hint.section('|', -1));
+    auto *a = new QAction(decl.caption, this);
+    a->setObjectName(decl.name);
+    a->setProperty("category", decl.category);
+    if (!decl.hint.isEmpty()) {
+        a->setToolTip(decl.hint.section('|', 0, 0));
+        a->setStatusTip(decl.hint.section('|', -1));
     }
     menu->addAction(a);
     return a;
@@ -92,85 +91,78 @@ void TMain::buildMenus()
     QMenuBar *bar = menuBar();
 
     QMenu *file = bar->addMenu(QStringLiteral("Plik"));
-    QAction *exit = addAction(file, "FileExit1", "File", QStringLiteral("Za&kończ"),
-                              "Exit|Quits the application");
+    QAction *exit = addAction(file, {.name = "FileExit1",
+                                     .category = "File",
+                                     .caption = "Za&kończ",
+                                     .hint = "Exit|Quits the application"});
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = bar->addMenu(QStringLiteral("Edycja"));
+    // Each acts on the focused edit box through the box's own slot.
     struct EditItem
     {
-        const char *name, *caption, *hint;
+        MainAction action;
         QKeySequence key;
+        const char *slot;
     };
     const EditItem editItems[] = {
-        {"EditCut1", "Wy&tnij", "Cut|Cuts the selection and puts it on the Clipboard",
-         QKeySequence("Ctrl+X")},
-        {"EditCopy1", "&Kopiuj", "Copy|Copies the selection and puts it on the Clipboard",
-         QKeySequence("Ctrl+C")},
-        {"EditPaste1", "Wkl&ej", "Paste|Inserts Clipboard contents", QKeySequence("Ctrl+V")},
-        {"EditSelectAll1", "Zazn&acz wszystko", "Select All|Selects the entire document",
-         QKeySequence("Ctrl+A")},
+        {.action = {.name = "EditCut1",
+                    .category = "Edit",
+                    .caption = "Wy&tnij",
+                    .hint = "Cut|Cuts the selection and puts it on the Clipboard"},
+         .key = QKeySequence("Ctrl+X"),
+         .slot = "cut"},
+        {.action = {.name = "EditCopy1",
+                    .category = "Edit",
+                    .caption = "&Kopiuj",
+                    .hint = "Copy|Copies the selection and puts it on the Clipboard"},
+         .key = QKeySequence("Ctrl+C"),
+         .slot = "copy"},
+        {.action = {.name = "EditPaste1",
+                    .category = "Edit",
+                    .caption = "Wkl&ej",
+                    .hint = "Paste|Inserts Clipboard contents"},
+         .key = QKeySequence("Ctrl+V"),
+         .slot = "paste"},
+        {.action = {.name = "EditSelectAll1",
+                    .category = "Edit",
+                    .caption = "Zazn&acz wszystko",
+                    .hint = "Select All|Selects the entire document"},
+         .key = QKeySequence("Ctrl+A"),
+         .slot = "selectAll"},
     };
     for (const EditItem &item : editItems) {
-        QAction *a = addAction(edit, item.name, "Edit", QString::fromUtf8(item.caption),
-                               item.hint);
+        QAction *a = addAction(edit, item.action);
         a->setShortcut(item.key);
         // The edit boxes handle these keys themselves; the menu items act on the focused one.
         a->setShortcutContext(Qt::WidgetShortcut);
-        const QByteArray slot = QByteArray(item.name) == "EditCut1"     ? "cut"
-                                : QByteArray(item.name) == "EditCopy1"  ? "copy"
-                                : QByteArray(item.name) == "EditPaste1" ? "paste"
-                                                                         : "selectAll";
-        connect(a, &QAction::triggered, this, [slot] {
+        connect(a, &QAction::triggered, this, [slot = item.slot] {
             if (QWidget *w = QApplication::focusWidget())
-                QMetaObject::invokeMethod(w, slot.constData());
+                QMetaObject::invokeMethod(w, slot);
         });
     }
 
-    QMenu *workshop = bar->addMenu(QStringLiteral("Warsztat"));
-    addAction(workshop, "actZW", "Warsztat", QStringLiteral("&Zlecenia warsztatowe"),
-              QStringLiteral("Zlecenia warsztatowe"));
-    addAction(workshop, "actFaktury", "Warsztat", QStringLiteral("&Faktury"),
-              QStringLiteral("Faktury wystawione na podstawie zlecenia warsztatowego"));
-    workshop->addSeparator();
-    addAction(workshop, "actPlanUs", "Warsztat", QStringLiteral("&Planowane usługi"));
-
-    QMenu *registers = bar->addMenu(QStringLiteral("Kartoteki"));
-    addAction(registers, "actPojazdy", "Kartoteki", QStringLiteral("&Pojazdy"));
-    addAction(registers, "actKontrahenci", "Kartoteki", QStringLiteral("&Kontrahenci"),
-              QStringLiteral("Kontrahenci jednostki"));
-    addAction(registers, "actMaterialyICzesci", "Kartoteki", QStringLiteral("M&ateriały i części"));
-    addAction(registers, "actCzynnosciObslugowe", "Kartoteki",
-              QStringLiteral("&Czynności obsługowe"));
-    addAction(registers, "actMechanicy", "Kartoteki", QStringLiteral("&Mechanicy"));
-
+    // The register items come from the menu table (addRegisterItem).
+    bar->addMenu(QStringLiteral("Warsztat"));
+    bar->addMenu(QStringLiteral("Kartoteki"));
     QMenu *settings = bar->addMenu(QStringLiteral("Ustawienia"));
-    addAction(settings, "actDaneUzytkownika", "Ustawienia", QStringLiteral("&Dane użytkownika"),
-              QStringLiteral("Dane użytkownika aplikacji"));
-    QMenu *dictionaries = settings->addMenu(QStringLiteral("&Słowniki"));
-    addAction(dictionaries, "actJednMiary", "Ustawienia", QStringLiteral("&Jednostki miary"),
-              QStringLiteral("Jedndnostki miary"));
-    addAction(dictionaries, "actStawkiVAT", "Ustawienia", QStringLiteral("Stawki &VAT"),
-              QStringLiteral("Spis stawek VAT"));
-    addAction(dictionaries, "actMarki", "Ustawienia", QStringLiteral("&Marki pojazdów"),
-              QStringLiteral("Spis marek pojazdów"));
-    addAction(dictionaries, "actPktUs", "Ustawienia", QStringLiteral("&Punkty obsługowe"),
-              QStringLiteral("Punkty obsługowe"));
-    addAction(settings, "actOstNrFakt", "Ustawienia", QStringLiteral("&Ostatni numer faktury"),
-              QStringLiteral("Ostatni numer faktury"));
+    addAction(settings, {.name = "actDaneUzytkownika",
+                         .category = "Ustawienia",
+                         .caption = "&Dane użytkownika",
+                         .hint = "Dane użytkownika aplikacji"});
 
     m_windowMenu = bar->addMenu(QStringLiteral("Okno"));
-    m_windowActions << addAction(m_windowMenu, "WindowMinimizeAll1", "Window",
-                                 QStringLiteral("&Minimalizuj wszystkie"), "Minimize All");
-    m_windowActions << addAction(m_windowMenu, "WindowClose1", "Window",
-                                 QStringLiteral("&Zamknij"), "Close");
+    const auto windowAction = [this](const QString &name, const QString &caption,
+                                     const QString &hint) {
+        m_windowActions << addAction(
+            m_windowMenu, {.name = name, .category = "Window", .caption = caption, .hint = hint});
+    };
+    windowAction("WindowMinimizeAll1", "&Minimalizuj wszystkie", "Minimize All");
+    windowAction("WindowClose1", "&Zamknij", "Close");
     m_windowMenu->addSeparator();
-    m_windowActions << addAction(m_windowMenu, "WindowCascade1", "Window",
-                                 QStringLiteral("Ułóż &kaskadowo"), "Cascade");
-    m_windowActions << addAction(m_windowMenu, "WindowTileHorizontal1", "Window",
-                                 QStringLiteral("Ułóż obok siebie p&ionowo"), "Tile Horizontal");
-    m_windowActions << addAction(m_windowMenu, "WindowTileVertical1", "Window",
-                                 QStringLiteral("Ułóż obok siebie p&oziomo"), "Tile Vertical");
+    windowAction("WindowCascade1", "Ułóż &kaskadowo", "Cascade");
+    windowAction("WindowTileHorizontal1", "Ułóż obok siebie p&ionowo", "Tile Horizontal");
+    windowAction("WindowTileVertical1", "Ułóż obok siebie p&oziomo", "Tile Vertical");
     connect(action("WindowMinimizeAll1"), &QAction::triggered, this, [this] {
         for (QMdiSubWindow *w : m_mdi->subWindowList())
             w->showMinimized();
@@ -202,46 +194,46 @@ void TMain::buildMenus()
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TMain::fillWindowMenu);
 
     QMenu *help = bar->addMenu(QStringLiteral("Pomoc"));
-    connect(addAction(help, "actUserManual", "Pomoc", QStringLiteral("&Podręcznik użytkownika")),
-            &QAction::triggered, this, &TMain::showUserManual);
-    connect(addAction(help, "actAboutBox", "Pomoc", QStringLiteral("&O programie")),
-            &QAction::triggered, this, &TMain::showAboutBox);
+    QAction *manual = addAction(
+        help, {.name = "actUserManual", .category = "Pomoc", .caption = "&Podręcznik użytkownika"});
+    connect(manual, &QAction::triggered, this, &TMain::showUserManual);
+    QAction *about
+        = addAction(help, {.name = "actAboutBox", .category = "Pomoc", .caption = "&O programie"});
+    connect(about, &QAction::triggered, this, &TMain::showAboutBox);
+}
 
-    // Registers whose windows are not part of the program yet stay disabled.
-    for (const char *name :
-         {"actZW", "actFaktury", "actPlanUs", "actPojazdy", "actKontrahenci",
-          "actMaterialyICzesci", "actCzynnosciObslugowe", "actMechanicy", "actDaneUzytkownika",
-          "actJednMiary", "actStawkiVAT", "actMarki", "actPktUs", "actOstNrFakt"}) {
-        action(name)->setEnabled(false);
+void TMain::addRegisterItem(const MenuEntry &entry)
+{
+    const QString top = entry.menu.section('/', 0, 0);
+    const QString sub = entry.menu.section('/', 1);
+    QMenu *menu = nullptr;
+    for (QAction *a : menuBar()->actions()) {
+        if (a->menu() && a->text() == top)
+            menu = a->menu();
     }
-}
-
-void TMain::registerWindows()
-{
-    const auto db = [] { return QSqlDatabase::database(kConnectionName, false); };
-    setRegisterWindow(action("actMechanicy"), [db] { return new TMechanicy(db()); }, true);
-    setRegisterWindow(
-        action("actPojazdy"), [this, db] { return new TPojazdy(db(), m_config); }, true);
-    setRegisterWindow(
-        action("actKontrahenci"), [this, db] { return new TKontrahenci(db(), m_config); }, true);
-    setRegisterWindow(
-        action("actMaterialyICzesci"), [this, db] { return new TMatCze(db(), m_config); }, true);
-    setRegisterWindow(
-        action("actCzynnosciObslugowe"), [this, db] { return new TCO(db(), m_config); }, true);
-    setRegisterWindow(action("actJednMiary"), [db] { return new TJednostkiMiary(db()); }, false);
-    setRegisterWindow(action("actStawkiVAT"), [db] { return new TStVAT(db()); }, false);
-    setRegisterWindow(action("actMarki"), [db] { return new TMarki(db()); }, false);
-    setRegisterWindow(action("actPktUs"), [db] { return new TPktUs(db()); }, false);
-    setRegisterWindow(action("actOstNrFakt"), [db] { return new TOstNrFakt(db()); }, false);
-}
-
-void TMain::setRegisterWindow(QAction *action, WindowFactory create, bool maximised)
-{
-    if (!m_registers.contains(action))
-        connect(action, &QAction::triggered, this,
-                [this, action] { guarded([&] { openRegister(action); }); });
-    m_registers.insert(action, {std::move(create), maximised, {}});
-    action->setEnabled(true);
+    if (menu && !sub.isEmpty()) {
+        QMenu *parent = menu;
+        menu = nullptr;
+        for (QAction *a : parent->actions()) {
+            if (a->menu() && a->text() == sub)
+                menu = a->menu();
+        }
+        if (!menu)
+            menu = parent->addMenu(sub);
+    }
+    if (!menu || menu == m_windowMenu)
+        throw Error(QStringLiteral("Menu główne nie ma menu %1 (%2).").arg(entry.menu, entry.name));
+    if (entry.separatorBefore)
+        menu->addSeparator();
+    QAction *item = addAction(
+        menu, {.name = entry.name, .category = top, .caption = entry.caption, .hint = entry.hint});
+    // Registers whose windows are not part of the program yet stay disabled.
+    item->setEnabled(bool(entry.create));
+    if (!entry.create)
+        return;
+    m_registers.insert(item, {entry, {}});
+    connect(item, &QAction::triggered, this,
+            [this, item] { guarded([&] { openRegister(item); }); });
 }
 
 void TMain::openRegister(QAction *action)
@@ -254,12 +246,12 @@ void TMain::openRegister(QAction *action)
         reg.window->widget()->setFocus();
         return;
     }
-    QWidget *widget = reg.create();
+    QWidget *widget = reg.entry.create({m_db, m_config});
     widget->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     reg.window = sub;
-    if (reg.maximised)
+    if (reg.entry.maximised)
         sub->showMaximized();
     else
         sub->show();
@@ -385,6 +377,7 @@ void TMain::editUserData()
     }
     TKontrahent dialog(m_dmfKontrahenci, this);
     dialog.lockRolesAndDiscount();
+    // "apliakcji" is the dialog's own caption: kept on purpose, not a typing error.
     dialog.setWindowTitle(QStringLiteral("Dane użytkownika apliakcji"));
     dialog.exec();
 }
@@ -423,10 +416,11 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     text->setWordWrap(true);
     inner->addWidget(text);
     layout->addWidget(panel);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->setCenterButtons(true);
+    addDialogButton(buttons, {.caption = QStringLiteral("OK"), .isDefault = true});
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
 }
 
 } // namespace garo

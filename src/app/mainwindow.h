@@ -1,12 +1,13 @@
 #pragma once
 
+#include "mainmenu.h"
+
 #include "data/config.h"
 
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
-
-#include <functional>
+#include <QSqlDatabase>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -16,23 +17,20 @@ namespace garo {
 
 class TdmfKontrahenci;
 
-// The MDI frame: the main menu, at most one child window per register, the close query.
+// The MDI frame: the main menu, at most one child window per register, the close query. The
+// register windows of `entries` are made on `db` and `config`.
 class TMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMain(const Config &config, QWidget *parent = nullptr);
+    TMain(const Config &config, const QSqlDatabase &db,
+          const QList<MenuEntry> &entries = mainMenuEntries(), QWidget *parent = nullptr);
     ~TMain() override;
 
     // An action of the main menu by its object name ("actZW", "FileExit1", ...).
     QAction *action(const QString &name) const;
     QMdiArea *mdiArea() const { return m_mdi; }
     QMenu *windowMenu() const { return m_windowMenu; }
-
-    // Makes `action` open the register window that `create` makes: one at a time, brought
-    // back to the front in normal state when chosen again.
-    using WindowFactory = std::function<QWidget *()>;
-    void setRegisterWindow(QAction *action, WindowFactory create, bool maximised);
 
     void showUserManual();
     void showAboutBox();
@@ -45,10 +43,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QAction *addAction(QMenu *menu, const QString &name, const QString &category,
-                       const QString &caption, const QString &hint = {});
+    // One of the main window's actions: its object name, the category it is listed under,
+    // its caption and its hint (a short and a long one separated by "|").
+    struct MainAction
+    {
+        QString name;
+        QString category;
+        QString caption;
+        QString hint = {};
+    };
+    QAction *addAction(QMenu *menu, const MainAction &decl);
     void buildMenus();
-    void registerWindows();
+    // Puts the entry's item into its menu; choosing it opens the window, one at a time, brought
+    // back to the front in normal state when chosen again. An entry naming a menu that the
+    // main menu does not have raises Error.
+    void addRegisterItem(const MenuEntry &entry);
     void updateWindowActions();
     void updateEditActions();
     void fillWindowMenu();
@@ -56,6 +65,7 @@ private:
     void openRegister(QAction *action);
 
     Config m_config;
+    QSqlDatabase m_db;
     TdmfKontrahenci *m_dmfKontrahenci = nullptr;
     QMdiArea *m_mdi = nullptr;
     QMenu *m_windowMenu = nullptr;
@@ -64,8 +74,7 @@ private:
     QList<QAction *> m_windowListActions;
     struct Register
     {
-        WindowFactory create;
-        bool maximised = true;
+        MenuEntry entry;
         QPointer<QMdiSubWindow> window;
     };
     QHash<QAction *, Register> m_registers;

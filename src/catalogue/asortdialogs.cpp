@@ -1,12 +1,11 @@
 #include "asortdialogs.h"
 
 #include "customers/dmfkontrahenci.h"
-#include "customers/pickcustomer.h"
+#include "customers/pickers.h"
 #include "dictionaries/dmfslowniki.h"
+#include "ui/pickerrow.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -14,49 +13,51 @@
 
 namespace garo {
 
-static QList<EditField> entryFields(TdmfSlowniki *slowniki, bool withEan)
+static EditDialogDecl entryDecl(TdmfSlowniki *slowniki, AsortKind kind)
 {
-    QList<EditField> fields = {
-        {EditField::Line, "Nazwa:", "A_NAZWA", "edtNazwa"},
-        {EditField::Line, "Kod:", "A_KOD", "edtKod"},
-        {EditField::Line, "Cena:", "A_CENA", "edtCena", {}, "zł"},
-        {EditField::Lookup,
-         "Jednostka miary:",
-         "A_JM_ID",
-         "cbxJM",
-         {},
-         {},
-         slowniki->qryJM(),
-         "JM_SKROT",
-         "JM_ID"},
-        {EditField::Lookup,
-         "Stawka VAT:",
-         "A_SVAT_ID",
-         "cbxStVAT",
-         {},
-         {},
-         slowniki->qryStVAT(),
-         "SVAT_KOD",
-         "SVAT_ID"},
-        {EditField::Memo, "Opis:", "A_OPIS", "mmoOpis"},
+    const bool materials = kind == AsortKind::MaterialOrPart;
+    EditDialogDecl d {
+        .objectName = materials ? "PozAsortMiC" : "PozAsortCO",
+        .caption = materials ? "Materiał lub część" : "Czynność obsługowa",
+        .fields = {
+            {.label = "Nazwa:", .field = "A_NAZWA", .objectName = "edtNazwa"},
+            {.label = "Kod:", .field = "A_KOD", .objectName = "edtKod"},
+            {.label = "Cena:", .field = "A_CENA", .objectName = "edtCena", .suffix = "zł"},
+            {.kind = EditField::Lookup,
+             .label = "Jednostka miary:",
+             .field = "A_JM_ID",
+             .objectName = "cbxJM",
+             .list = slowniki->qryJM(),
+             .listField = "JM_SKROT",
+             .keyField = "JM_ID"},
+            {.kind = EditField::Lookup,
+             .label = "Stawka VAT:",
+             .field = "A_SVAT_ID",
+             .objectName = "cbxStVAT",
+             .list = slowniki->qryStVAT(),
+             .listField = "SVAT_KOD",
+             .keyField = "SVAT_ID"},
+            {.kind = EditField::Memo,
+             .label = "Opis:",
+             .field = "A_OPIS",
+             .objectName = "mmoOpis"},
+        },
+        .saveCaption = "Zapisz",
+        .cancelCaption = "Anuluj",
     };
-    if (withEan)
-        fields.insert(2, {EditField::Line, "EAN 13:", "A_EAN13", "edtEAN13"});
-    return fields;
+    if (materials)
+        d.fields.insert(2, {.label = "EAN 13:", .field = "A_EAN13", .objectName = "edtEAN13"});
+    return d;
 }
 
-TPozAsort::TPozAsort(TdmfAsortyment *dmf, AsortKind kind, const QString &objectName,
-                     const QString &caption, bool withEan, QWidget *parent)
-    : TPozAsort(dmf, new TdmfSlowniki(dmf->qryAsortyment()->database()), kind, objectName, caption,
-                withEan, parent)
+TPozAsort::TPozAsort(TdmfAsortyment *dmf, AsortKind kind, QWidget *parent)
+    : TPozAsort(dmf, new TdmfSlowniki(dmf->qryAsortyment()->database()), kind, parent)
 {
 }
 
 TPozAsort::TPozAsort(TdmfAsortyment *dmf, TdmfSlowniki *slowniki, AsortKind kind,
-                     const QString &objectName, const QString &caption, bool withEan,
                      QWidget *parent)
-    : EditDialog(dmf->qryAsortyment(), objectName, caption, entryFields(slowniki, withEan), parent,
-                 "Zapisz", "Anuluj")
+    : EditDialog(dmf->qryAsortyment(), entryDecl(slowniki, kind), parent)
     , m_dmf(dmf)
     , m_slowniki(slowniki)
 {
@@ -74,42 +75,37 @@ TPozAsort::TPozAsort(TdmfAsortyment *dmf, TdmfSlowniki *slowniki, AsortKind kind
 }
 
 TPozAsortMiC::TPozAsortMiC(TdmfAsortyment *dmf, TdmfKontrahenci *kontrahenci, QWidget *parent)
-    : TPozAsort(dmf, AsortKind::MaterialOrPart, "PozAsortMiC", "Materiał lub część", true, parent)
+    : TPozAsort(dmf, AsortKind::MaterialOrPart, parent)
     , m_kontrahenci(kontrahenci)
 {
     // Between the VAT rate and the description; the boxes only show, the buttons choose.
     const int row = formLayout()->rowCount() - 1;
-    auto *supplier = addPickRow(row, "Dostawca:", "edtDostawca", "btnListaDostawcow",
-                                "Wybierz dostawcę", "A_K_DOSTAWCA_ID", "K_NAZWA_DOST");
-    auto *producer = addPickRow(row + 1, "Producent:", "edtProducent", "btnListaProducentow",
-                                "Wybierz producenta", "A_K_PRODUCENT_ID", "K_NAZWA_PROD");
+    QToolButton *supplier = addCustomerPicker(row,
+                                              {.label = "Dostawca:",
+                                               .boxName = "edtDostawca",
+                                               .buttonName = "btnListaDostawcow",
+                                               .hint = "Wybierz dostawcę"},
+                                              "A_K_DOSTAWCA_ID", "K_NAZWA_DOST");
+    QToolButton *producer = addCustomerPicker(row + 1,
+                                              {.label = "Producent:",
+                                               .boxName = "edtProducent",
+                                               .buttonName = "btnListaProducentow",
+                                               .hint = "Wybierz producenta"},
+                                              "A_K_PRODUCENT_ID", "K_NAZWA_PROD");
     setTabOrder(control("cbxStVAT"), supplier);
     setTabOrder(supplier, producer);
     setTabOrder(producer, control("mmoOpis"));
 }
 
-QToolButton *TPozAsortMiC::addPickRow(int row, const QString &label, const QString &box,
-                                      const QString &button, const QString &hint,
-                                      const QString &keyField, const QString &nameField)
+QToolButton *TPozAsortMiC::addCustomerPicker(int row, const PickerDecl &decl,
+                                             const QString &keyField, const QString &nameField)
 {
-    auto *line = new QWidget(this);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *edit = new QLineEdit(dataset()->text(nameField), line);
-    edit->setObjectName(box);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    setInfoColour(edit);
-    auto *pick = new QToolButton(line);
-    pick->setObjectName(button);
-    pick->setText("...");
-    pick->setToolTip(hint);
-    layout->addWidget(edit);
-    layout->addWidget(pick);
-    formLayout()->insertRow(row, label, line);
-    connect(pick, &QToolButton::clicked, this,
-            [this, keyField, edit] { pickCustomer(keyField, edit); });
-    return pick;
+    PickerRow *picker = addPickerRow(formLayout(), decl, row);
+    QLineEdit *box = picker->box();
+    box->setText(dataset()->text(nameField));
+    connect(picker, &PickerRow::pickRequested, this,
+            [this, keyField, box] { pickCustomer(keyField, box); });
+    return picker->button();
 }
 
 void TPozAsortMiC::pickCustomer(const QString &keyField, QLineEdit *box)
@@ -128,7 +124,7 @@ void TPozAsortMiC::pickCustomer(const QString &keyField, QLineEdit *box)
 }
 
 TPozAsortCO::TPozAsortCO(TdmfAsortyment *dmf, QWidget *parent)
-    : TPozAsort(dmf, AsortKind::Service, "PozAsortCO", "Czynność obsługowa", false, parent)
+    : TPozAsort(dmf, AsortKind::Service, parent)
 {
     // Unlike the materials dialog this one may be resized; the description takes the room.
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);

@@ -2,7 +2,8 @@
 
 #include "dmfasortyment.h"
 
-#include "data/editdialog.h"
+#include "ui/editdialog.h"
+#include "ui/pickerrow.h"
 
 class QLineEdit;
 class QToolButton;
@@ -15,7 +16,7 @@ class TdmfSlowniki;
 // What the two catalogue dialogs share: the fields of an entry with the unit and VAT-rate lists
 // of a dictionaries module of their own, the entry's kind written into A_F_USLUGA as the
 // dialog opens, and a save that reads the list again (for the joined names) and stays on the
-// saved entry.
+// saved entry. The kind names the dialog and decides whether it has the EAN code.
 class TPozAsort : public EditDialog
 {
     Q_OBJECT
@@ -24,12 +25,10 @@ public:
     TdmfSlowniki *dmfSlowniki() const { return m_slowniki; }
 
 protected:
-    TPozAsort(TdmfAsortyment *dmf, AsortKind kind, const QString &objectName,
-              const QString &caption, bool withEan, QWidget *parent);
+    TPozAsort(TdmfAsortyment *dmf, AsortKind kind, QWidget *parent);
 
 private:
-    TPozAsort(TdmfAsortyment *dmf, TdmfSlowniki *slowniki, AsortKind kind,
-              const QString &objectName, const QString &caption, bool withEan, QWidget *parent);
+    TPozAsort(TdmfAsortyment *dmf, TdmfSlowniki *slowniki, AsortKind kind, QWidget *parent);
 
     TdmfAsortyment *m_dmf;
     TdmfSlowniki *m_slowniki;
@@ -49,10 +48,10 @@ public:
     void pickCustomer(const QString &keyField, QLineEdit *box);
 
 private:
-    // Puts at `row` a box showing `nameField` and the button that chooses `keyField`.
-    QToolButton *addPickRow(int row, const QString &label, const QString &box,
-                            const QString &button, const QString &hint, const QString &keyField,
-                            const QString &nameField);
+    // Puts at `row` a box showing `nameField` and the button that chooses `keyField`;
+    // returns the button.
+    QToolButton *addCustomerPicker(int row, const PickerDecl &decl, const QString &keyField,
+                                   const QString &nameField);
 
     TdmfKontrahenci *m_kontrahenci;
 };

@@ -4,14 +4,10 @@
 
 #include "customers/dmfkontrahenci.h"
 
-#include <QPushButton>
 
 namespace garo {
 
 namespace {
-
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-const QString kSearchHint = QStringLiteral("Szukaj wg zadanej frazy");
 
 const QStringList kToolbar = kNavigationNames
     + QStringList {"-", "actDodaj", "actPopraw", "DataSetDelete1", "DataSetRefresh1",
@@ -28,51 +24,49 @@ QList<GridColumn> catalogueColumns(AsortKind kind)
     QList<GridColumn> columns = {
         {.title = "Kod", .field = "A_KOD", .width = 115},
         {.title = "Nazwa", .field = "A_NAZWA", .width = materials ? 265 : 420},
-        {.title = "Cena", .field = "A_CENA", .alignment = kRight, .width = 75},
+        {.title = "Cena", .field = "A_CENA", .alignment = kAlignRight, .width = 75},
         {.title = "Jedn. miary", .field = "JM_SKROT", .width = 80},
-        {.title = "St. VAT", .field = "SVAT_KOD", .alignment = kRight, .width = 55},
+        {.title = "St. VAT", .field = "SVAT_KOD", .alignment = kAlignRight, .width = 55},
     };
     if (materials) {
         columns << GridColumn {.title = "Dostawca", .field = "K_NAZWA_DOST", .width = 95}
                 << GridColumn {.title = "Producent", .field = "K_NAZWA_PROD", .width = 80}
                 << GridColumn {.title = "EAN 13", .field = "A_EAN13", .width = 100};
     }
-    columns << GridColumn {.title = "Nr sys.", .field = "A_ID", .alignment = kRight, .width = 50};
+    columns << GridColumn {.title = "Nr sys.",
+                           .field = "A_ID",
+                           .alignment = kAlignRight,
+                           .width = 50};
     return columns;
 }
 
-RegisterDecl catalogueDecl(AsortKind kind, const QString &objectName, const QString &caption)
+// How a catalogue window names its actions; empty captions take the standard ones.
+struct CatalogueActions
 {
-    RegisterDecl d;
-    d.objectName = objectName;
-    d.caption = caption;
-    d.clientSize = QSize(760, 420);
-    d.keyField = "A_ID";
-    d.columns = catalogueColumns(kind);
-    d.menuGroup = 10;
-    d.toolbar = kToolbar;
-    return d;
-}
+    // Where nothing can be posted or cancelled, the two stand in the menu for show only,
+    // without a shortcut.
+    bool canPost = true;
+    QString addCaption = {};
+    QString refreshCaption = {};
+    QString searchCaption = {};
+};
 
-// The standard set under the catalogue's names; empty captions take the standard ones. Where
-// nothing can be posted or cancelled, the two stand in the menu for show only, without a
-// shortcut.
-QList<ActionDecl> catalogueActions(bool canPost, const QString &addCaption = {},
-                                   const QString &refreshCaption = {},
-                                   const QString &searchCaption = {})
+QList<ActionDecl> catalogueActions(const CatalogueActions &texts)
 {
     return {
-        {ActionKind::First},
-        {ActionKind::Prior},
-        {ActionKind::Next},
-        {ActionKind::Last},
-        {ActionKind::Add, "actDodaj", addCaption},
-        {ActionKind::Edit, "actPopraw"},
-        {ActionKind::Delete},
-        {ActionKind::Post, {}, {}, {}, {}, !canPost},
-        {ActionKind::Cancel, {}, {}, {}, {}, !canPost},
-        {ActionKind::Refresh, {}, refreshCaption},
-        {ActionKind::Search, {}, searchCaption, kSearchHint},
+        {.kind = ActionKind::First},
+        {.kind = ActionKind::Prior},
+        {.kind = ActionKind::Next},
+        {.kind = ActionKind::Last},
+        {.kind = ActionKind::Add, .name = "actDodaj", .caption = texts.addCaption},
+        {.kind = ActionKind::Edit, .name = "actPopraw"},
+        {.kind = ActionKind::Delete},
+        {.kind = ActionKind::Post, .noShortcut = !texts.canPost},
+        {.kind = ActionKind::Cancel, .noShortcut = !texts.canPost},
+        {.kind = ActionKind::Refresh, .caption = texts.refreshCaption},
+        {.kind = ActionKind::Search,
+         .caption = texts.searchCaption,
+         .hint = "Szukaj wg zadanej frazy"},
     };
 }
 
@@ -80,46 +74,72 @@ QList<ActionDecl> catalogueActions(bool canPost, const QString &addCaption = {},
 RegisterDecl materialsDecl(const QString &objectName, const QString &caption, TdmfAsortyment *dmf,
                            TdmfKontrahenci *kontrahenci)
 {
-    RegisterDecl d = catalogueDecl(AsortKind::MaterialOrPart, objectName, caption);
-    d.menuTitle = "M&ateriały i części";
-    d.actions = catalogueActions(true);
-    d.menu = kMenu;
-    d.editor = [dmf, kontrahenci](RegisterView &view) {
-        TPozAsortMiC dialog(dmf, kontrahenci, &view);
-        dialog.exec();
+    return {
+        .objectName = objectName,
+        .caption = caption,
+        .clientSize = QSize(760, 420),
+        .keyField = "A_ID",
+        .columns = catalogueColumns(AsortKind::MaterialOrPart),
+        .menuTitle = "M&ateriały i części",
+        .menuGroup = 10,
+        .actions = catalogueActions({.canPost = true}),
+        .toolbar = kToolbar,
+        .menu = kMenu,
+        .editor =
+            [dmf, kontrahenci](RegisterView &view) {
+                TPozAsortMiC dialog(dmf, kontrahenci, &view);
+                dialog.exec();
+            },
     };
-    return d;
 }
 
 RegisterDecl servicesDecl(const QString &objectName, bool lookup, TdmfAsortyment *dmf)
 {
-    RegisterDecl d = catalogueDecl(AsortKind::Service, objectName, "Czynności obsługowe");
-    d.menuTitle = "&Czynności obsługowe";
-    d.actions = lookup ? catalogueActions(false)
-                       : catalogueActions(false, "Dod&aj", "Odś&wież", "Szukaj");
+    RegisterDecl d {
+        .objectName = objectName,
+        .caption = "Czynności obsługowe",
+        .clientSize = QSize(760, 420),
+        .keyField = "A_ID",
+        .columns = catalogueColumns(AsortKind::Service),
+        .menuTitle = "&Czynności obsługowe",
+        .menuGroup = 10,
+        .toolbar = kToolbar,
+        .editor =
+            [dmf](RegisterView &view) {
+                TPozAsortCO dialog(dmf, &view);
+                dialog.exec();
+            },
+    };
     if (lookup) {
+        d.actions = catalogueActions({.canPost = false});
         d.menu = kNavigationNames + QStringList {"-"} + kEditItems;
         d.menuDisabled = {"DataSetDelete1", "DataSetPost1", "DataSetCancel1", "DataSetRefresh1"};
     } else {
+        d.actions = catalogueActions({.canPost = false,
+                                      .addCaption = "Dod&aj",
+                                      .refreshCaption = "Odś&wież",
+                                      .searchCaption = "Szukaj"});
         d.menu = kMenu;
         d.menuDisabled = {"DataSetPost1", "DataSetCancel1"};
     }
-    d.editor = [dmf](RegisterView &view) {
-        TPozAsortCO dialog(dmf, &view);
-        dialog.exec();
-    };
     return d;
 }
 
-// The catalogue lookups' buttons carry their own names and accelerators.
-void nameLookupButtons(LookupWindow *window)
-{
-    window->chooseButton()->setObjectName("btnSelectAndClose");
-    window->cancelButton()->setObjectName("btnCancelAndClose");
-    window->view()->grid()->setFocus();
-}
-
 } // namespace
+
+QList<MenuEntry> catalogueMenuEntries()
+{
+    return {
+        {.menu = "Kartoteki",
+         .name = "actMaterialyICzesci",
+         .caption = "M&ateriały i części",
+         .create = [](const WindowContext &c) { return new TMatCze(c.db, c.config); }},
+        {.menu = "Kartoteki",
+         .name = "actCzynnosciObslugowe",
+         .caption = "&Czynności obsługowe",
+         .create = [](const WindowContext &c) { return new TCO(c.db, c.config); }},
+    };
+}
 
 TMatCze::TMatCze(const QSqlDatabase &db, const Config &config, QWidget *parent)
     : TMatCze(new TdmfAsortyment(db, config), new TdmfKontrahenci(db, config), parent)
@@ -136,13 +156,14 @@ TMatCze::TMatCze(TdmfAsortyment *dmf, TdmfKontrahenci *kontrahenci, QWidget *par
     dmf->showKind(AsortKind::MaterialOrPart);
 }
 
+// The lookup's caption ends in a blank on purpose: the window's own caption.
 TMatCzeLW::TMatCzeLW(TdmfAsortyment *dmf, TdmfKontrahenci *kontrahenci, QWidget *parent)
     : LookupWindow(materialsDecl("MatCzeLW", "Materiały i części ", dmf, kontrahenci),
-                   dmf->qryAsortyment(), parent, "&Wybierz", "&Anuluj")
+                   dmf->qryAsortyment(), parent, kSelectAndCloseButtons)
 {
     // The caller's module may have been listing service activities.
     dmf->showKind(AsortKind::MaterialOrPart);
-    nameLookupButtons(this);
+    view()->grid()->setFocus();
 }
 
 TCO::TCO(const QSqlDatabase &db, const Config &config, QWidget *parent)
@@ -158,12 +179,12 @@ TCO::TCO(TdmfAsortyment *dmf, QWidget *parent)
 }
 
 TCoLW::TCoLW(TdmfAsortyment *dmf, QWidget *parent)
-    : LookupWindow(servicesDecl("CoLW", true, dmf), dmf->qryAsortyment(), parent, "&Wybierz",
-                   "&Anuluj")
+    : LookupWindow(servicesDecl("CoLW", true, dmf), dmf->qryAsortyment(), parent,
+                   kSelectAndCloseButtons)
 {
     // The caller's module may have been listing materials.
     dmf->showKind(AsortKind::Service);
-    nameLookupButtons(this);
+    view()->grid()->setFocus();
 }
 
 } // namespace garo

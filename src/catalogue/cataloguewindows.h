@@ -2,8 +2,9 @@
 
 #include "dmfasortyment.h"
 
-#include "data/lookupwindow.h"
-#include "data/registerview.h"
+#include "ui/lookupwindow.h"
+#include "ui/menuentry.h"
+#include "ui/registerview.h"
 
 #include <QSqlDatabase>
 
@@ -57,5 +58,8 @@ class TCoLW : public LookupWindow
 public:
     explicit TCoLW(TdmfAsortyment *dmf, QWidget *parent = nullptr);
 };
+
+// The main menu's items of the catalogue: "M&ateriały i części" and "&Czynności obsługowe".
+QList<MenuEntry> catalogueMenuEntries();
 
 } // namespace garo

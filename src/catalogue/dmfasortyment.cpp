@@ -1,6 +1,7 @@
 #include "dmfasortyment.h"
 
 #include "data/connection.h"
+#include "ui/errorrules.h"
 
 namespace garo {
 

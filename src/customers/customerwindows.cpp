@@ -1,10 +1,10 @@
 #include "customerwindows.h"
 
 #include "dmfkontrahenci.h"
-#include "pickcustomer.h"
+#include "pickers.h"
 #include "vehiclewindows.h"
 
-#include "data/binder.h"
+#include "ui/binder.h"
 
 #include <QLineEdit>
 
@@ -14,67 +14,73 @@ namespace garo {
 // "Po&jazdy klienta" and keeps post and cancel off its toolbar.
 static RegisterDecl customersDecl(TdmfKontrahenci *dmf, bool lookup)
 {
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment centred = Qt::AlignCenter;
-    RegisterDecl d;
-    d.objectName = lookup ? "KontrahenciLW" : "Kontrahenci";
-    d.caption = "Kontrahenci";
-    d.clientSize = QSize(880, 460);
-    d.keyField = "K_ID";
-    d.gridName = "grdKontrahenci";
-    d.columns = {
-        {"Skrót", "K_NAZWA", left, false, {}, left, 170},
-        {"Imię", "K_IMIE", left, false, {}, left, 90},
-        {"Nazwisko", "K_NAZWISKO", left, false, {}, left, 110},
-        {"Przedsiębiorca", "clc_f_przedsiebiorca", centred, false, {}, centred, 95},
-        {"Klient", "clc_f_klient", centred, false, {}, centred, 95},
-        {"Dostawca", "clc_f_dostawca", centred, false, {}, centred, 95},
-        {"Producent", "clc_f_producent", centred, false, {}, centred, 95},
-        {"Firma", "K_FIRMA", left, false, {}, left, 300},
-        {"Nr sys.", "K_ID", Qt::AlignRight | Qt::AlignVCenter, false, {}, left, 60},
+    const auto flag = [](const QString &title, const QString &field) {
+        return GridColumn {.title = title,
+                           .field = field,
+                           .alignment = kAlignCentre,
+                           .titleAlignment = kAlignCentre,
+                           .width = 95};
     };
-    d.menuTitle = "&Kontrahenci";
-    d.actions = {
-        {ActionKind::First, {}, {}, "Pierwszy"},
-        {ActionKind::Prior, {}, {}, "Poprzedni"},
-        {ActionKind::Next, {}, "Napstępny", "Następny"},
-        {ActionKind::Last, {}, {}, "Ostatni"},
-        {ActionKind::Add, "actKontrahDodaj", {}, "Dodaj kontrahenta"},
-        {ActionKind::Edit, "actKontrahentaPopraw", {}, "Popraw dane kontrahenta"},
-        {ActionKind::Delete, "actKontrahUsun", {}, "Usuń kontrahenta"},
-        {ActionKind::Post, {}, {}, "Zapisz do bazy danych"},
-        {ActionKind::Cancel, {}, {}, "Anuluj zmiany"},
-        {ActionKind::Refresh, {}, {}, "Odśwież"},
-        {ActionKind::Search, {}, {}, lookup ? "Szukaj zadanej frazy" : "Shukaj wybranej frazy"},
+    RegisterDecl d {
+        .objectName = lookup ? "KontrahenciLW" : "Kontrahenci",
+        .caption = "Kontrahenci",
+        .clientSize = QSize(880, 460),
+        .keyField = "K_ID",
+        .gridName = "grdKontrahenci",
+        .columns = {
+            {.title = "Skrót", .field = "K_NAZWA", .width = 170},
+            {.title = "Imię", .field = "K_IMIE", .width = 90},
+            {.title = "Nazwisko", .field = "K_NAZWISKO", .width = 110},
+            flag("Przedsiębiorca", "clc_f_przedsiebiorca"),
+            flag("Klient", "clc_f_klient"),
+            flag("Dostawca", "clc_f_dostawca"),
+            flag("Producent", "clc_f_producent"),
+            {.title = "Firma", .field = "K_FIRMA", .width = 300},
+            {.title = "Nr sys.", .field = "K_ID", .alignment = kAlignRight, .width = 60},
+        },
+        .menuTitle = "&Kontrahenci",
+        .actions = {
+            {.kind = ActionKind::First, .hint = "Pierwszy"},
+            {.kind = ActionKind::Prior, .hint = "Poprzedni"},
+            // "Napstępny" is the register's own caption: kept on purpose, not a typing error.
+            {.kind = ActionKind::Next, .caption = "Napstępny", .hint = "Następny"},
+            {.kind = ActionKind::Last, .hint = "Ostatni"},
+            {.kind = ActionKind::Add, .name = "actKontrahDodaj", .hint = "Dodaj kontrahenta"},
+            {.kind = ActionKind::Edit,
+             .name = "actKontrahentaPopraw",
+             .hint = "Popraw dane kontrahenta"},
+            {.kind = ActionKind::Delete, .name = "actKontrahUsun", .hint = "Usuń kontrahenta"},
+            {.kind = ActionKind::Post, .hint = "Zapisz do bazy danych"},
+            {.kind = ActionKind::Cancel, .hint = "Anuluj zmiany"},
+            {.kind = ActionKind::Refresh, .hint = "Odśwież"},
+            // "Shukaj" is the register's own hint: kept on purpose, not a typing error.
+            {.kind = ActionKind::Search,
+             .hint = lookup ? "Szukaj zadanej frazy" : "Shukaj wybranej frazy"},
+        },
+        .toolbar = kNavigationNames
+                   + QStringList {"-", "actKontrahDodaj", "actKontrahentaPopraw", "actKontrahUsun",
+                                  "DataSetRefresh1", "-", "actSearch"},
+        .menu = kNavigationNames
+                + QStringList {"-", "actSearch", "-", "actKontrahDodaj", "actKontrahentaPopraw",
+                               "DataSetPost1", "DataSetCancel1", "DataSetRefresh1"},
+        .editor =
+            [dmf](RegisterView &view) {
+                TKontrahent dialog(dmf, &view);
+                dialog.exec();
+            },
     };
-    d.toolbar = kNavigationNames
-        + QStringList {
-            "-", "actKontrahDodaj", "actKontrahentaPopraw", "actKontrahUsun", "DataSetRefresh1",
-            "-", "actSearch"};
-    d.menu = kNavigationNames
-        + QStringList {"-",
-                       "actSearch",
-                       "-",
-                       "actKontrahDodaj",
-                       "actKontrahentaPopraw",
-                       "DataSetPost1",
-                       "DataSetCancel1",
-                       "DataSetRefresh1"};
     if (!lookup) {
-        d.actions.append({ActionKind::Custom, "actPojazdyKlienta", "Po&jazdy klienta",
-                          "Pojazdy klienta", QKeySequence("Ctrl+J"), false,
-                          [dmf](RegisterView &view) {
-                              ShowCustomerVehicles(&view, dmf);
-                          }});
+        d.actions.append({.kind = ActionKind::Custom,
+                          .name = "actPojazdyKlienta",
+                          .caption = "Po&jazdy klienta",
+                          .hint = "Pojazdy klienta",
+                          .shortcut = QKeySequence("Ctrl+J"),
+                          .run = [dmf](RegisterView &view) { ShowCustomerVehicles(&view, dmf); }});
         d.toolbar << "-"
                   << "actPojazdyKlienta";
         d.menu << "-"
                << "actPojazdyKlienta";
     }
-    d.editor = [dmf](RegisterView &view) {
-        TKontrahent dialog(dmf, &view);
-        dialog.exec();
-    };
     return d;
 }
 
@@ -91,36 +97,62 @@ TKontrahenci::TKontrahenci(TdmfKontrahenci *dmf, QWidget *parent)
 }
 
 TKontrahent::TKontrahent(TdmfKontrahenci *dmf, QWidget *parent)
-    : EditDialog(dmf->qryKontrah(), "Kontrahent", "Kontrahent",
-                 {
-                     {EditField::Line, "Firma:", "K_FIRMA", "edtFirma"},
-                     {EditField::Line, "Skrót:", "K_NAZWA", "edtNazwa"},
-                     {EditField::Line, "Imię:", "K_IMIE", "edtImie"},
-                     {EditField::Line, "Nazwisko:", "K_NAZWISKO", "edtNazwisko"},
-                     {EditField::Line, "PESEL:", "K_PESEL", "edtPesel"},
-                     {EditField::Line, "NIP:", "K_NIP", "edtNip"},
-                     {EditField::Line, "NIP UE:", "K_NIP_UE", "edtNipUe"},
-                     {EditField::Line, "Miejscowość:", "K_MIEJSCOWOSC", "edtMiejscowosc"},
-                     {EditField::Line, "Ulica:", "K_ULICA", "edtUlica"},
-                     {EditField::Line, "Nr budynku:", "K_NR_DOMU", "edtNrDomu"},
-                     {EditField::Line, "Nr lokalu:", "K_NR_LOKALU", "edtNrLokalu"},
-                     {EditField::Line, "Kod pocztowy:", "K_KOD_POCZTOWY", "edtKodPocztowy"},
-                     {EditField::Line, "Poczta:", "K_POCZTA", "edtPoczta"},
-                     {EditField::Break},
-                     {EditField::Line, "Telefon:", "K_TEL", "edtTelefon"},
-                     {EditField::Line, "Telefon kom.:", "K_TEL_KOM", "edtTelKom"},
-                     {EditField::Line, "Faks:", "K_FAX", "edtFax"},
-                     {EditField::Line, "E-mail:", "K_EMAIL", "edtEmail"},
-                     {EditField::Line, "Strona WWW:", "K_WWW", "edtWWW"},
-                     {EditField::Line, "Bank:", "K_BANK", "edtBankNazwa"},
-                     {EditField::Line, "Rachunek bankowy:", "K_BANK_RACHUNEK", "edtBankRachunek"},
-                     {EditField::Check, "Przedsiębiorca", "K_F_PRZEDSIEBIORCA", "chkFirma"},
-                     {EditField::Check, "Klient", "K_F_KLIENT", "chkKlient"},
-                     {EditField::Check, "Dostawca", "K_F_DOSTAWCA", "chkDostawca"},
-                     {EditField::Check, "Producent", "K_F_PRODUCENT", "chkProducent"},
-                     {EditField::Line, "Rabat:", "K_RABAT_PROCENT", "edtRabatProcent", {}, "%"},
-                 },
-                 parent)
+    : EditDialog(
+        dmf->qryKontrah(),
+        {
+            .objectName = "Kontrahent",
+            .caption = "Kontrahent",
+            .fields = {
+                {.label = "Firma:", .field = "K_FIRMA", .objectName = "edtFirma"},
+                {.label = "Skrót:", .field = "K_NAZWA", .objectName = "edtNazwa"},
+                {.label = "Imię:", .field = "K_IMIE", .objectName = "edtImie"},
+                {.label = "Nazwisko:", .field = "K_NAZWISKO", .objectName = "edtNazwisko"},
+                {.label = "PESEL:", .field = "K_PESEL", .objectName = "edtPesel"},
+                {.label = "NIP:", .field = "K_NIP", .objectName = "edtNip"},
+                {.label = "NIP UE:", .field = "K_NIP_UE", .objectName = "edtNipUe"},
+                {.label = "Miejscowość:",
+                 .field = "K_MIEJSCOWOSC",
+                 .objectName = "edtMiejscowosc"},
+                {.label = "Ulica:", .field = "K_ULICA", .objectName = "edtUlica"},
+                {.label = "Nr budynku:", .field = "K_NR_DOMU", .objectName = "edtNrDomu"},
+                {.label = "Nr lokalu:", .field = "K_NR_LOKALU", .objectName = "edtNrLokalu"},
+                {.label = "Kod pocztowy:",
+                 .field = "K_KOD_POCZTOWY",
+                 .objectName = "edtKodPocztowy"},
+                {.label = "Poczta:", .field = "K_POCZTA", .objectName = "edtPoczta"},
+                {.kind = EditField::Break},
+                {.label = "Telefon:", .field = "K_TEL", .objectName = "edtTelefon"},
+                {.label = "Telefon kom.:", .field = "K_TEL_KOM", .objectName = "edtTelKom"},
+                {.label = "Faks:", .field = "K_FAX", .objectName = "edtFax"},
+                {.label = "E-mail:", .field = "K_EMAIL", .objectName = "edtEmail"},
+                {.label = "Strona WWW:", .field = "K_WWW", .objectName = "edtWWW"},
+                {.label = "Bank:", .field = "K_BANK", .objectName = "edtBankNazwa"},
+                {.label = "Rachunek bankowy:",
+                 .field = "K_BANK_RACHUNEK",
+                 .objectName = "edtBankRachunek"},
+                {.kind = EditField::Check,
+                 .label = "Przedsiębiorca",
+                 .field = "K_F_PRZEDSIEBIORCA",
+                 .objectName = "chkFirma"},
+                {.kind = EditField::Check,
+                 .label = "Klient",
+                 .field = "K_F_KLIENT",
+                 .objectName = "chkKlient"},
+                {.kind = EditField::Check,
+                 .label = "Dostawca",
+                 .field = "K_F_DOSTAWCA",
+                 .objectName = "chkDostawca"},
+                {.kind = EditField::Check,
+                 .label = "Producent",
+                 .field = "K_F_PRODUCENT",
+                 .objectName = "chkProducent"},
+                {.label = "Rabat:",
+                 .field = "K_RABAT_PROCENT",
+                 .objectName = "edtRabatProcent",
+                 .suffix = "%"},
+            },
+        },
+        parent)
 {
     // Names, addresses and account numbers are long: the boxes show them whole.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -146,6 +178,21 @@ TKontrahenciLW::TKontrahenciLW(TdmfKontrahenci *dmf, QWidget *parent)
     view()->setMoveToFirstOnShow(false);
 }
 
+QList<MenuEntry> customerMenuEntries()
+{
+    return {
+        {.menu = "Kartoteki",
+         .name = "actPojazdy",
+         .caption = "&Pojazdy",
+         .create = [](const WindowContext &c) { return new TPojazdy(c.db, c.config); }},
+        {.menu = "Kartoteki",
+         .name = "actKontrahenci",
+         .caption = "&Kontrahenci",
+         .hint = "Kontrahenci jednostki",
+         .create = [](const WindowContext &c) { return new TKontrahenci(c.db, c.config); }},
+    };
+}
+
 std::optional<PickedCustomer> pickCustomer(QWidget *owner, TdmfKontrahenci &dmf,
                                            const QVariant &openOnKey)
 {
@@ -155,7 +202,7 @@ std::optional<PickedCustomer> pickCustomer(QWidget *owner, TdmfKontrahenci &dmf,
         list.locate("K_ID", openOnKey);
     if (lookup.exec() != QDialog::Accepted || list.isNull("K_ID"))
         return std::nullopt;
-    return PickedCustomer {list.value("K_ID").toInt(), list.text("K_NAZWA")};
+    return PickedCustomer {.key = list.value("K_ID").toInt(), .shortName = list.text("K_NAZWA")};
 }
 
 } // namespace garo

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "data/config.h"
-#include "data/editdialog.h"
-#include "data/lookupwindow.h"
-#include "data/registerview.h"
+#include "ui/editdialog.h"
+#include "ui/lookupwindow.h"
+#include "ui/menuentry.h"
+#include "ui/registerview.h"
 
 #include <QSqlDatabase>
 
@@ -43,5 +44,8 @@ class TKontrahenciLW : public LookupWindow
 public:
     explicit TKontrahenciLW(TdmfKontrahenci *dmf, QWidget *parent = nullptr);
 };
+
+// The main menu's items of the customer registers: "&Pojazdy" and "&Kontrahenci".
+QList<MenuEntry> customerMenuEntries();
 
 } // namespace garo

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/messages.h"
 #include "data/rules.h"
+#include "ui/errorrules.h"
 
 namespace garo {
 

@@ -1,19 +1,16 @@
 #include "vehiclewindows.h"
 
 #include "dmfkontrahenci.h"
-#include "pickcustomer.h"
+#include "pickers.h"
 #include "viewcarinfo.h"
 
-#include "data/binder.h"
 #include "data/messages.h"
+#include "ui/binder.h"
+#include "ui/dialogbuttons.h"
+#include "ui/pickerrow.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace garo {
@@ -24,56 +21,55 @@ enum class VehicleList { Register, CustomerVehicles, Lookup };
 
 QList<GridColumn> vehicleColumns(VehicleList kind)
 {
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const bool reg = kind == VehicleList::Register;
-    QList<GridColumn> columns;
-    columns.append({reg ? "Nr rej." : "Nr rejestracyjny", "P_NR_REJ", left, false, {}, left, 110});
+    QList<GridColumn> columns = {
+        {.title = reg ? "Nr rej." : "Nr rejestracyjny", .field = "P_NR_REJ", .width = 110},
+    };
     if (kind != VehicleList::CustomerVehicles)
-        columns.append({"Klient", "clc_klient", left, false, {}, left, 170});
-    columns.append({
-        {"Marka", "M_NAZWA", left, false, {}, left, 110},
-        {"Model", "P_MODEL", left, false, {}, left, 110},
-        {"Rok prod.", "P_ROK_PROD", right, false, {}, left, 70},
-        {"Poj. silnika", "P_SILNIK", left, false, {}, left, 100},
-        {"Nr nadwozia", "P_NR_NADWOZIA", left, false, {}, left, 170},
-        {"Nr silnika", "P_NR_SILNIKA", left, false, {}, left, 130},
-        {reg ? "Ciężarowy" : "Sam. ciężarowy",
-         "clc_f_ciezarowy",
-         Qt::AlignCenter,
-         false,
-         {},
-         Qt::AlignCenter,
-         115},
-        {"Nr sys.", "P_ID", right, false, {}, left, 60},
-    });
+        columns << GridColumn {.title = "Klient", .field = "clc_klient", .width = 170};
+    columns << QList<GridColumn> {
+        {.title = "Marka", .field = "M_NAZWA", .width = 110},
+        {.title = "Model", .field = "P_MODEL", .width = 110},
+        {.title = "Rok prod.", .field = "P_ROK_PROD", .alignment = kAlignRight, .width = 70},
+        {.title = "Poj. silnika", .field = "P_SILNIK", .width = 100},
+        {.title = "Nr nadwozia", .field = "P_NR_NADWOZIA", .width = 170},
+        {.title = "Nr silnika", .field = "P_NR_SILNIKA", .width = 130},
+        {.title = reg ? "Ciężarowy" : "Sam. ciężarowy",
+         .field = "clc_f_ciezarowy",
+         .alignment = kAlignCentre,
+         .titleAlignment = kAlignCentre,
+         .width = 115},
+        {.title = "Nr sys.", .field = "P_ID", .alignment = kAlignRight, .width = 60},
+    };
     return columns;
 }
 
 RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
 {
     const bool reg = kind == VehicleList::Register;
-    RegisterDecl d;
-    d.keyField = "P_ID";
-    d.columns = vehicleColumns(kind);
     const QString add = reg ? "actPojazdDodaj" : "actDodaj";
     const QString edit = reg ? "actPojazdPopraw" : "actPopraw";
     const QString remove = reg ? "actKontrahUsun" : "DataSetDelete1";
-    d.actions = {
-        {ActionKind::First, {}, {}, "Pierwszy"},
-        {ActionKind::Prior, {}, {}, "Poprzedni"},
-        {ActionKind::Next, {}, reg ? "Napstępny" : "", "Następny"},
-        {ActionKind::Last, {}, {}, "Ostatni"},
-        {ActionKind::Add, add, {}, "Dodaj pojazd"},
-        {ActionKind::Edit, edit, {}, "Popraw dane pojazdu"},
-        {ActionKind::Delete, remove, {}, "Usuń pojazd"},
-        {ActionKind::Post, {}, {}, "Zapisz do bazy danych"},
-        {ActionKind::Cancel, {}, {}, "Anuluj zmiany"},
-        {ActionKind::Refresh, {}, {}, "Odśwież"},
+    RegisterDecl d {
+        .keyField = "P_ID",
+        .columns = vehicleColumns(kind),
+        .actions = {
+            {.kind = ActionKind::First, .hint = "Pierwszy"},
+            {.kind = ActionKind::Prior, .hint = "Poprzedni"},
+            // "Napstępny" is the register's own caption: kept on purpose, not a typing error.
+            {.kind = ActionKind::Next, .caption = reg ? "Napstępny" : "", .hint = "Następny"},
+            {.kind = ActionKind::Last, .hint = "Ostatni"},
+            {.kind = ActionKind::Add, .name = add, .hint = "Dodaj pojazd"},
+            {.kind = ActionKind::Edit, .name = edit, .hint = "Popraw dane pojazdu"},
+            {.kind = ActionKind::Delete, .name = remove, .hint = "Usuń pojazd"},
+            {.kind = ActionKind::Post, .hint = "Zapisz do bazy danych"},
+            {.kind = ActionKind::Cancel, .hint = "Anuluj zmiany"},
+            {.kind = ActionKind::Refresh, .hint = "Odśwież"},
+        },
+        .toolbar = kNavigationNames + QStringList {"-", add, edit, remove, "DataSetRefresh1"},
     };
-    d.toolbar = kNavigationNames + QStringList {"-", add, edit, remove, "DataSetRefresh1"};
     if (kind != VehicleList::CustomerVehicles) {
-        d.actions.append({ActionKind::Search, {}, {}, "Szukaj zadanej frazy"});
+        d.actions.append({.kind = ActionKind::Search, .hint = "Szukaj zadanej frazy"});
         d.toolbar << "-"
                   << "actSearch";
     }
@@ -83,22 +79,20 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
         d.caption = "Pojazdy";
         d.gridName = "grdKontrahenci";
         d.menuTitle = "&Pojazdy";
-        d.actions.append({ActionKind::Custom, "actViewCar", "Da&ne pojazdu",
-                          "Historia obsługi pojazdu", QKeySequence("Ctrl+V"), false,
-                          [dmf](RegisterView &view) {
+        d.actions.append({.kind = ActionKind::Custom,
+                          .name = "actViewCar",
+                          .caption = "Da&ne pojazdu",
+                          .hint = "Historia obsługi pojazdu",
+                          .shortcut = QKeySequence("Ctrl+V"),
+                          .run = [dmf](RegisterView &view) {
                               TViewCarInfo window(dmf, &view);
                               window.exec();
                           }});
         d.toolbar << "-"
                   << "actViewCar";
-        d.menu = kNavigationNames + QStringList {"-",
-                                                 "actSearch",
-                                                 "-",
-                                                 add,
-                                                 edit,
-                                                 "DataSetPost1",
-                                                 "DataSetCancel1",
-                                                 "DataSetRefresh1"};
+        d.menu = kNavigationNames
+                 + QStringList {"-", "actSearch", "-", add, edit, "DataSetPost1",
+                                "DataSetCancel1", "DataSetRefresh1"};
         break;
     case VehicleList::CustomerVehicles:
         d.objectName = "PojazdyKlienta";
@@ -129,22 +123,26 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
 QList<EditField> vehicleFields(TdmfKontrahenci *dmf)
 {
     return {
-        {EditField::Lookup,
-         "Marka:",
-         "P_M_ID",
-         "lcmbxMarka",
-         {},
-         {},
-         dmf->qryMarki(),
-         "M_NAZWA",
-         "M_ID"},
-        {EditField::Line, "Model:", "P_MODEL", "edtModel"},
-        {EditField::Line, "Rok produkcji:", "P_ROK_PROD", "edtRokProd"},
-        {EditField::Line, "Pojemność silnika:", "P_SILNIK", "edtPojemnoscSilnika"},
-        {EditField::Line, "Nr rejestracyjny:", "P_NR_REJ", "edtNrRejestracyjny"},
-        {EditField::Line, "Nr silnika:", "P_NR_SILNIKA", "edtNrSilnika"},
-        {EditField::Line, "Nr nadwozia:", "P_NR_NADWOZIA", "edtNrNadwizia"},
-        {EditField::Check, "Samochód ciężarowy", "P_F_CIEZAROWY", "chkSamCiezarowy"},
+        {.kind = EditField::Lookup,
+         .label = "Marka:",
+         .field = "P_M_ID",
+         .objectName = "lcmbxMarka",
+         .list = dmf->qryMarki(),
+         .listField = "M_NAZWA",
+         .keyField = "M_ID"},
+        {.label = "Model:", .field = "P_MODEL", .objectName = "edtModel"},
+        {.label = "Rok produkcji:", .field = "P_ROK_PROD", .objectName = "edtRokProd"},
+        {.label = "Pojemność silnika:",
+         .field = "P_SILNIK",
+         .objectName = "edtPojemnoscSilnika"},
+        {.label = "Nr rejestracyjny:", .field = "P_NR_REJ", .objectName = "edtNrRejestracyjny"},
+        {.label = "Nr silnika:", .field = "P_NR_SILNIKA", .objectName = "edtNrSilnika"},
+        // "Nadwizia" is the box's own object name: kept on purpose.
+        {.label = "Nr nadwozia:", .field = "P_NR_NADWOZIA", .objectName = "edtNrNadwizia"},
+        {.kind = EditField::Check,
+         .label = "Samochód ciężarowy",
+         .field = "P_F_CIEZAROWY",
+         .objectName = "chkSamCiezarowy"},
     };
 }
 
@@ -163,9 +161,8 @@ TPojazdy::TPojazdy(TdmfKontrahenci *dmf, QWidget *parent)
     dmf->qryKontrahPojazdow()->open();
 }
 
-VehicleDialog::VehicleDialog(Dataset *vehicles, const QString &objectName, const QString &caption,
-                             const QList<EditField> &fields, QWidget *parent)
-    : EditDialog(vehicles, objectName, caption, fields, parent)
+VehicleDialog::VehicleDialog(Dataset *vehicles, const EditDialogDecl &decl, QWidget *parent)
+    : EditDialog(vehicles, decl, parent)
 {
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setMinimumWidth(220);
@@ -187,7 +184,9 @@ void VehicleDialog::done(int result)
 }
 
 TPojazd::TPojazd(TdmfKontrahenci *dmf, QWidget *parent)
-    : VehicleDialog(dmf->qryPojazdy(), "Pojazd", "Pojazd", vehicleFields(dmf), parent)
+    : VehicleDialog(dmf->qryPojazdy(),
+                    {.objectName = "Pojazd", .caption = "Pojazd", .fields = vehicleFields(dmf)},
+                    parent)
     , m_dmf(dmf)
     , m_ownerBinder(new Binder(dmf->qryKontrahPojazdow(), this))
 {
@@ -196,24 +195,12 @@ TPojazd::TPojazd(TdmfKontrahenci *dmf, QWidget *parent)
     openIfClosed(*dmf->qryMarki());
 
     // The owner is shown by name and changed only through the lookup.
-    auto *row = new QWidget(this);
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    auto *owner = new QLineEdit(row);
-    owner->setObjectName("edtKlient");
-    owner->setFocusPolicy(Qt::ClickFocus);
-    m_ownerBinder->bind(owner, "clc_klient");
-    setInfoColour(owner);
-    auto *choose = new QToolButton(row);
-    choose->setObjectName("btnKlienci");
-    choose->setText("...");
-    choose->setToolTip("Wybierz klienta");
-    rowLayout->addWidget(owner);
-    rowLayout->addWidget(choose);
-    auto *label = new QLabel("Klient:", this);
-    label->setBuddy(choose);
-    formLayout()->addRow(label, row);
-    connect(choose, &QToolButton::clicked, this, &TPojazd::chooseOwner);
+    PickerRow *owner = addPickerRow(formLayout(), {.label = "Klient:",
+                                                   .boxName = "edtKlient",
+                                                   .buttonName = "btnKlienci",
+                                                   .hint = "Wybierz klienta"});
+    m_ownerBinder->bind(owner->box(), "clc_klient");
+    connect(owner, &PickerRow::pickRequested, this, &TPojazd::chooseOwner);
     // Unlike the other dialogs this one may be made larger.
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
 }
@@ -233,7 +220,10 @@ void TPojazd::chooseOwner()
 }
 
 TPojazdKlienta::TPojazdKlienta(TdmfKontrahenci *dmf, QWidget *parent)
-    : VehicleDialog(dmf->qryPojazdyKontrah(), "PojazdKlienta", "Pojazd klienta", vehicleFields(dmf),
+    : VehicleDialog(dmf->qryPojazdyKontrah(),
+                    {.objectName = "PojazdKlienta",
+                     .caption = "Pojazd klienta",
+                     .fields = vehicleFields(dmf)},
                     parent)
 {
     openIfClosed(*dmf->qryMarki());
@@ -251,23 +241,20 @@ TPojazdyKlienta::TPojazdyKlienta(TdmfKontrahenci *dmf, QWidget *parent)
     m_view = new RegisterView(vehiclesDecl(dmf, VehicleList::CustomerVehicles),
                               dmf->qryPojazdyKontrah(), nullptr, this);
     layout->addWidget(m_view);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *close = new QPushButton("&Zamknij", this);
-    close->setObjectName("btnZamknij");
-    buttons->addWidget(close);
-    buttons->addSpacing(6);
-    layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->setContentsMargins(0, 0, 6, 0);
+    addDialogButton(buttons, {.caption = "&Zamknij",
+                              .objectName = "btnZamknij",
+                              .role = QDialogButtonBox::RejectRole});
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     resize(m_view->decl().clientSize);
 }
 
 TPojazdyKlientaLW::TPojazdyKlientaLW(TdmfKontrahenci *dmf, QWidget *parent)
-    : LookupWindow(vehiclesDecl(dmf, VehicleList::Lookup), dmf->qryPojazdy(), parent, "&Wybierz",
-                   "&Anuluj")
+    : LookupWindow(vehiclesDecl(dmf, VehicleList::Lookup), dmf->qryPojazdy(), parent,
+                   kSelectAndCloseButtons)
 {
-    chooseButton()->setObjectName("btnSelectAndClose");
-    cancelButton()->setObjectName("btnCancelAndClose");
     openIfClosed(*dmf->qryPojazdy());
     openIfClosed(*dmf->qryKontrahPojazdow());
 }
@@ -285,14 +272,19 @@ void ShowCustomerVehicles(QWidget *caller, TdmfKontrahenci *dmf)
     window.exec();
 }
 
-bool PickVehicle(QWidget *caller, TdmfKontrahenci *dmf, int vehicleKey)
+std::optional<PickedVehicle> PickVehicle(QWidget *caller, TdmfKontrahenci *dmf, int vehicleKey)
 {
     TPojazdyKlientaLW lookup(dmf, caller);
     lookup.preselectVehicle(vehicleKey);
     // The pick is wider than the windows it serves: it opens in the middle of the screen.
     if (const QScreen *screen = lookup.screen())
         lookup.move(screen->availableGeometry().center() - lookup.rect().center());
-    return lookup.exec() == QDialog::Accepted;
+    const Dataset &vehicles = *dmf->qryPojazdy();
+    if (lookup.exec() != QDialog::Accepted || vehicles.isNull("P_ID"))
+        return std::nullopt;
+    return PickedVehicle {.key = vehicles.value("P_ID").toInt(),
+                          .plateNumber = vehicles.text("P_NR_REJ"),
+                          .ownerKey = vehicles.value("P_K_ID").toInt()};
 }
 
 } // namespace garo

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/config.h"
-#include "data/editdialog.h"
-#include "data/lookupwindow.h"
-#include "data/registerview.h"
+#include "ui/editdialog.h"
+#include "ui/lookupwindow.h"
+#include "ui/registerview.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -33,8 +33,7 @@ class VehicleDialog : public EditDialog
 {
     Q_OBJECT
 public:
-    VehicleDialog(Dataset *vehicles, const QString &objectName, const QString &caption,
-                  const QList<EditField> &fields, QWidget *parent);
+    VehicleDialog(Dataset *vehicles, const EditDialogDecl &decl, QWidget *parent);
     void done(int result) override;
 };
 
@@ -87,10 +86,5 @@ public:
 
 // Shows the vehicles of `dmf`'s current customer modally, to add, edit and delete them.
 void ShowCustomerVehicles(QWidget *caller, TdmfKontrahenci *dmf);
-
-// Shows the vehicle lookup on `dmf`'s qryPojazdy, opened on the vehicle `vehicleKey` (0 for
-// none). True when the user chose: qryPojazdy then stands on the chosen vehicle (read P_ID)
-// and qryKontrahPojazdow on its owner.
-bool PickVehicle(QWidget *caller, TdmfKontrahenci *dmf, int vehicleKey);
 
 } // namespace garo

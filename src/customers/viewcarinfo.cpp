@@ -2,10 +2,10 @@
 
 #include "dmfkontrahenci.h"
 
-#include "data/binder.h"
-#include "data/editdialog.h"
+#include "ui/binder.h"
+#include "ui/editdialog.h"
 #include "data/messages.h"
-#include "data/registerview.h"
+#include "ui/registerview.h"
 #include "reports/historyprint.h"
 
 #include <QCheckBox>

@@ -2,21 +2,39 @@
 
 #include "errors.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QStringList>
+#include <QDebug>
+
+#include <utility>
 
 namespace garo {
 
-static Messages *g_installed = nullptr;
+namespace {
+
+// Nobody to show a box to: the message is logged, and a question is answered No.
+class LoggedMessages : public Messages
+{
+public:
+    bool show(Icon, const QString &caption, const QString &text, bool question) override
+    {
+        qWarning().noquote() << caption + QStringLiteral(": ") + text;
+        return !question;
+    }
+};
+
+Messages *g_installed = nullptr;
+
+} // namespace
 
 Messages &Messages::instance()
 {
-    static BoxMessages boxes;
-    return g_installed ? *g_installed : boxes;
+    static LoggedMessages logged;
+    return g_installed ? *g_installed : logged;
 }
 
-void Messages::install(Messages *messages) { g_installed = messages; }
+Messages *Messages::install(Messages *messages)
+{
+    return std::exchange(g_installed, messages);
+}
 
 void reportException(std::exception_ptr error)
 {
@@ -29,42 +47,6 @@ void reportException(std::exception_ptr error)
     } catch (...) {
         messages().generalError(QStringLiteral("Nieznany błąd"));
     }
-}
-
-bool BoxMessages::show(Icon icon, const QString &caption, const QString &text, bool question)
-{
-    QMessageBox::Icon boxIcon = QMessageBox::Information;
-    switch (icon) {
-    case Icon::Question: boxIcon = QMessageBox::Question; break;
-    case Icon::Warning: boxIcon = QMessageBox::Warning; break;
-    case Icon::Error: boxIcon = QMessageBox::Critical; break;
-    case Icon::Information: boxIcon = QMessageBox::Information; break;
-    }
-    QWidget *owner = QApplication::activeWindow();
-    QMessageBox box(boxIcon, caption, text,
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
-    // Without a window of ours to stand on (at start, over the splash) it must stay in sight.
-    if (!owner)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (question)
-        box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == (question ? QMessageBox::Yes : QMessageBox::Ok);
-}
-
-QStringList ScriptedMessages::texts() const
-{
-    QStringList out;
-    for (const Shown &s : m_shown)
-        out << s.text;
-    return out;
-}
-
-bool ScriptedMessages::show(Icon icon, const QString &caption, const QString &text, bool question)
-{
-    m_shown.append({icon, caption, text});
-    if (!question)
-        return true;
-    return m_answers.isEmpty() ? m_default : m_answers.takeFirst();
 }
 
 } // namespace garo

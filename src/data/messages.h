@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <exception>
 
@@ -32,9 +31,12 @@ public:
     // The general error box: an error no handler caught, with its own text.
     void generalError(const QString &text) { show(Icon::Error, kAppTitle, text, false); }
 
+    // The installed implementation: the program installs its message boxes at start, a test
+    // its scripted stand-in. With none installed a box cannot be shown: the text goes to the
+    // log and a question is answered No, so nothing is done on a guess.
     static Messages &instance();
-    // Installs `messages` (not owned) in place of the QMessageBox one; nullptr restores it.
-    static void install(Messages *messages);
+    // Installs `messages` (not owned); nullptr removes it. Returns the one it replaces.
+    static Messages *install(Messages *messages);
 };
 
 inline Messages &messages() { return Messages::instance(); }
@@ -53,41 +55,5 @@ void guarded(Action &&action)
         reportException(std::current_exception());
     }
 }
-
-// Message boxes on screen, with Tak/Nie buttons.
-class BoxMessages : public Messages
-{
-public:
-    bool show(Icon icon, const QString &caption, const QString &text, bool question) override;
-};
-
-// For tests: answers questions from a queue (Yes when the queue is empty, unless told
-// otherwise) and records every box.
-class ScriptedMessages : public Messages
-{
-public:
-    struct Shown
-    {
-        Icon icon;
-        QString caption;
-        QString text;
-    };
-
-    ScriptedMessages() { install(this); }
-    ~ScriptedMessages() override { install(nullptr); }
-
-    void answer(bool yes) { m_answers.append(yes); }
-    void setDefaultAnswer(bool yes) { m_default = yes; }
-    const QList<Shown> &shown() const { return m_shown; }
-    QStringList texts() const;
-    void clear() { m_shown.clear(); }
-
-    bool show(Icon icon, const QString &caption, const QString &text, bool question) override;
-
-private:
-    QList<bool> m_answers;
-    QList<Shown> m_shown;
-    bool m_default = true;
-};
 
 } // namespace garo

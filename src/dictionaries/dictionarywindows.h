@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/registerview.h"
+#include "ui/menuentry.h"
+#include "ui/registerview.h"
 
 #include <QSqlDatabase>
 
@@ -65,5 +66,8 @@ class TOstNrFakt : public DictionaryWindow
 public:
     explicit TOstNrFakt(const QSqlDatabase &db, QWidget *parent = nullptr);
 };
+
+// The main menu's items of the mechanics, the four dictionaries and the invoice numbering.
+QList<MenuEntry> dictionaryMenuEntries();
 
 } // namespace garo

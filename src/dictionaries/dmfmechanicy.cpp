@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/rules.h"
+#include "ui/errorrules.h"
 
 namespace garo {
 

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/messages.h"
+#include "ui/errorrules.h"
 
 #include <QLocale>
 
@@ -11,13 +12,23 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
     : QObject(parent)
 {
     setObjectName("dmfSlowniki");
-    m_qryJM = dictionary(db, "qryJM", "SELECT *\nFROM jednostki_miary", "jednostki_miary", "JM_ID",
-                         "g_jednostki_miary", "Jednostka miary", "jednostki miary");
+    m_qryJM = dictionary(db, {.name = "qryJM",
+                              .sql = "SELECT *\nFROM jednostki_miary",
+                              .table = "jednostki_miary",
+                              .key = "JM_ID",
+                              .generator = "g_jednostki_miary",
+                              .postName = "Jednostka miary",
+                              .deleteName = "jednostki miary"});
     m_qryJM->addField("JM_SKROT").setLabel("Skrót").setRequired(true);
     m_qryJM->addField("JM_NAZWA").setLabel("Nazwa").setRequired(true);
 
-    m_qryStVAT = dictionary(db, "qryStVAT", "SELECT *\nFROM stawki_vat", "stawki_vat", "SVAT_ID",
-                            "g_stawki_vat", "Stawka VAT", "stawki VAT");
+    m_qryStVAT = dictionary(db, {.name = "qryStVAT",
+                                 .sql = "SELECT *\nFROM stawki_vat",
+                                 .table = "stawki_vat",
+                                 .key = "SVAT_ID",
+                                 .generator = "g_stawki_vat",
+                                 .postName = "Stawka VAT",
+                                 .deleteName = "stawki VAT"});
     m_qryStVAT->addField("SVAT_KOD").setLabel("Kod").setRequired(true);
     m_qryStVAT->addField("SVAT_WARTOSC")
         .setLabel("Wartość")
@@ -37,13 +48,23 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
                         .arg(QLocale(QLocale::Polish).toString(rate, 'g', 15)));
     });
 
-    m_qryMP = dictionary(db, "qryMP", "SELECT *\nFROM marki", "marki", "M_ID", "g_marki",
-                         "Marka pojazdu", "marki pojazdu");
+    m_qryMP = dictionary(db, {.name = "qryMP",
+                              .sql = "SELECT *\nFROM marki",
+                              .table = "marki",
+                              .key = "M_ID",
+                              .generator = "g_marki",
+                              .postName = "Marka pojazdu",
+                              .deleteName = "marki pojazdu"});
     m_qryMP->addField("M_NAZWA").setLabel("Nazwa").setRequired(true);
 
-    m_qryPktUs = dictionary(db, "qryPktUs", "SELECT\n   pus_id\n ,pus_nazwa\nFROM punkty_uslugowe",
-                            "punkty_uslugowe", "PUS_ID", "g_punkty_uslugowe", "Punkt usługowy",
-                            "punktu usługowego");
+    m_qryPktUs = dictionary(db, {.name = "qryPktUs",
+                                 .sql = "SELECT\n   pus_id\n ,pus_nazwa\n"
+                                        "FROM punkty_uslugowe",
+                                 .table = "punkty_uslugowe",
+                                 .key = "PUS_ID",
+                                 .generator = "g_punkty_uslugowe",
+                                 .postName = "Punkt usługowy",
+                                 .deleteName = "punktu usługowego"});
     m_qryPktUs->addField("PUS_NAZWA").setLabel("Nazwa").setRequired(true);
     m_qryPktUs->setSort("PUS_NAZWA", Qt::AscendingOrder);
 
@@ -77,19 +98,17 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
     agn.setPostErrorHandler(&TdmfSlowniki::ostNrFaktPostError);
 }
 
-Dataset *TdmfSlowniki::dictionary(const QSqlDatabase &db, const QString &name, const QString &sql,
-                                  const QString &table, const QString &key,
-                                  const QString &generator, const QString &postName,
-                                  const QString &deleteName)
+Dataset *TdmfSlowniki::dictionary(const QSqlDatabase &db, const DictionaryQuery &decl)
 {
-    auto *q = new Dataset(db, sql, this);
-    q->setObjectName(name);
-    q->addField(key).setRequired(true);
-    q->setUpdateTable(table, key);
-    q->setAfterInsert(
-        [key, generator](Dataset &ds) { ds.setValue(key, nextKey(generator, ds.database())); });
-    q->setPostErrorHandler(postErrorRule(postName));
-    q->setDeleteErrorHandler(deleteErrorRule(deleteName));
+    auto *q = new Dataset(db, decl.sql, this);
+    q->setObjectName(decl.name);
+    q->addField(decl.key).setRequired(true);
+    q->setUpdateTable(decl.table, decl.key);
+    q->setAfterInsert([key = decl.key, generator = decl.generator](Dataset &ds) {
+        ds.setValue(key, nextKey(generator, ds.database()));
+    });
+    q->setPostErrorHandler(postErrorRule(decl.postName));
+    q->setDeleteErrorHandler(deleteErrorRule(decl.deleteName));
     return q;
 }
 

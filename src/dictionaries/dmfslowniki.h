@@ -24,9 +24,18 @@ public:
     static Dataset::ErrorAction ostNrFaktPostError(Dataset &ds, const Error &error);
 
 private:
-    Dataset *dictionary(const QSqlDatabase &db, const QString &name, const QString &sql,
-                        const QString &table, const QString &key, const QString &generator,
-                        const QString &postName, const QString &deleteName);
+    // One dictionary's query, edited through generated statements on its table.
+    struct DictionaryQuery
+    {
+        QString name; // the query's object name
+        QString sql;
+        QString table;
+        QString key; // the key column, filled from `generator` in new rows
+        QString generator;
+        QString postName; // the record's name in the duplicate-key message
+        QString deleteName; // and in the genitive, in the refused-delete message
+    };
+    Dataset *dictionary(const QSqlDatabase &db, const DictionaryQuery &decl);
 
     Dataset *m_qryJM;
     Dataset *m_qryStVAT;

@@ -8,53 +8,58 @@ namespace garo {
 
 static RegisterDecl mechanicsDecl()
 {
-    const QColor tooltip = QPalette().color(QPalette::ToolTipBase);
-    const Qt::Alignment centred = Qt::AlignCenter;
-    RegisterDecl d;
-    d.objectName = "Mechanicy";
-    d.caption = "Mechanicy";
-    d.clientSize = QSize(649, 426);
-    d.keyField = "MCH_ID";
-    d.columns = {
-        {"Imię", "MCH_IMIE", Qt::AlignLeft | Qt::AlignVCenter, true, tooltip, centred},
-        {"Nazwisko", "MCH_NAZWISKO", Qt::AlignLeft | Qt::AlignVCenter, true, tooltip, centred},
-        {"Aktywny", "clc_f_aktywny", centred, true, tooltip, centred},
-        {"Nr sys.", "MCH_ID", Qt::AlignRight | Qt::AlignVCenter, true, tooltip, centred},
+    // The grid only shows: read-only columns on the tooltip colour, their titles centred.
+    const auto shown = [](const QString &title, const QString &field, Qt::Alignment alignment) {
+        return GridColumn {.title = title,
+                           .field = field,
+                           .alignment = alignment,
+                           .readOnly = true,
+                           .background = QPalette().color(QPalette::ToolTipBase),
+                           .titleAlignment = kAlignCentre};
     };
-    d.menuTitle = "&Mechanicy";
-    d.menuGroup = 10;
-    d.actions = {
-        {ActionKind::First, {}, {}, "Pierwszy "},
-        {ActionKind::Prior, {}, {}, "Poprzedni"},
-        {ActionKind::Next, {}, {}, "Następny "},
-        {ActionKind::Last, {}, {}, "Ostatni"},
-        {ActionKind::Add, "actDodajMechanika", {}, "Dodaj nowego mechanika"},
-        {ActionKind::Edit, "actPoprawMechanika", {}, "Popraw dane mechanika"},
-        {ActionKind::Delete, {}, {}, "Usuń mechanika"},
-        {ActionKind::Post, {}, {}, "Zapisz do bazy danych"},
-        {ActionKind::Cancel, {}, {}, "Anuluj"},
-        {ActionKind::Refresh, {}, {}, "Odśwież"},
-        {ActionKind::Search, {}, {}, "Szukaj wg zadanej frazy"},
+    return {
+        .objectName = "Mechanicy",
+        .caption = "Mechanicy",
+        .clientSize = QSize(649, 426),
+        .keyField = "MCH_ID",
+        .columns = {shown("Imię", "MCH_IMIE", kAlignLeft),
+                    shown("Nazwisko", "MCH_NAZWISKO", kAlignLeft),
+                    shown("Aktywny", "clc_f_aktywny", kAlignCentre),
+                    shown("Nr sys.", "MCH_ID", kAlignRight)},
+        .menuTitle = "&Mechanicy",
+        .menuGroup = 10,
+        .actions = {
+            // "Pierwszy " and "Następny " end in a blank: the register's own hints, kept on
+            // purpose.
+            {.kind = ActionKind::First, .hint = "Pierwszy "},
+            {.kind = ActionKind::Prior, .hint = "Poprzedni"},
+            {.kind = ActionKind::Next, .hint = "Następny "},
+            {.kind = ActionKind::Last, .hint = "Ostatni"},
+            {.kind = ActionKind::Add,
+             .name = "actDodajMechanika",
+             .hint = "Dodaj nowego mechanika"},
+            {.kind = ActionKind::Edit,
+             .name = "actPoprawMechanika",
+             .hint = "Popraw dane mechanika"},
+            {.kind = ActionKind::Delete, .hint = "Usuń mechanika"},
+            {.kind = ActionKind::Post, .hint = "Zapisz do bazy danych"},
+            {.kind = ActionKind::Cancel, .hint = "Anuluj"},
+            {.kind = ActionKind::Refresh, .hint = "Odśwież"},
+            {.kind = ActionKind::Search, .hint = "Szukaj wg zadanej frazy"},
+        },
+        .toolbar = kNavigationNames
+                   + QStringList {"-", "actDodajMechanika", "actPoprawMechanika", "DataSetDelete1",
+                                  "DataSetRefresh1", "-", "actSearch"},
+        .menu = kNavigationNames
+                + QStringList {"-", "actSearch", "-", "actDodajMechanika", "actPoprawMechanika",
+                               "DataSetDelete1", "DataSetPost1", "DataSetCancel1",
+                               "DataSetRefresh1"},
+        .editor =
+            [](RegisterView &view) {
+                TdlgMechanik dialog(static_cast<TMechanicy &>(view).dmfMechanicy(), &view);
+                dialog.exec();
+            },
     };
-    d.toolbar = kNavigationNames
-        + QStringList {
-            "-", "actDodajMechanika", "actPoprawMechanika", "DataSetDelete1", "DataSetRefresh1",
-            "-", "actSearch"};
-    d.menu = kNavigationNames
-        + QStringList {"-",
-                       "actSearch",
-                       "-",
-                       "actDodajMechanika",
-                       "actPoprawMechanika",
-                       "DataSetDelete1",
-                       "DataSetPost1",
-                       "DataSetCancel1",
-                       "DataSetRefresh1"};
-    d.editor = [](RegisterView &view) {
-        TdlgMechanik dialog(static_cast<TMechanicy &>(view).dmfMechanicy(), &view);
-        dialog.exec();
-    };
-    return d;
 }
 
 TMechanicy::TMechanicy(const QSqlDatabase &db, QWidget *parent)
@@ -70,15 +75,29 @@ TMechanicy::TMechanicy(TdmfMechanicy *dmf, QWidget *parent)
 }
 
 TdlgMechanik::TdlgMechanik(TdmfMechanicy *dmf, QWidget *parent)
-    : EditDialog(
-        dmf->qryMechanicy(), "dlgMechanik", "Mechanik",
-        {
-            {EditField::Line, "Imię:", "MCH_IMIE", "edtImie", "Imię mechanika"},
-            {EditField::Line, "Nazwisko:", "MCH_NAZWISKO", "edtNazwisko", "Nazwisko mechanika"},
-            {EditField::Check, "Aktywny", "MCH_F_AKTYWNY", "chkAktywny",
-             "Czy mechanikowi można przydzielać zadania"},
-        },
-        parent, "Zapisz", "Anuluj")
+    : EditDialog(dmf->qryMechanicy(),
+                 {
+                     .objectName = "dlgMechanik",
+                     .caption = "Mechanik",
+                     .fields = {
+                         {.label = "Imię:",
+                          .field = "MCH_IMIE",
+                          .objectName = "edtImie",
+                          .hint = "Imię mechanika"},
+                         {.label = "Nazwisko:",
+                          .field = "MCH_NAZWISKO",
+                          .objectName = "edtNazwisko",
+                          .hint = "Nazwisko mechanika"},
+                         {.kind = EditField::Check,
+                          .label = "Aktywny",
+                          .field = "MCH_F_AKTYWNY",
+                          .objectName = "chkAktywny",
+                          .hint = "Czy mechanikowi można przydzielać zadania"},
+                     },
+                     .saveCaption = "Zapisz",
+                     .cancelCaption = "Anuluj",
+                 },
+                 parent)
 {
 }
 

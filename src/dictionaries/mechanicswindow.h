@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/editdialog.h"
-#include "data/registerview.h"
+#include "ui/editdialog.h"
+#include "ui/registerview.h"
 
 #include <QSqlDatabase>
 

@@ -5,6 +5,7 @@
 #include "data/numbering.h"
 #include "data/rules.h"
 #include "data/transaction.h"
+#include "ui/errorrules.h"
 #include "invoicing/vatratelabel.h"
 
 #include <span>

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/messages.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -91,7 +92,7 @@ void TestApplication::editActionsFollowTheFocusedBox()
 {
     ScriptedMessages messages;
     QTemporaryDir dir;
-    TMain main(Config(dir.path()));
+    TMain main(Config(dir.path()), QSqlDatabase());
     auto *edit = new QLineEdit("Kowalski", &main);
     edit->show();
     main.show();

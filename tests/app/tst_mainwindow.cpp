@@ -1,16 +1,13 @@
 #include "app/mainwindow.h"
-#include "data/messages.h"
-#include "data/registerview.h"
-#include "testdb.h"
+#include "data/errors.h"
+#include "ui/registerview.h"
+#include "windowtest.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QTemporaryDir>
-#include <QtTest>
 
 using namespace garo;
 
@@ -31,48 +28,33 @@ private slots:
     void windowActionsFollowChildren();
     void userManualMissing();
     void aboutBox();
+    void menuTable();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<test::TestDatabase> m_db;
-    std::unique_ptr<TMain> m_main;
+    test::WindowFixture m_f;
+    TMain *m_main = nullptr;
 };
 
 static QStringList topMenus(QMainWindow *window)
 {
-    QStringList out;
-    for (QAction *a : window->menuBar()->actions())
-        out << a->text();
-    return out;
+    return test::actionTexts(window->menuBar()->actions());
 }
 
 static QStringList menuTexts(const QMenu *menu)
 {
-    QStringList out;
-    for (QAction *a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
+    return test::actionTexts(menu->actions());
 }
 
 void TestMainWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
     // The main window reads the workshop's own record key when it is made.
-    QFile ini(m_dir->filePath("garo.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[parameters]\nk_ua_id=1\n");
-    ini.close();
-    m_db = std::make_unique<test::TestDatabase>();
-    m_main = std::make_unique<TMain>(Config(m_dir->path()));
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    m_f.start();
+    m_main = m_f.show(new TMain(m_f.config(), m_f.db->db()));
 }
 
 void TestMainWindow::cleanup()
 {
-    m_main.reset();
-    m_db.reset();
-    m_dir.reset();
+    m_f.stop();
 }
 
 void TestMainWindow::frame()
@@ -134,7 +116,7 @@ void TestMainWindow::everyClosePathAsks()
     else if (path == "close box")
         m_main->close();
     else
-        QTest::keyClick(m_main.get(), Qt::Key_F4, Qt::AltModifier);
+        QTest::keyClick(m_main, Qt::Key_F4, Qt::AltModifier);
     // On the offscreen platform no window manager turns Alt+F4 into a close request.
     if (path == "Alt+F4" && messages.shown().isEmpty())
         QSKIP("Alt+F4 belongs to the window manager");
@@ -190,7 +172,7 @@ void TestMainWindow::registersOpenOnceAndComeBack()
     QCOMPARE(sub->windowTitle(), caption);
     QCOMPARE(sub->isMaximized(), maximised);
     // The window's own menu stands between "Ustawienia" and "Okno" while it is active.
-    QCOMPARE(topMenus(m_main.get()), QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki",
+    QCOMPARE(topMenus(m_main), QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki",
                                                   "Ustawienia", menu, "Okno", "Pomoc"}));
 
     sub->showMinimized();
@@ -201,7 +183,7 @@ void TestMainWindow::registersOpenOnceAndComeBack()
 
     sub->close();
     QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
-    QCOMPARE(topMenus(m_main.get()).size(), 7);
+    QCOMPARE(topMenus(m_main).size(), 7);
     open->trigger();
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
     QVERIFY(m_main->mdiArea()->currentSubWindow() != sub);
@@ -211,11 +193,11 @@ void TestMainWindow::childMenuFollowsActiveWindow()
 {
     m_main->action("actMarki")->trigger();
     m_main->action("actPktUs")->trigger();
-    QVERIFY(topMenus(m_main.get()).contains("Punkty &obsługowe"));
-    QVERIFY(!topMenus(m_main.get()).contains("&Marki pojazdów"));
+    QVERIFY(topMenus(m_main).contains("Punkty &obsługowe"));
+    QVERIFY(!topMenus(m_main).contains("&Marki pojazdów"));
     m_main->mdiArea()->activatePreviousSubWindow();
-    QVERIFY(topMenus(m_main.get()).contains("&Marki pojazdów"));
-    QVERIFY(!topMenus(m_main.get()).contains("Punkty &obsługowe"));
+    QVERIFY(topMenus(m_main).contains("&Marki pojazdów"));
+    QVERIFY(!topMenus(m_main).contains("Punkty &obsługowe"));
 }
 
 void TestMainWindow::windowActionsFollowChildren()
@@ -235,18 +217,52 @@ void TestMainWindow::userManualMissing()
     QCOMPARE(messages.shown().size(), 1);
     QCOMPARE(messages.shown()[0].caption, "Błąd");
     QCOMPARE(messages.shown()[0].text, "Nie znaleziono pliku pomocy. \rPlik pomocy: "
-                                           + m_dir->path() + "/garo.chm.");
+                                           + m_f.db->folder() + "/garo.chm.");
 }
 
 void TestMainWindow::aboutBox()
 {
-    TAboutBox box(m_main.get());
+    TAboutBox box(m_main);
     QCOMPARE(box.windowTitle(), "O programie");
     QCOMPARE(box.size(), QSize(258, 195));
     bool textFound = false;
     for (QLabel *l : box.findChildren<QLabel *>())
         textFound |= l->text() == "Program wspomagający prowadzenie warsztatu samochodowego.";
     QVERIFY(textFound);
+}
+
+void TestMainWindow::menuTable()
+{
+    const QList<MenuEntry> entries = {
+        {.menu = "Warsztat", .name = "actNic", .caption = "&Nic"},
+        {.menu = "Ustawienia/&Słowniki",
+         .name = "actOkno",
+         .caption = "&Okno",
+         .hint = "Okno próbne",
+         .create = [](const WindowContext &) { return new QLabel("próbne"); },
+         .maximised = false,
+         .separatorBefore = true},
+    };
+    TMain main(m_f.config(), m_f.db->db(), entries);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QList<QAction *> top = main.menuBar()->actions();
+    QCOMPARE(menuTexts(top[2]->menu()), QStringList {"&Nic"});
+    QCOMPARE(menuTexts(top[4]->menu()->actions()[1]->menu()), QStringList({"-", "&Okno"}));
+    // An item whose window is not part of the program yet stands there disabled.
+    QVERIFY(!main.action("actNic")->isEnabled());
+    QAction *open = main.action("actOkno");
+    QCOMPARE(open->property("category").toString(), "Ustawienia");
+    QCOMPARE(open->toolTip(), "Okno próbne");
+    open->trigger();
+    QMdiSubWindow *sub = main.mdiArea()->currentSubWindow();
+    QVERIFY(sub);
+    QVERIFY(!sub->isMaximized());
+    QCOMPARE(qobject_cast<QLabel *>(sub->widget())->text(), "próbne");
+
+    // An entry naming a menu the main menu does not have is a mistake found at once.
+    const QList<MenuEntry> wrong = {{.menu = "Kartoteka", .name = "actX", .caption = "&X"}};
+    QVERIFY_THROWS_EXCEPTION(Error, TMain(m_f.config(), m_f.db->db(), wrong));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,6 @@
 #include "app/dmfdb.h"
 #include "data/connection.h"
-#include "data/messages.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QDir>

@@ -3,58 +3,17 @@
 #include "catalogue/cataloguewindows.h"
 #include "customers/dmfkontrahenci.h"
 #include "data/errors.h"
-#include "data/messages.h"
-#include "testdb.h"
+#include "windowtest.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
-#include <QtTest>
 
 using namespace garo;
-
-namespace {
-
-// Runs `act` on the modal window of type W that the next exec() shows; a window of another
-// type is closed unread. `act` must close the window whatever happens, so the checks are
-// made after exec() returned, on what `act` recorded.
-template<typename W> void onModal(std::function<void(W *)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget *window = QApplication::activeModalWidget();
-        if (auto *typed = qobject_cast<W *>(window))
-            act(typed);
-        else if (window)
-            window->close();
-    });
-}
-
-QStringList texts(const QList<QAction *> &actions)
-{
-    QStringList out;
-    for (QAction *a : actions)
-        out << (a->isSeparator()     ? QStringLiteral("-")
-                    : a->isEnabled() ? a->text()
-                                     : "!" + a->text());
-    return out;
-}
-
-QStringList headers(const RegisterView *view)
-{
-    QStringList out;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-        out << view->model()->headerData(c, Qt::Horizontal).toString();
-    return out;
-}
-
-} // namespace
+using test::onNextModal;
 
 class TestCatalogueWindows : public QObject
 {
@@ -62,8 +21,8 @@ class TestCatalogueWindows : public QObject
 private slots:
     void init();
     void cleanup();
-    void windows_data();
-    void windows();
+    void layout_data();
+    void layout();
     void oneModuleServesBothLookups();
     void newEntryThroughDialog_data();
     void newEntryThroughDialog();
@@ -75,51 +34,38 @@ private slots:
     void mainMenuOpensRegisters();
 
 private:
-    void writeIni(const QByteArray &defaults);
-    Config config() const { return Config(m_db->folder()); }
+    // garo.ini with the workshop's own record and the given defaults of new entries.
+    void writeIni(const QByteArray &defaults) const
+    {
+        m_f.writeIni(test::kUserRecordIni + "[defaults]\n" + defaults);
+    }
+    Config config() const { return m_f.config(); }
     std::unique_ptr<RegisterView> makeRegister(bool materials) const;
 
-    std::unique_ptr<test::TestDatabase> m_db;
-    std::unique_ptr<ScriptedMessages> m_messages;
+    test::WindowFixture m_f;
 };
 
 void TestCatalogueWindows::init()
 {
-    m_db = std::make_unique<test::TestDatabase>();
-    m_messages = std::make_unique<ScriptedMessages>();
+    m_f.start();
     writeIni("stawka_vat=1\njednostka_miary=1\n");
 }
 
 void TestCatalogueWindows::cleanup()
 {
-    QCOMPARE(m_messages->texts(), QStringList());
-    m_messages.reset();
-    m_db.reset();
-}
-
-void TestCatalogueWindows::writeIni(const QByteArray &defaults)
-{
-    QFile f(config().path());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[parameters]\nk_ua_id=1\n[defaults]\n" + defaults);
+    m_f.stop();
 }
 
 std::unique_ptr<RegisterView> TestCatalogueWindows::makeRegister(bool materials) const
 {
     if (materials)
-        return std::make_unique<TMatCze>(m_db->db(), config());
-    return std::make_unique<TCO>(m_db->db(), config());
+        return std::make_unique<TMatCze>(m_f.db->db(), config());
+    return std::make_unique<TCO>(m_f.db->db(), config());
 }
 
-void TestCatalogueWindows::windows_data()
+void TestCatalogueWindows::layout_data()
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("menuTitle");
-    QTest::addColumn<QStringList>("menu"); // "!": disabled; the window stands on its first row
-    QTest::addColumn<QStringList>("toolbar");
-    QTest::addColumn<QStringList>("columns");
-
+    QTest::addColumn<test::WindowLayout>("layout");
     const QStringList materialColumns
         = {"Kod",      "Nazwa",     "Cena",   "Jedn. miary", "St. VAT",
            "Dostawca", "Producent", "EAN 13", "Nr sys."};
@@ -132,41 +78,47 @@ void TestCatalogueWindows::windows_data()
     const QStringList materialToolbar
         = navigation + QStringList {"&Dodaj", "&Popraw", "&Usuń", "&Odśwież", "-", "&Szukaj"};
 
-    QTest::newRow("TMatCze") << "TMatCze"
-                             << "Materiały i części"
-                             << "M&ateriały i części" << materialMenu << materialToolbar
-                             << materialColumns;
-    QTest::newRow("TMatCzeLW") << "TMatCzeLW"
-                               << "Materiały i części "
-                               << "M&ateriały i części" << materialMenu << materialToolbar
-                               << materialColumns;
-    QTest::newRow("TCO") << "TCO"
-                         << "Czynności obsługowe"
-                         << "&Czynności obsługowe"
-                         << navigation + QStringList {"Szukaj", "-",        "Dod&aj",   "&Popraw",
-                                                      "&Usuń",  "!&Zapisz", "!&Anuluj", "Odś&wież"}
-                         << navigation
-            + QStringList {"Dod&aj", "&Popraw", "&Usuń", "Odś&wież", "-", "Szukaj"}
-                         << serviceColumns;
-    QTest::newRow("TCoLW") << "TCoLW"
-                           << "Czynności obsługowe"
-                           << "&Czynności obsługowe"
-                           << navigation
-            + QStringList {"&Dodaj", "&Popraw", "!&Usuń", "!&Zapisz", "!&Anuluj", "!&Odśwież"}
-                           << materialToolbar << serviceColumns;
+    QTest::newRow("TMatCze") << test::WindowLayout {
+        .caption = "Materiały i części",
+        .menuTitle = "M&ateriały i części",
+        .menu = materialMenu,
+        .toolbar = materialToolbar,
+        .columns = materialColumns,
+    };
+    QTest::newRow("TMatCzeLW") << test::WindowLayout {
+        .caption = "Materiały i części ",
+        .menuTitle = "M&ateriały i części",
+        .menu = materialMenu,
+        .toolbar = materialToolbar,
+        .columns = materialColumns,
+    };
+    QTest::newRow("TCO") << test::WindowLayout {
+        .caption = "Czynności obsługowe",
+        .menuTitle = "&Czynności obsługowe",
+        .menu = navigation
+            + QStringList {"Szukaj", "-", "Dod&aj", "&Popraw", "&Usuń", "!&Zapisz", "!&Anuluj",
+                           "Odś&wież"},
+        .toolbar = navigation
+            + QStringList {"Dod&aj", "&Popraw", "&Usuń", "Odś&wież", "-", "Szukaj"},
+        .columns = serviceColumns,
+    };
+    QTest::newRow("TCoLW") << test::WindowLayout {
+        .caption = "Czynności obsługowe",
+        .menuTitle = "&Czynności obsługowe",
+        .menu = navigation
+            + QStringList {"&Dodaj", "&Popraw", "!&Usuń", "!&Zapisz", "!&Anuluj", "!&Odśwież"},
+        .toolbar = materialToolbar,
+        .columns = serviceColumns,
+    };
 }
 
-void TestCatalogueWindows::windows()
+void TestCatalogueWindows::layout()
 {
-    QFETCH(QString, window);
-    QFETCH(QString, caption);
-    QFETCH(QString, menuTitle);
-    QFETCH(QStringList, menu);
-    QFETCH(QStringList, toolbar);
-    QFETCH(QStringList, columns);
+    QFETCH(test::WindowLayout, layout);
+    const QString window = QTest::currentDataTag();
 
-    TdmfAsortyment dmf(m_db->db(), config());
-    TdmfKontrahenci kontrahenci(m_db->db(), config());
+    TdmfAsortyment dmf(m_f.db->db(), config());
+    TdmfKontrahenci kontrahenci(m_f.db->db(), config());
     std::unique_ptr<QWidget> widget;
     RegisterView *view = nullptr;
     if (window == "TMatCze" || window == "TCO") {
@@ -191,19 +143,14 @@ void TestCatalogueWindows::windows()
     }
     widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
-
-    QCOMPARE(widget->windowTitle(), caption);
-    QCOMPARE(view->windowMenu()->title(), menuTitle);
-    QCOMPARE(texts(view->windowMenu()->actions()), menu);
-    QCOMPARE(texts(view->toolBar()->actions()), toolbar);
-    QCOMPARE(headers(view), columns);
+    test::checkLayout(widget.get(), layout);
 
     // One kind only, sorted by code, standing on the first row.
     Dataset &q = *view->dataset();
     const int kind = window.startsWith("TMat") ? 0 : 1;
     QCOMPARE(
         q.rowCount(),
-        m_db->scalar(QString("SELECT COUNT(*) FROM asortyment WHERE a_f_usluga = %1").arg(kind))
+        m_f.db->scalar(QString("SELECT COUNT(*) FROM asortyment WHERE a_f_usluga = %1").arg(kind))
             .toInt());
     for (int row = 0; row < q.rowCount(); ++row)
         QCOMPARE(q.value(row, q.fieldIndex("A_F_USLUGA")).toInt(), kind);
@@ -213,8 +160,8 @@ void TestCatalogueWindows::windows()
 
 void TestCatalogueWindows::oneModuleServesBothLookups()
 {
-    TdmfAsortyment dmf(m_db->db(), config());
-    TdmfKontrahenci kontrahenci(m_db->db(), config());
+    TdmfAsortyment dmf(m_f.db->db(), config());
+    TdmfKontrahenci kontrahenci(m_f.db->db(), config());
     Dataset &q = *dmf.qryAsortyment();
     struct Step
     {
@@ -230,7 +177,7 @@ void TestCatalogueWindows::oneModuleServesBothLookups()
         else
             lookup = std::make_unique<TCoLW>(&dmf);
         const int kind = step.materials ? 0 : 1;
-        onModal<LookupWindow>([&](LookupWindow *) {
+        onNextModal([&](QWidget *) {
             if (step.code.isEmpty()) {
                 lookup->cancelButton()->click();
             } else if (!q.locate("A_KOD", step.code)) {
@@ -243,8 +190,6 @@ void TestCatalogueWindows::oneModuleServesBothLookups()
                 // As a person does it: the first click selects, the second chooses.
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-                if (lookup->isVisible())
-                    lookup->reject();
             } else {
                 lookup->chooseButton()->click();
             }
@@ -278,8 +223,8 @@ void TestCatalogueWindows::newEntryThroughDialog()
 
     if (existing) {
         // A caller may hand a dialog a row of either kind: it is saved as the dialog's.
-        TdmfAsortyment dmf(m_db->db(), config());
-        TdmfKontrahenci kontrahenci(m_db->db(), config());
+        TdmfAsortyment dmf(m_f.db->db(), config());
+        TdmfKontrahenci kontrahenci(m_f.db->db(), config());
         dmf.showKind(materials ? AsortKind::Service : AsortKind::MaterialOrPart);
         Dataset &q = *dmf.qryAsortyment();
         const int key = q.value("A_ID").toInt();
@@ -291,7 +236,7 @@ void TestCatalogueWindows::newEntryThroughDialog()
             dialog = std::make_unique<TPozAsortCO>(&dmf);
         QVERIFY(dialog->save());
         const QString flag = "SELECT a_f_usluga FROM asortyment WHERE a_id = %1";
-        QCOMPARE(m_db->scalar(flag.arg(key)).toInt(), kind);
+        QCOMPARE(m_f.db->scalar(flag.arg(key)).toInt(), kind);
         return;
     }
 
@@ -303,7 +248,8 @@ void TestCatalogueWindows::newEntryThroughDialog()
 
     QStringList shown; // what the new entry showed before any typing
     QString caption;
-    onModal<TPozAsort>([&](TPozAsort *dialog) {
+    onNextModal([&](QWidget *dialog) {
+        QVERIFY(qobject_cast<TPozAsort *>(dialog));
         caption = dialog->windowTitle();
         auto *unit = dialog->findChild<QComboBox *>("cbxJM");
         shown << unit->currentText() << dialog->findChild<QComboBox *>("cbxStVAT")->currentText()
@@ -318,8 +264,6 @@ void TestCatalogueWindows::newEntryThroughDialog()
         unit->setCurrentIndex(litre);
         emit unit->activated(litre);
         dialog->findChild<QPushButton *>("btnSaveAndClose")->click();
-        if (dialog->isVisible())
-            dialog->reject();
     });
     view->action("actDodaj")->trigger();
 
@@ -337,7 +281,7 @@ void TestCatalogueWindows::newEntryThroughDialog()
     QCOMPARE(q.text("JM_SKROT"), "l");
     QCOMPARE(q.text("SVAT_KOD"), "23%");
     const QString flag = "SELECT a_f_usluga FROM asortyment WHERE a_kod = '%1'";
-    QCOMPARE(m_db->scalar(flag.arg(code)).toInt(), kind);
+    QCOMPARE(m_f.db->scalar(flag.arg(code)).toInt(), kind);
 }
 
 void TestCatalogueWindows::badDefaultsOpenNoDialog_data()
@@ -355,16 +299,14 @@ void TestCatalogueWindows::badDefaultsOpenNoDialog()
     const int rows = q.rowCount();
     writeIni("stawka_vat=1\njednostka_miary=szt.\n");
     QPointer<QWidget> opened;
-    onModal<QWidget>([&](QWidget *w) {
-        opened = w;
-        w->close();
-    });
+    QPointer<QTimer> watch = onNextModal([&](QWidget *w) { opened = w; });
     // The conversion error reaches the general error box; the window goes on.
     view->action("actDodaj")->trigger();
-    QCOMPARE(m_messages->texts(), QStringList {"'szt.' nie jest poprawną liczbą całkowitą"});
-    QCOMPARE(m_messages->shown()[0].caption, kAppTitle);
-    m_messages->clear();
+    QCOMPARE(m_f.messages->texts(), QStringList {"'szt.' nie jest poprawną liczbą całkowitą"});
+    QCOMPARE(m_f.messages->shown()[0].caption, kAppTitle);
+    m_f.messages->clear();
     QTest::qWait(0);
+    delete watch;
     QVERIFY(!opened);
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.rowCount(), rows);
@@ -372,9 +314,9 @@ void TestCatalogueWindows::badDefaultsOpenNoDialog()
     // The next try reads the file again.
     writeIni("stawka_vat=2\njednostka_miary=2\n");
     int unit = 0;
-    onModal<TPozAsort>([&](TPozAsort *dialog) {
+    onNextModal([&](QWidget *dialog) {
+        QVERIFY(qobject_cast<TPozAsort *>(dialog));
         unit = view->dataset()->value("A_JM_ID").toInt();
-        dialog->close();
     });
     view->action("actDodaj")->trigger();
     QCOMPARE(unit, 2);
@@ -417,7 +359,7 @@ void TestCatalogueWindows::customerPick()
     QFETCH(bool, save);
     QFETCH(QString, shown);
 
-    TMatCze view(m_db->db(), config());
+    TMatCze view(m_f.db->db(), config());
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     Dataset &q = *view.dataset();
@@ -426,8 +368,11 @@ void TestCatalogueWindows::customerPick()
     int openedOn = 0;
     QString boxText;
     QVariant fieldValue;
-    onModal<TPozAsortMiC>([&](TPozAsortMiC *dialog) {
-        onModal<LookupWindow>([&](LookupWindow *lookup) {
+    onNextModal([&](QWidget *dialog) {
+        QVERIFY(qobject_cast<TPozAsortMiC *>(dialog));
+        onNextModal([&](QWidget *window) {
+            auto *lookup = qobject_cast<LookupWindow *>(window);
+            QVERIFY(lookup);
             Dataset &customers = *lookup->view()->dataset();
             openedOn = customers.value("K_ID").toInt();
             if (pick && customers.locate("K_ID", pick))
@@ -439,8 +384,6 @@ void TestCatalogueWindows::customerPick()
         boxText = dialog->findChild<QLineEdit *>(box)->text();
         fieldValue = q.value(field);
         dialog->findChild<QPushButton *>(save ? "btnSaveAndClose" : "btnCancelAndClose")->click();
-        if (dialog->isVisible())
-            dialog->reject();
     });
     view.action("actPopraw")->trigger();
 
@@ -448,12 +391,12 @@ void TestCatalogueWindows::customerPick()
     QCOMPARE(boxText, shown);
     QCOMPARE(fieldValue.toInt(), pick ? pick : current);
     const int stored = save && pick ? pick : current;
-    QCOMPARE(m_db->scalar("SELECT " + field + " FROM asortyment WHERE a_id = 1").toInt(), stored);
+    QCOMPARE(m_f.db->scalar("SELECT " + field + " FROM asortyment WHERE a_id = 1").toInt(), stored);
     // The list stays on the entry and shows the stored customer's name.
     QCOMPARE(q.value("A_ID").toInt(), 1);
     const QString nameField = field == "A_K_DOSTAWCA_ID" ? "K_NAZWA_DOST" : "K_NAZWA_PROD";
     QCOMPARE(q.text(nameField),
-             m_db->scalar(QString("SELECT k_nazwa FROM kontrahenci WHERE k_id = %1").arg(stored))
+             m_f.db->scalar(QString("SELECT k_nazwa FROM kontrahenci WHERE k_id = %1").arg(stored))
                  .toString());
 }
 
@@ -475,7 +418,7 @@ void TestCatalogueWindows::mainMenuOpensRegisters()
     QFETCH(QString, action);
     QFETCH(QString, caption);
     QFETCH(QString, className);
-    TMain main(config());
+    TMain main(config(), m_f.db->db());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(main.action(action)->isEnabled());

@@ -1,6 +1,6 @@
 #include "catalogue/dmfasortyment.h"
 #include "data/errors.h"
-#include "data/messages.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QFile>

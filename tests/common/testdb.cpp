@@ -57,6 +57,13 @@ void runIsql(const QString &path, const QString &sql)
              "SET NAMES UTF8;\n" + sql.toUtf8() + "\nCOMMIT;\n");
 }
 
+void writeGaroIni(const QString &folder, const QByteArray &text)
+{
+    QFile ini(folder + "/garo.ini");
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(ini.fileName()));
+}
+
 TestDatabase::TestDatabase(bool withDemo, const QString &connectionName)
     : m_path(m_dir.filePath("garo.fdb")), m_name(connectionName)
 {

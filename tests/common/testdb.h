@@ -19,6 +19,11 @@ void createDatabase(const QString &path, bool withDemo = true);
 // Runs SQL through isql-fb against a database file that no connection of this process holds.
 void runIsql(const QString &path, const QString &sql);
 
+// Writes garo.ini into `folder` with `text`, replacing one that is there.
+void writeGaroIni(const QString &folder, const QByteArray &text);
+// What most tests need in it: the workshop's own record is customer 1 of the demo data.
+inline const QByteArray kUserRecordIni = "[parameters]\nk_ua_id=1\n";
+
 // A fresh database in a temporary folder, opened in embedded mode as the program's connection
 // (kConnectionName). Closed and removed again on destruction.
 class TestDatabase

@@ -1,8 +1,7 @@
 #include "customers/dmfkontrahenci.h"
-#include "data/messages.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
-#include <QFile>
 #include <QtTest>
 
 using namespace garo;
@@ -49,10 +48,7 @@ void TestCustomerModule::cleanup()
 
 Config TestCustomerModule::config(const QByteArray &userKeyLine) const
 {
-    QFile ini(m_db->folder() + "/garo.ini");
-    if (!ini.open(QIODevice::WriteOnly))
-        qFatal("garo.ini cannot be written");
-    ini.write("[parameters]\n" + userKeyLine + "\n");
+    test::writeGaroIni(m_db->folder(), "[parameters]\n" + userKeyLine + "\n");
     return Config(m_db->folder());
 }
 

@@ -1,18 +1,15 @@
 #include "customers/customerwindows.h"
 #include "customers/dmfkontrahenci.h"
-#include "customers/pickcustomer.h"
+#include "customers/pickers.h"
 #include "customers/vehiclewindows.h"
-#include "data/binder.h"
-#include "data/messages.h"
-#include "testdb.h"
+#include "ui/binder.h"
 #include "windowtest.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QToolBar>
 
 using namespace garo;
 using test::click;
@@ -26,7 +23,9 @@ class TestCustomerWindows : public QObject
 private slots:
     void init();
     void cleanup();
-    void registerLayout();
+    void layout_data();
+    void layout();
+    void registerOpensSortedWithoutOwnRecord();
     void everyFieldSaved();
     void dialogClosedWithoutSaving_data();
     void dialogClosedWithoutSaving();
@@ -53,25 +52,53 @@ void TestCustomerWindows::cleanup()
     m_f.stop();
 }
 
-void TestCustomerWindows::registerLayout()
+void TestCustomerWindows::layout_data()
+{
+    QTest::addColumn<test::WindowLayout>("layout");
+    const QStringList navigation = {"!Pierwszy", "!Poprzedni", "Napstępny", "Ostatni", "-"};
+    const QStringList columns = {"Skrót",    "Imię",      "Nazwisko", "Przedsiębiorca", "Klient",
+                                 "Dostawca", "Producent", "Firma",    "Nr sys."};
+    const QStringList menu = navigation
+        + QStringList {"&Szukaj", "-", "&Dodaj", "&Popraw", "!&Zapisz", "!&Anuluj", "&Odśwież"};
+    const QStringList toolbar = navigation
+        + QStringList {"&Dodaj", "&Popraw", "&Usuń", "&Odśwież", "-", "&Szukaj"};
+    QTest::newRow("TKontrahenci") << test::WindowLayout {
+        .caption = "Kontrahenci",
+        .menuTitle = "&Kontrahenci",
+        .menu = menu + QStringList {"-", "Po&jazdy klienta"},
+        .toolbar = toolbar + QStringList {"-", "Po&jazdy klienta"},
+        .columns = columns,
+    };
+    QTest::newRow("TKontrahenciLW") << test::WindowLayout {
+        .caption = "Kontrahenci",
+        .menuTitle = "&Kontrahenci",
+        .menu = menu,
+        .toolbar = toolbar,
+        .columns = columns,
+    };
+}
+
+void TestCustomerWindows::layout()
+{
+    QFETCH(test::WindowLayout, layout);
+    if (QByteArray(QTest::currentDataTag()) == "TKontrahenci") {
+        test::checkLayout(showRegister(), layout);
+        return;
+    }
+    // The lookup works on its caller's module, which outlives it.
+    TdmfKontrahenci dmf(m_f.db->db(), m_f.config());
+    // Its caller stands on the first customer by short name: the lookup opens there.
+    dmf.qryKontrah()->open();
+    QVERIFY(dmf.qryKontrah()->locate(
+        "K_NAZWA", scalarText("SELECT MIN(k_nazwa) FROM kontrahenci WHERE k_id <> 1")));
+    TKontrahenciLW lookup(&dmf);
+    lookup.show();
+    test::checkLayout(&lookup, layout);
+}
+
+void TestCustomerWindows::registerOpensSortedWithoutOwnRecord()
 {
     TKontrahenci *w = showRegister();
-    QCOMPARE(w->windowTitle(), "Kontrahenci");
-    QStringList titles;
-    for (int c = 0; c < w->model()->columnCount(); ++c)
-        titles << w->model()->caption(c);
-    QCOMPARE(titles,
-             QStringList({"Skrót", "Imię", "Nazwisko", "Przedsiębiorca", "Klient", "Dostawca",
-                          "Producent", "Firma", "Nr sys."}));
-    QCOMPARE(test::actionTexts(w->toolBar()->actions()),
-             QStringList({"Pierwszy", "Poprzedni", "Napstępny", "Ostatni", "-", "&Dodaj",
-                          "&Popraw", "&Usuń", "&Odśwież", "-", "&Szukaj", "-",
-                          "Po&jazdy klienta"}));
-    QCOMPARE(w->windowMenu()->title(), "&Kontrahenci");
-    QCOMPARE(test::actionTexts(w->windowMenu()->actions()),
-             QStringList({"Pierwszy", "Poprzedni", "Napstępny", "Ostatni", "-", "&Szukaj", "-",
-                          "&Dodaj", "&Popraw", "&Zapisz", "&Anuluj", "&Odśwież", "-",
-                          "Po&jazdy klienta"}));
     QCOMPARE(w->action("actPojazdyKlienta")->shortcut(), QKeySequence("Ctrl+J"));
     // Sorted by the short name, the search on it, the first row current; no own record.
     QCOMPARE(w->dataset()->sortField(), "K_NAZWA");
@@ -202,6 +229,7 @@ void TestCustomerWindows::duplicateKeepsDialogOpen()
     QVERIFY(stayedOpen);
     QCOMPARE(m_f.messages->texts(), QStringList {"Kontrahent o takim kluczu już istnieje."});
     QCOMPARE(m_f.messages->shown()[0].caption, "Błąd zapisu do bazy danych");
+    m_f.messages->clear();
     QVERIFY(scalarText("SELECT k_nip FROM kontrahenci WHERE k_id = 6") != taken);
 }
 

@@ -1,17 +1,14 @@
 #include "app/mainwindow.h"
 #include "customers/customerwindows.h"
-#include "data/binder.h"
-#include "data/messages.h"
-#include "data/registerview.h"
-#include "testdb.h"
+#include "ui/binder.h"
+#include "ui/registerview.h"
 #include "windowtest.h"
 
 #include <QCheckBox>
-#include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QTemporaryDir>
 
 using namespace garo;
 using test::click;
@@ -33,35 +30,26 @@ private slots:
 
 private:
     void makeMain(const QByteArray &userKeyLine);
-    int customers() const { return m_db->scalar("SELECT COUNT(*) FROM kontrahenci").toInt(); }
+    int customers() const { return m_f.db->scalar("SELECT COUNT(*) FROM kontrahenci").toInt(); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<test::TestDatabase> m_db;
-    std::unique_ptr<ScriptedMessages> m_messages;
-    std::unique_ptr<TMain> m_main;
+    test::WindowFixture m_f;
+    TMain *m_main = nullptr;
 };
 
 void TestUserData::init()
 {
-    m_db = std::make_unique<test::TestDatabase>();
-    m_messages = std::make_unique<ScriptedMessages>();
+    m_f.start();
 }
 
 void TestUserData::cleanup()
 {
-    m_main.reset();
-    m_messages.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
 void TestUserData::makeMain(const QByteArray &userKeyLine)
 {
-    QFile ini(m_dir.filePath("garo.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[parameters]\n" + userKeyLine + "\n");
-    ini.close();
-    m_main = std::make_unique<TMain>(Config(m_dir.path()));
-    m_main->show();
+    m_f.writeIni("[parameters]\n" + userKeyLine + "\n");
+    m_main = m_f.show(new TMain(m_f.config(), m_f.db->db()));
 }
 
 void TestUserData::registersInMenu_data()
@@ -107,7 +95,7 @@ void TestUserData::userDataCreatedOnceThenEdited()
     QFETCH(int, key);
     QFETCH(QString, company);
     makeMain("k_ua_id=" + QByteArray::number(key));
-    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(m_f.messages->shown().isEmpty());
     const int before = customers();
     for (const QString &typed : {QString("Warsztat Nowy"), QString("Warsztat Nowszy")}) {
         onNextModal([&](QWidget *d) {
@@ -131,24 +119,24 @@ void TestUserData::userDataCreatedOnceThenEdited()
         m_main->action("actDaneUzytkownika")->trigger();
         company = typed;
         QCOMPARE(customers(), before + (key == 50 ? 1 : 0));
-        QCOMPARE(m_db->scalar(QString("SELECT k_firma FROM kontrahenci WHERE k_id = %1").arg(key))
+        QCOMPARE(m_f.db->scalar(QString("SELECT k_firma FROM kontrahenci WHERE k_id = %1").arg(key))
                      .toString(),
                  typed);
     }
-    QCOMPARE(m_db->scalar(QString("SELECT k_f_przedsiebiorca || k_f_klient || k_f_dostawca || "
+    QCOMPARE(m_f.db->scalar(QString("SELECT k_f_przedsiebiorca || k_f_klient || k_f_dostawca || "
                                   "k_f_producent FROM kontrahenci WHERE k_id = %1")
                               .arg(key))
                  .toString(),
              "1000");
-    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(m_f.messages->shown().isEmpty());
 }
 
 void TestUserData::badUserKey()
 {
     // Told at start, and the program goes on.
     makeMain("k_ua_id=pierwszy");
-    QCOMPARE(m_messages->shown().size(), 1);
-    QCOMPARE(m_messages->shown()[0].caption, kAppTitle);
+    QCOMPARE(m_f.messages->shown().size(), 1);
+    QCOMPARE(m_f.messages->shown()[0].caption, kAppTitle);
     QVERIFY(m_main->isVisible());
     // The user data tell it again and open nothing.
     bool opened = false;
@@ -156,8 +144,9 @@ void TestUserData::badUserKey()
     m_main->action("actDaneUzytkownika")->trigger();
     delete watch;
     QVERIFY(!opened);
-    QCOMPARE(m_messages->shown().size(), 2);
-    QCOMPARE(m_messages->shown()[1].text, m_messages->shown()[0].text);
+    QCOMPARE(m_f.messages->shown().size(), 2);
+    QCOMPARE(m_f.messages->shown()[1].text, m_f.messages->shown()[0].text);
+    m_f.messages->clear();
 }
 
 QTEST_MAIN(TestUserData)

@@ -1,17 +1,15 @@
 #include "customers/dmfkontrahenci.h"
+#include "customers/pickers.h"
 #include "customers/vehiclewindows.h"
 #include "customers/viewcarinfo.h"
-#include "data/binder.h"
-#include "data/messages.h"
-#include "testdb.h"
+#include "ui/binder.h"
 #include "windowtest.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
-#include <QFile>
 #include <QMenu>
 #include <QSplitter>
-#include <QToolBar>
 
 using namespace garo;
 using test::click;
@@ -26,7 +24,9 @@ class TestVehicleWindows : public QObject
 private slots:
     void init();
     void cleanup();
-    void registerLayout();
+    void layout_data();
+    void layout();
+    void registerOpensSorted();
     void ownerRequiredThenChosen();
     void ownerStoredOnlyBySave_data();
     void ownerStoredOnlyBySave();
@@ -64,19 +64,66 @@ static void chooseBrand(QWidget *dialog, const QString &brand)
     emit box->activated(index);
 }
 
-void TestVehicleWindows::registerLayout()
+void TestVehicleWindows::layout_data()
+{
+    QTest::addColumn<test::WindowLayout>("layout");
+    const QStringList edits = {"&Dodaj", "&Popraw", "&Usuń", "&Odśwież"};
+    QTest::newRow("TPojazdy") << test::WindowLayout {
+        .caption = "Pojazdy",
+        .menuTitle = "&Pojazdy",
+        .menu = {"!Pierwszy", "!Poprzedni", "Napstępny", "Ostatni", "-", "&Szukaj", "-", "&Dodaj",
+                 "&Popraw", "!&Zapisz", "!&Anuluj", "&Odśwież"},
+        .toolbar = QStringList {"!Pierwszy", "!Poprzedni", "Napstępny", "Ostatni", "-"} + edits
+            + QStringList {"-", "&Szukaj", "-", "Da&ne pojazdu"},
+        .columns = {"Nr rej.", "Klient", "Marka", "Model", "Rok prod.", "Poj. silnika",
+                    "Nr nadwozia", "Nr silnika", "Ciężarowy", "Nr sys."},
+    };
+    QTest::newRow("TPojazdyKlientaLW") << test::WindowLayout {
+        .caption = "Pojazdy",
+        .menuTitle = "",
+        .menu = {},
+        .toolbar = QStringList {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-"} + edits
+            + QStringList {"-", "&Szukaj"},
+        .columns = {"Nr rejestracyjny", "Klient", "Marka", "Model", "Rok prod.", "Poj. silnika",
+                    "Nr nadwozia", "Nr silnika", "Sam. ciężarowy", "Nr sys."},
+    };
+    // The vehicles of customer 4, two of them.
+    QTest::newRow("TPojazdyKlienta") << test::WindowLayout {
+        .caption = "Pojazdy klienta",
+        .menuTitle = "",
+        .menu = {},
+        .toolbar = QStringList {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-"} + edits,
+        .columns = {"Nr rejestracyjny", "Marka", "Model", "Rok prod.", "Poj. silnika",
+                    "Nr nadwozia", "Nr silnika", "Sam. ciężarowy", "Nr sys."},
+    };
+}
+
+void TestVehicleWindows::layout()
+{
+    QFETCH(test::WindowLayout, layout);
+    const QByteArray window = QTest::currentDataTag();
+    if (window == "TPojazdy") {
+        test::checkLayout(showRegister(), layout);
+        return;
+    }
+    // The lists work on their caller's module, which outlives them.
+    TdmfKontrahenci dmf(m_f.db->db(), m_f.config());
+    std::unique_ptr<QDialog> list;
+    if (window == "TPojazdyKlientaLW") {
+        list = std::make_unique<TPojazdyKlientaLW>(&dmf);
+    } else {
+        dmf.qryKontrah()->open();
+        QVERIFY(dmf.qryKontrah()->locate("K_ID", 4));
+        list = std::make_unique<TPojazdyKlienta>(&dmf);
+    }
+    list->show();
+    test::checkLayout(list.get(), layout);
+}
+
+void TestVehicleWindows::registerOpensSorted()
 {
     TPojazdy *w = showRegister();
-    QCOMPARE(w->windowTitle(), "Pojazdy");
     QCOMPARE(w->grid()->objectName(), "grdKontrahenci");
-    QCOMPARE(test::actionTexts(w->toolBar()->actions()),
-             QStringList({"Pierwszy", "Poprzedni", "Napstępny", "Ostatni", "-", "&Dodaj",
-                          "&Popraw", "&Usuń", "&Odśwież", "-", "&Szukaj", "-",
-                          "Da&ne pojazdu"}));
-    QCOMPARE(w->windowMenu()->title(), "&Pojazdy");
-    QCOMPARE(test::actionTexts(w->windowMenu()->actions()),
-             QStringList({"Pierwszy", "Poprzedni", "Napstępny", "Ostatni", "-", "&Szukaj", "-",
-                          "&Dodaj", "&Popraw", "&Zapisz", "&Anuluj", "&Odśwież"}));
     QCOMPARE(w->action("actViewCar")->shortcut(), QKeySequence("Ctrl+V"));
     QCOMPARE(w->searchData().columnCaption, "Nr rej.");
     QCOMPARE(w->dataset()->text("P_NR_REJ"),
@@ -115,6 +162,7 @@ void TestVehicleWindows::ownerRequiredThenChosen()
     QVERIFY(refused);
     QCOMPARE(m_f.messages->texts(), QStringList {"Pole 'Klient' musi mieć wartość."});
     QCOMPARE(m_f.messages->shown()[0].caption, kAppTitle);
+    m_f.messages->clear();
     QCOMPARE(ownRecordOffered, 0);
     // Saved, and the list shows the joined owner and brand of the new row.
     QCOMPARE(w->dataset()->rowCount(), vehicles + 1);
@@ -206,8 +254,14 @@ void TestVehicleWindows::pickVehicle()
         shownKey = dmf.qryPojazdy()->value("P_ID").toInt();
         click(lookup, button);
     });
-    QCOMPARE(PickVehicle(nullptr, &dmf, key), result);
+    const std::optional<PickedVehicle> picked = PickVehicle(nullptr, &dmf, key);
+    QCOMPARE(picked.has_value(), result);
     QCOMPARE(shownKey, shown);
+    if (picked) {
+        QCOMPARE(picked->key, shown);
+        QCOMPARE(picked->plateNumber, dmf.qryPojazdy()->text("P_NR_REJ"));
+        QCOMPARE(picked->ownerKey, dmf.qryPojazdy()->value("P_K_ID").toInt());
+    }
     // The caller reads the vehicle and its owner's discount from the module.
     QCOMPARE(dmf.qryKontrahPojazdow()->value("K_ID"), dmf.qryPojazdy()->value("P_K_ID"));
 }

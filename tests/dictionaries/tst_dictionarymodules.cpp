@@ -1,6 +1,6 @@
-#include "data/messages.h"
 #include "dictionaries/dmfmechanicy.h"
 #include "dictionaries/dmfslowniki.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QtTest>

@@ -1,16 +1,12 @@
-#include "data/messages.h"
 #include "dictionaries/dictionarywindows.h"
 #include "dictionaries/dmfmechanicy.h"
 #include "dictionaries/mechanicswindow.h"
-#include "testdb.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
-#include <QToolBar>
-#include <QtTest>
 
 using namespace garo;
 
@@ -21,50 +17,53 @@ class TestDictionaryWindows : public QObject
 private slots:
     void init();
     void cleanup();
-    void mechanicsRegisterLayout();
+    void layout_data();
+    void layout();
+    void mechanicsRegisterSortsAndSearches();
     void mechanicAddedEditedCancelledDeleted();
     void dialogKeepsInputWhenRequiredFieldMissing();
-    void dictionaryMenus_data();
-    void dictionaryMenus();
+    void dictionaryGrids_data();
+    void dictionaryGrids();
     void rowInsertedInGridPostedByLeavingIt();
     void escapeDropsNewRowButUsesKey();
     void invalidRateRefused();
     void lastInvoiceNumberWindow();
 
 private:
-    template<typename Window> Window *show(Window *window);
-    // Runs `fill` on the modal dialog that `open` shows, then clicks `button` in it.
+    template<typename Window> Window *show(Window *window) { return m_f.show(window); }
+    RegisterView *showWindow(const QString &window);
+    // Runs `fill` on the modal dialog that `open` shows, then clicks `button` in it; a dialog
+    // that stayed open (refused save) is closed the way the user would.
     void onDialog(const std::function<void()> &open, const std::function<void(QDialog *)> &fill,
                   const QString &button);
-    static QStringList itemTexts(const QList<QAction *> &actions);
+    QSqlDatabase db() const { return m_f.db->db(); }
 
-    std::unique_ptr<test::TestDatabase> m_db;
-    std::unique_ptr<ScriptedMessages> m_messages;
-    std::unique_ptr<QWidget> m_window;
+    test::WindowFixture m_f;
 };
 
 void TestDictionaryWindows::init()
 {
-    m_db = std::make_unique<test::TestDatabase>();
-    m_messages = std::make_unique<ScriptedMessages>();
+    m_f.start();
 }
 
 void TestDictionaryWindows::cleanup()
 {
-    m_window.reset();
-    m_messages.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
-template<typename Window> Window *TestDictionaryWindows::show(Window *window)
+RegisterView *TestDictionaryWindows::showWindow(const QString &window)
 {
-    m_window.reset(window);
-    window->show();
-    QApplication::setActiveWindow(window);
-    [&] {
-        QVERIFY(QTest::qWaitForWindowActive(window));
-    }();
-    return window;
+    if (window == "TMechanicy")
+        return show(new TMechanicy(db()));
+    if (window == "TJednostkiMiary")
+        return show(new TJednostkiMiary(db()));
+    if (window == "TStVAT")
+        return show(new TStVAT(db()));
+    if (window == "TMarki")
+        return show(new TMarki(db()));
+    if (window == "TPktUs")
+        return show(new TPktUs(db()));
+    return show(new TOstNrFakt(db()));
 }
 
 void TestDictionaryWindows::onDialog(const std::function<void()> &open,
@@ -72,10 +71,9 @@ void TestDictionaryWindows::onDialog(const std::function<void()> &open,
                                      const QString &button)
 {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    test::onNextModal([&](QWidget *window) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        QVERIFY(dialog);
         seen = true;
         fill(dialog);
         for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
@@ -84,33 +82,79 @@ void TestDictionaryWindows::onDialog(const std::function<void()> &open,
                 break;
             }
         }
-        // A dialog that stayed open (refused save) is closed the way the user would.
-        if (dialog->isVisible())
-            dialog->reject();
     });
     open();
     QVERIFY(seen);
 }
 
-QStringList TestDictionaryWindows::itemTexts(const QList<QAction *> &actions)
+void TestDictionaryWindows::layout_data()
 {
-    QStringList out;
-    for (QAction *a : actions)
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
+    QTest::addColumn<test::WindowLayout>("layout");
+    const QStringList nav = {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-"};
+    // Add, edit, delete, post, cancel: the dictionaries' toolbar before their refresh.
+    const QStringList edits = {"&Dodaj", "&Popraw", "&Usuń", "!&Zapisz", "!&Anuluj"};
+    QTest::newRow("TMechanicy") << test::WindowLayout {
+        .caption = "Mechanicy",
+        .menuTitle = "&Mechanicy",
+        .menu = nav
+            + QStringList {"&Szukaj", "-", "&Dodaj", "&Popraw", "&Usuń", "!&Zapisz", "!&Anuluj",
+                           "&Odśwież"},
+        .toolbar = nav + QStringList {"&Dodaj", "&Popraw", "&Usuń", "&Odśwież", "-", "&Szukaj"},
+        .columns = {"Imię", "Nazwisko", "Aktywny", "Nr sys."},
+    };
+    QTest::newRow("TJednostkiMiary") << test::WindowLayout {
+        .caption = "Jednostki miary",
+        .menuTitle = "&Jednostki miary",
+        .menu = nav + QStringList {"&Dodaj", "&Popraw", "&Usuń", "!&Anuluj", "Odś&wierz"},
+        .toolbar = nav + edits + QStringList {"Odś&wierz"},
+        .columns = {"Nazwa", "Skrót", "Nr sys."},
+    };
+    QTest::newRow("TStVAT") << test::WindowLayout {
+        .caption = "Stawki VAT",
+        .menuTitle = "&Stawki VAT",
+        .menu = nav
+            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "!&Anuluj", "!&Zapisz", "&Odśwież"},
+        .toolbar = nav + edits + QStringList {"&Odśwież"},
+        .columns = {"Kod", "Wartość", "Nr sys."},
+    };
+    QTest::newRow("TMarki") << test::WindowLayout {
+        .caption = "Marki pojazdów",
+        .menuTitle = "&Marki pojazdów",
+        .menu = nav
+            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "Odś&wież", "!&Zapisz", "!&Anuluj"},
+        .toolbar = nav + edits + QStringList {"Odś&wież"},
+        .columns = {"Nazwa", "Nr sys."},
+    };
+    QTest::newRow("TPktUs") << test::WindowLayout {
+        .caption = "Punkty obsługowe",
+        .menuTitle = "Punkty &obsługowe",
+        .menu = nav
+            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "!&Anuluj", "!&Zapisz", "&Odśwież"},
+        .toolbar = nav + edits + QStringList {"&Odśwież"},
+        .columns = {"Nazwa", "Nr sys."},
+    };
+    // Adding and deleting stand in the menu, never enabled there. The demo data have one
+    // invoice series.
+    const QStringList oneRow = {"!Pierwszy", "!Poprzedni", "!Następny", "!Ostatni", "-"};
+    QTest::newRow("TOstNrFakt") << test::WindowLayout {
+        .caption = "Ostatni numer faktury",
+        .menuTitle = "Ostatni &numer faktury",
+        .menu = oneRow
+            + QStringList {"!&Dodaj", "&Popraw", "!&Usuń", "!&Anuluj", "!&Zapisz", "&Odśwież"},
+        .toolbar = oneRow + edits + QStringList {"&Odśwież"},
+        .columns = {"Nr kolejny", "Przyrostek", "Nr faktury", "Nr sys."},
+    };
 }
 
-void TestDictionaryWindows::mechanicsRegisterLayout()
+void TestDictionaryWindows::layout()
 {
-    auto *w = show(new TMechanicy(m_db->db()));
-    QCOMPARE(w->windowTitle(), "Mechanicy");
-    QCOMPARE(itemTexts(w->toolBar()->actions()),
-             QStringList({"Pierwszy", "Poprzedni", "Następny", "Ostatni", "-", "&Dodaj", "&Popraw",
-                          "&Usuń", "&Odśwież", "-", "&Szukaj"}));
-    QCOMPARE(itemTexts(w->windowMenu()->actions()),
-             QStringList({"Pierwszy", "Poprzedni", "Następny", "Ostatni", "-", "&Szukaj", "-",
-                          "&Dodaj", "&Popraw", "&Usuń", "&Zapisz", "&Anuluj", "&Odśwież"}));
-    QCOMPARE(w->windowMenu()->title(), "&Mechanicy");
+    QFETCH(test::WindowLayout, layout);
+    test::checkLayout(showWindow(QTest::currentDataTag()), layout);
+}
+
+void TestDictionaryWindows::mechanicsRegisterSortsAndSearches()
+{
+    auto *w = show(new TMechanicy(db()));
     QCOMPARE(w->action("actDodajMechanika")->shortcut(), QKeySequence("Ctrl+D"));
     QCOMPARE(w->action("actSearch")->toolTip(), "Szukaj wg zadanej frazy");
     // Sorted by the first name on show, the search primed with that column.
@@ -126,7 +170,7 @@ void TestDictionaryWindows::mechanicsRegisterLayout()
 
 void TestDictionaryWindows::mechanicAddedEditedCancelledDeleted()
 {
-    auto *w = show(new TMechanicy(m_db->db()));
+    auto *w = show(new TMechanicy(db()));
     Dataset &q = *w->dataset();
     const int rows = q.rowCount();
 
@@ -143,9 +187,8 @@ void TestDictionaryWindows::mechanicAddedEditedCancelledDeleted()
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.text("MCH_NAZWISKO"), "Zolkiewski");
     const int key = q.value("MCH_ID").toInt();
-    QCOMPARE(m_db->scalar(QString("SELECT mch_f_aktywny FROM mechanicy WHERE mch_id = %1").arg(key))
-                 .toInt(),
-             1);
+    const QString active = "SELECT mch_f_aktywny FROM mechanicy WHERE mch_id = %1";
+    QCOMPARE(m_f.db->scalar(active.arg(key)).toInt(), 1);
 
     // Edited.
     onDialog([&] { w->action("actPoprawMechanika")->trigger(); },
@@ -164,16 +207,17 @@ void TestDictionaryWindows::mechanicAddedEditedCancelledDeleted()
 
     // Deleted after the question.
     QVERIFY(q.locate("MCH_ID", key));
-    m_messages->answer(true);
+    m_f.messages->answer(true);
     w->action("DataSetDelete1")->trigger();
-    QCOMPARE(m_messages->shown().last().text, "Usunąć bieżący zapis?");
+    QCOMPARE(m_f.messages->shown().last().text, "Usunąć bieżący zapis?");
     QCOMPARE(q.rowCount(), rows);
     QVERIFY(!q.locate("MCH_ID", key));
+    m_f.messages->clear();
 }
 
 void TestDictionaryWindows::dialogKeepsInputWhenRequiredFieldMissing()
 {
-    auto *w = show(new TMechanicy(m_db->db()));
+    auto *w = show(new TMechanicy(db()));
     bool stayedOpen = false;
     onDialog([&] { w->action("actDodajMechanika")->trigger(); },
              [&](QDialog *d) {
@@ -184,57 +228,31 @@ void TestDictionaryWindows::dialogKeepsInputWhenRequiredFieldMissing()
              },
              "Anuluj");
     QVERIFY(stayedOpen);
-    QCOMPARE(m_messages->shown().size(), 1);
-    QVERIFY(m_messages->shown()[0].text.contains("Nazwisko"));
+    QCOMPARE(m_f.messages->shown().size(), 1);
+    QVERIFY(m_f.messages->shown()[0].text.contains("Nazwisko"));
     QCOMPARE(w->dataset()->state(), Dataset::State::Browse);
+    m_f.messages->clear();
 }
 
-void TestDictionaryWindows::dictionaryMenus_data()
+void TestDictionaryWindows::dictionaryGrids_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("menuTitle");
-    QTest::addColumn<QStringList>("menu");
     QTest::addColumn<QString>("refreshHint");
-    const QStringList nav = {"Pierwszy", "Poprzedni", "Następny", "Ostatni", "-"};
     QTest::newRow("units") << "TJednostkiMiary"
-                           << "&Jednostki miary"
-                           << nav
-            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "&Anuluj", "Odś&wierz"}
                            << "Odśwież dane jednostki miary";
     QTest::newRow("vat") << "TStVAT"
-                         << "&Stawki VAT" << nav + QStringList {"&Dodaj",  "&Popraw", "&Usuń",
-                                                                "&Anuluj", "&Zapisz", "&Odśwież"}
                          << "Odśwież dane stawki VAT";
     QTest::newRow("brands") << "TMarki"
-                            << "&Marki pojazdów"
-                            << nav
-            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "Odś&wież", "&Zapisz", "&Anuluj"}
                             << "Odśwież dane marki pojazdu";
     QTest::newRow("points") << "TPktUs"
-                            << "Punkty &obsługowe"
-                            << nav
-            + QStringList {"&Dodaj", "&Popraw", "&Usuń", "&Anuluj", "&Zapisz", "&Odśwież"}
                             << "Odśwież";
 }
 
-void TestDictionaryWindows::dictionaryMenus()
+void TestDictionaryWindows::dictionaryGrids()
 {
     QFETCH(QString, window);
-    QFETCH(QString, menuTitle);
-    QFETCH(QStringList, menu);
     QFETCH(QString, refreshHint);
-    RegisterView *w = nullptr;
-    if (window == "TJednostkiMiary")
-        w = show(new TJednostkiMiary(m_db->db()));
-    else if (window == "TStVAT")
-        w = show(new TStVAT(m_db->db()));
-    else if (window == "TMarki")
-        w = show(new TMarki(m_db->db()));
-    else
-        w = show(new TPktUs(m_db->db()));
-    QCOMPARE(w->windowMenu()->title(), menuTitle);
-    QCOMPARE(itemTexts(w->windowMenu()->actions()), menu);
-    QCOMPARE(itemTexts(w->toolBar()->actions()).size(), 11);
+    RegisterView *w = showWindow(window);
     QCOMPARE(w->action(ActionKind::Refresh)->toolTip(), refreshHint);
     QCOMPARE(w->model()->caption(w->model()->columnCount() - 1), "Nr sys.");
     QVERIFY(!w->model()->isCellEditable(w->model()->columnCount() - 1));
@@ -243,7 +261,7 @@ void TestDictionaryWindows::dictionaryMenus()
 
 void TestDictionaryWindows::rowInsertedInGridPostedByLeavingIt()
 {
-    auto *w = show(new TMarki(m_db->db()));
+    auto *w = show(new TMarki(db()));
     Dataset &q = *w->dataset();
     const int rows = q.rowCount();
     w->action(ActionKind::Add)->trigger();
@@ -260,12 +278,12 @@ void TestDictionaryWindows::rowInsertedInGridPostedByLeavingIt()
     QTest::keyClick(w->grid(), Qt::Key_Up);
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.rowCount(), rows + 1);
-    QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM marki WHERE m_nazwa = 'Syrena'").toInt(), 1);
+    QCOMPARE(m_f.db->scalar("SELECT COUNT(*) FROM marki WHERE m_nazwa = 'Syrena'").toInt(), 1);
 }
 
 void TestDictionaryWindows::escapeDropsNewRowButUsesKey()
 {
-    auto *w = show(new TJednostkiMiary(m_db->db()));
+    auto *w = show(new TJednostkiMiary(db()));
     Dataset &q = *w->dataset();
     const int rows = q.rowCount();
     w->action(ActionKind::Add)->trigger();
@@ -284,7 +302,7 @@ void TestDictionaryWindows::escapeDropsNewRowButUsesKey()
 
 void TestDictionaryWindows::invalidRateRefused()
 {
-    auto *w = show(new TStVAT(m_db->db()));
+    auto *w = show(new TStVAT(db()));
     Dataset &q = *w->dataset();
     w->action(ActionKind::Edit)->trigger();
     const QModelIndex value = w->model()->index(q.currentRow(), 1);
@@ -300,26 +318,27 @@ void TestDictionaryWindows::invalidRateRefused()
         QCoreApplication::processEvents(); // the cell editor hands its text over when queued
     };
     typeRate("duzo");
-    QCOMPARE(m_messages->shown().size(), 1);
-    QCOMPARE(m_messages->shown()[0].caption, "Błąd");
+    QCOMPARE(m_f.messages->shown().size(), 1);
+    QCOMPARE(m_f.messages->shown()[0].caption, "Błąd");
     QCOMPARE(q.state(), Dataset::State::Edit);
     // A percent typed where a fraction belongs is refused in the general error box.
     const QVariant rate = q.value("SVAT_WARTOSC");
     typeRate("22");
-    QCOMPARE(m_messages->shown().size(), 2);
-    QCOMPARE(m_messages->shown()[1].caption, kAppTitle);
-    QVERIFY(m_messages->shown()[1].text.contains("0,23 dla stawki 23%"));
+    QCOMPARE(m_f.messages->shown().size(), 2);
+    QCOMPARE(m_f.messages->shown()[1].caption, kAppTitle);
+    QVERIFY(m_f.messages->shown()[1].text.contains("0,23 dla stawki 23%"));
     QCOMPARE(q.state(), Dataset::State::Edit);
     QCOMPARE(q.value("SVAT_WARTOSC"), rate);
     typeRate("0,07");
     w->action(ActionKind::Post)->trigger();
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.value("SVAT_WARTOSC").toDouble(), 0.07);
+    m_f.messages->clear();
 }
 
 void TestDictionaryWindows::lastInvoiceNumberWindow()
 {
-    auto *w = show(new TOstNrFakt(m_db->db()));
+    auto *w = show(new TOstNrFakt(db()));
     Dataset &q = *w->dataset();
     QCOMPARE(w->windowTitle(), "Ostatni numer faktury");
     QCOMPARE(w->windowMenu()->title(), "Ostatni &numer faktury");
@@ -336,12 +355,13 @@ void TestDictionaryWindows::lastInvoiceNumberWindow()
     q.setValue("AGN_NR", 12);
     q.setValue("AGN_SUFFIX", suffix);
     w->action(ActionKind::Post)->trigger();
-    QCOMPARE(m_messages->texts(), QStringList {"Przyrostek " + suffix + " już istnieje."});
+    QCOMPARE(m_f.messages->texts(), QStringList {"Przyrostek " + suffix + " już istnieje."});
     QCOMPARE(q.state(), Dataset::State::Insert);
     q.setValue("AGN_SUFFIX", "1/2027");
     w->action(ActionKind::Post)->trigger();
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.text("clc_fakt_nr"), "12/1/2027");
+    m_f.messages->clear();
 }
 
 QTEST_MAIN(TestDictionaryWindows)

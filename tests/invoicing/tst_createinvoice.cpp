@@ -2,6 +2,7 @@
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/messages.h"
+#include "scriptedmessages.h"
 #include "invoicing/invoicecreation.h"
 #include "invoicing/textnum.h"
 

@@ -1,7 +1,8 @@
-#include "../customers/windowtest.h"
+#include "windowtest.h"
 #include "customers/dmfkontrahenci.h"
 #include "customers/viewcarinfo.h"
 #include "data/messages.h"
+#include "scriptedmessages.h"
 #include "fixtures.h"
 #include "printtest.h"
 #include "reports/historyprint.h"
@@ -169,7 +170,12 @@ void TestHistoryPrint::longNameGrowsItsRow()
 
 void TestHistoryPrint::noHistoryStillPrintsTheVehicle()
 {
-    const QStringList texts = print(4).pages.value(0).textList();
+    // A vehicle that has never been to the workshop.
+    const int vehicle = m_db->scalar("SELECT MIN(p_id) FROM pojazdy WHERE NOT EXISTS"
+                                     " (SELECT 1 FROM zlecenia_warsztatowe WHERE zw_p_id = p_id)")
+                            .toInt();
+    QVERIFY(vehicle > 0);
+    const QStringList texts = print(vehicle).pages.value(0).textList();
     QVERIFY(texts.contains("Informacje o Pojeździe"));
     QVERIFY(texts.contains("Nr nadwozia:"));
     QVERIFY(!texts.contains("Wykonane czynności obsługowe:"));

@@ -1,6 +1,7 @@
 #include "catalogue/dmfasortyment.h"
 #include "data/errors.h"
 #include "data/messages.h"
+#include "scriptedmessages.h"
 #include "data/rules.h"
 #include "orderfixture.h"
 #include "workorders/dmfzw.h"

@@ -1,6 +1,6 @@
-#include "data/binder.h"
 #include "data/dataset.h"
-#include "data/messages.h"
+#include "ui/binder.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QCheckBox>

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "dataset.h"
 #include "gridmodel.h"
-#include "searchdata.h"
+
+#include "data/dataset.h"
+#include "data/searchdata.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -60,23 +61,23 @@ inline const QStringList kNavigationNames
 // Everything that makes one list window different from another.
 struct RegisterDecl
 {
-    QString objectName;
-    QString caption;
-    QSize clientSize;
-    QString keyField; // refresh keeps the row with this key current
+    QString objectName = {};
+    QString caption = {};
+    QSize clientSize = {};
+    QString keyField = {}; // refresh keeps the row with this key current
     QString gridName = "grdMain";
-    QList<GridColumn> columns;
+    QList<GridColumn> columns = {};
     bool editableGrid = false; // the dictionaries: rows edited in the grid itself
     bool sortOnShow = true; // sort by the first column when first shown
-    QString menuTitle; // the window's own menu, merged into the main menu bar
+    QString menuTitle = {}; // the window's own menu, merged into the main menu bar
     int menuGroup = 10;
-    QList<ActionDecl> actions;
-    QStringList toolbar; // action names in order; "-" is a separator
-    QStringList menu; // the same for the menu
-    QStringList menuDisabled; // names that stand in the menu but are always disabled
+    QList<ActionDecl> actions = {};
+    QStringList toolbar = {}; // action names in order; "-" is a separator
+    QStringList menu = {}; // the same for the menu
+    QStringList menuDisabled = {}; // names that stand in the menu but are always disabled
     // Opens the window's edit dialog on the current row (already in Edit or Insert state)
     // and returns when it has closed. Without it, add and edit work in the grid.
-    std::function<void(RegisterView &)> editor;
+    std::function<void(RegisterView &)> editor = {};
 };
 
 // The body of every list window: toolbar, grid, actions and the window's own menu, on one

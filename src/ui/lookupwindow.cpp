@@ -1,8 +1,8 @@
 #include "lookupwindow.h"
 
+#include "dialogbuttons.h"
 #include "editdialog.h"
 
-#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,7 +10,7 @@
 namespace garo {
 
 LookupWindow::LookupWindow(const RegisterDecl &decl, Dataset *dataset, QWidget *parent,
-                           const QString &chooseCaption, const QString &cancelCaption)
+                           const LookupButtons &names)
     : QDialog(parent)
 {
     setObjectName(decl.objectName);
@@ -27,19 +27,17 @@ LookupWindow::LookupWindow(const RegisterDecl &decl, Dataset *dataset, QWidget *
         layout->setMenuBar(bar);
     }
     layout->addWidget(m_view);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *choose = m_choose = new QPushButton(chooseCaption, this);
-    choose->setObjectName("btnChoose");
-    choose->setDefault(true);
-    auto *cancel = m_cancel = new QPushButton(cancelCaption, this);
-    cancel->setObjectName("btnCancel");
-    buttons->addWidget(choose);
-    buttons->addWidget(cancel);
-    buttons->addSpacing(6);
-    layout->addLayout(buttons);
-    connect(choose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->setContentsMargins(0, 0, 6, 0);
+    m_choose = addDialogButton(buttons, {.caption = names.chooseCaption,
+                                         .objectName = names.chooseName,
+                                         .isDefault = true});
+    m_cancel = addDialogButton(buttons, {.caption = names.cancelCaption,
+                                         .objectName = names.cancelName,
+                                         .role = QDialogButtonBox::RejectRole});
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_view, &RegisterView::rowActivated, this, &QDialog::accept);
     if (decl.clientSize.isValid())
         resize(decl.clientSize);

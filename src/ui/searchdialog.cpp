@@ -1,10 +1,11 @@
 #include "searchdialog.h"
 
+#include "dialogbuttons.h"
+
 #include "data/dataset.h"
 #include "data/messages.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,8 +18,7 @@ TSzukajDLG::TSzukajDLG(QWidget *parent)
     : QDialog(parent),
       m_label(new QLabel(QStringLiteral("Fraza:"), this)),
       m_phrase(new QLineEdit(this)),
-      m_clear(new QToolButton(this)),
-      m_close(new QPushButton(QStringLiteral("&OK"), this))
+      m_clear(new QToolButton(this))
 {
     setObjectName(QStringLiteral("SzukajDLG"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -34,18 +34,17 @@ TSzukajDLG::TSzukajDLG(QWidget *parent)
     m_clear->setText(QStringLiteral("X"));
     m_clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
     m_clear->setFocusPolicy(Qt::NoFocus);
-    m_close->setObjectName(QStringLiteral("btnZamknij"));
-    m_close->setToolTip(QStringLiteral("Zakończ szukanie podanej frazy"));
-    m_close->setDefault(true);
+    auto *buttons = new QDialogButtonBox(this);
+    m_close = addDialogButton(buttons, {.caption = QStringLiteral("&OK"),
+                                        .objectName = QStringLiteral("btnZamknij"),
+                                        .isDefault = true,
+                                        .hint = QStringLiteral("Zakończ szukanie podanej frazy")});
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_label, 0, 1);
     layout->addWidget(m_clear, 1, 0);
     layout->addWidget(m_phrase, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_close);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addWidget(buttons, 2, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_phrase, &QLineEdit::textChanged, this, &TSzukajDLG::search);
@@ -53,7 +52,7 @@ TSzukajDLG::TSzukajDLG(QWidget *parent)
         m_phrase->clear();
         m_phrase->setFocus();
     });
-    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
 void TSzukajDLG::prepareSearch(Dataset *dataset, const TrSearchData &search)

@@ -1,7 +1,8 @@
 #include "data/dataset.h"
-#include "data/messages.h"
-#include "data/searchdialog.h"
+#include "ui/searchdialog.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
+#include "windowtest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -118,7 +119,7 @@ void TestSearchDialog::textsAndControls()
     const auto *label = dialog->findChild<QLabel *>();
     QVERIFY(label->geometry().bottom() <= edit->geometry().top());
     QVERIFY(clear->geometry().right() <= edit->geometry().left());
-    QVERIFY(ok->geometry().top() >= edit->geometry().bottom());
+    QVERIFY(ok->mapTo(dialog, QPoint(0, 0)).y() >= edit->geometry().bottom());
     // A fixed border: the dialog cannot be resized.
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     // Opening the dialog moves nothing.
@@ -237,8 +238,8 @@ void TestSearchDialog::searchAction()
     setSearchColumn("Nr sys.", "MCH_ID", search);
     m_mechanics->setSort("MCH_ID");
     QString title;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<TSzukajDLG *>(QApplication::activeModalWidget());
+    test::onNextModal([&](QWidget *window) {
+        auto *dialog = qobject_cast<TSzukajDLG *>(window);
         QVERIFY(dialog);
         title = dialog->windowTitle();
         auto *edit = dialog->findChild<QLineEdit *>("edtSzukanaFraza");

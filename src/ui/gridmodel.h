@@ -11,15 +11,20 @@ namespace garo {
 class Dataset;
 class GridDelegate;
 
+// The alignments of cells and titles.
+inline constexpr Qt::Alignment kAlignLeft = Qt::AlignLeft | Qt::AlignVCenter;
+inline constexpr Qt::Alignment kAlignRight = Qt::AlignRight | Qt::AlignVCenter;
+inline constexpr Qt::Alignment kAlignCentre = Qt::AlignCenter;
+
 // One column of a grid: the field it shows and how.
 struct GridColumn
 {
     QString title = {}; // the field's label when empty
     QString field = {};
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment alignment = kAlignLeft;
     bool readOnly = false;
     QColor background = {}; // invalid: the grid's own
-    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment titleAlignment = kAlignLeft;
     int width = 0; // pixels; 0: the view's default
 };
 

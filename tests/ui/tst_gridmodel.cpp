@@ -1,7 +1,8 @@
 #include "data/dataset.h"
-#include "data/gridmodel.h"
-#include "data/messages.h"
-#include "data/registerview.h"
+#include "ui/errorrules.h"
+#include "ui/gridmodel.h"
+#include "ui/registerview.h"
+#include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QHeaderView>
@@ -33,6 +34,8 @@ private slots:
     void untouchedEditorChangesNothing();
     void failedEditorLeavesNoHalfRow();
     void closingAListSurvivesAFailingDetail();
+    void unknownActionNameRefused_data();
+    void unknownActionNameRefused();
 
 private:
     QStringList column(int column) const;
@@ -436,6 +439,43 @@ void TestGridModel::closingAListSurvivesAFailingDetail()
     QCOMPARE(m_messages->shown().size(), 1);
     QCOMPARE(m_messages->shown()[0].caption, kAppTitle);
     m_messages->clear();
+}
+
+void TestGridModel::unknownActionNameRefused_data()
+{
+    QTest::addColumn<QStringList>("toolbar");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QStringList>("menuDisabled");
+    QTest::newRow("toolbar") << QStringList {"DataSetFirst1", "-", "actDodaj"} << QStringList()
+                             << QStringList();
+    QTest::newRow("menu") << QStringList {"DataSetFirst1"} << QStringList {"-", "actSzukaj"}
+                          << QStringList();
+    QTest::newRow("shown disabled in the menu")
+        << QStringList() << QStringList {"DataSetFirst1", "DataSetInsert1"}
+        << QStringList {"DataSetInsert1"};
+}
+
+void TestGridModel::unknownActionNameRefused()
+{
+    QFETCH(QStringList, toolbar);
+    QFETCH(QStringList, menu);
+    QFETCH(QStringList, menuDisabled);
+    const RegisterDecl decl {
+        .objectName = "Stawki",
+        .columns = {{.field = "SVAT_KOD"}},
+        .actions = {{.kind = ActionKind::First}},
+        .toolbar = toolbar,
+        .menu = menu,
+        .menuDisabled = menuDisabled,
+    };
+    // A name that no action has is a mistake in the declaration, found when the window is made.
+    try {
+        RegisterView view(decl, m_rates.get());
+        QFAIL("the window was made");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith("Okno Stawki nie ma akcji "), qPrintable(e.text()));
+    }
+    QCOMPARE(m_rates->state(), Dataset::State::Browse);
 }
 
 QTEST_MAIN(TestGridModel)

@@ -1,8 +1,8 @@
 #include "binder.h"
 
-#include "dataset.h"
-#include "fieldinput.h"
-#include "messages.h"
+#include "data/dataset.h"
+#include "data/fieldinput.h"
+#include "data/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,10 @@
 #include "editdialog.h"
 
 #include "binder.h"
-#include "dataset.h"
-#include "messages.h"
+#include "dialogbuttons.h"
+
+#include "data/dataset.h"
+#include "data/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,15 +83,13 @@ static QWidget *makeControl(const EditField &f, QWidget *parent, Binder *binder)
     return control;
 }
 
-EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QString &caption,
-                       const QList<EditField> &fields, QWidget *parent, const QString &saveCaption,
-                       const QString &cancelCaption)
+EditDialog::EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *parent)
     : QDialog(parent)
     , m_dataset(dataset)
     , m_binder(new Binder(dataset, this))
 {
-    setObjectName(objectName);
-    setWindowTitle(caption);
+    setObjectName(decl.objectName);
+    setWindowTitle(decl.caption);
     setWindowFlags(kModalWindowFlags);
     auto *layout = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
@@ -101,7 +101,7 @@ EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QStrin
         m_form = form;
     };
     newColumn();
-    for (const EditField &f : fields) {
+    for (const EditField &f : decl.fields) {
         if (f.kind == EditField::Break) {
             columns->addSpacing(12);
             newColumn();
@@ -126,18 +126,15 @@ EditDialog::EditDialog(Dataset *dataset, const QString &objectName, const QStrin
         }
     }
     layout->addLayout(columns);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *saveButton = new QPushButton(saveCaption, this);
-    saveButton->setObjectName("btnSaveAndClose");
-    saveButton->setDefault(true);
-    auto *cancelButton = new QPushButton(cancelCaption, this);
-    cancelButton->setObjectName("btnCancelAndClose");
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *saveButton = addDialogButton(
+        buttons, {.caption = decl.saveCaption, .objectName = "btnSaveAndClose", .isDefault = true});
+    addDialogButton(buttons, {.caption = decl.cancelCaption,
+                              .objectName = "btnCancelAndClose",
+                              .role = QDialogButtonBox::RejectRole});
+    layout->addWidget(buttons);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -33,6 +33,16 @@ struct EditField
     QString keyField = {};
 };
 
+// Everything that makes one edit dialog different from another.
+struct EditDialogDecl
+{
+    QString objectName = {};
+    QString caption = {};
+    QList<EditField> fields = {}; // in tab order
+    QString saveCaption = QStringLiteral("&Zapisz"); // btnSaveAndClose
+    QString cancelCaption = QStringLiteral("&Anuluj"); // btnCancelAndClose
+};
+
 // A modal dialog editing the current row of a list that its caller put into Edit or Insert
 // state. Save posts (and closes when the post succeeded; a refused post leaves the dialog open
 // with the input); cancel and the close box drop the changes.
@@ -41,10 +51,7 @@ class EditDialog : public QDialog
     Q_OBJECT
 
 public:
-    EditDialog(Dataset *dataset, const QString &objectName, const QString &caption,
-               const QList<EditField> &fields, QWidget *parent = nullptr,
-               const QString &saveCaption = QStringLiteral("&Zapisz"),
-               const QString &cancelCaption = QStringLiteral("&Anuluj"));
+    EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *parent = nullptr);
 
     Dataset *dataset() const { return m_dataset; }
     Binder *binder() const { return m_binder; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchdata.h"
+#include "data/searchdata.h"
 
 #include <QDialog>
 #include <QPointer>

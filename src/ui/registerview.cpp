@@ -1,8 +1,10 @@
 #include "registerview.h"
 
-#include "dataset.h"
-#include "messages.h"
+#include "errorrules.h"
 #include "searchdialog.h"
+
+#include "data/dataset.h"
+#include "data/messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,36 +18,46 @@ namespace garo {
 
 ActionDecl standardAction(ActionKind kind)
 {
-    struct Standard
-    {
-        ActionKind kind;
-        const char *name;
-        const char *caption;
-        const char *shortcut;
+    const auto key = [](const char *text) { return QKeySequence(QString::fromLatin1(text)); };
+    static const QList<ActionDecl> standards = {
+        {.kind = ActionKind::First, .name = "DataSetFirst1", .caption = "Pierwszy"},
+        {.kind = ActionKind::Prior, .name = "DataSetPrior1", .caption = "Poprzedni"},
+        {.kind = ActionKind::Next, .name = "DataSetNext1", .caption = "Następny"},
+        {.kind = ActionKind::Last, .name = "DataSetLast1", .caption = "Ostatni"},
+        {.kind = ActionKind::Add,
+         .name = "DataSetInsert1",
+         .caption = "&Dodaj",
+         .shortcut = key("Ctrl+D")},
+        {.kind = ActionKind::Edit,
+         .name = "DataSetEdit1",
+         .caption = "&Popraw",
+         .shortcut = key("Ctrl+P")},
+        {.kind = ActionKind::Delete,
+         .name = "DataSetDelete1",
+         .caption = "&Usuń",
+         .shortcut = key("Ctrl+U")},
+        {.kind = ActionKind::Post,
+         .name = "DataSetPost1",
+         .caption = "&Zapisz",
+         .shortcut = key("Ctrl+Z")},
+        {.kind = ActionKind::Cancel,
+         .name = "DataSetCancel1",
+         .caption = "&Anuluj",
+         .shortcut = key("Ctrl+A")},
+        {.kind = ActionKind::Refresh,
+         .name = "DataSetRefresh1",
+         .caption = "&Odśwież",
+         .shortcut = key("Ctrl+O")},
+        {.kind = ActionKind::Search,
+         .name = "actSearch",
+         .caption = "&Szukaj",
+         .shortcut = key("Ctrl+S")},
     };
-    static const Standard standards[] = {
-        {ActionKind::First, "DataSetFirst1", "Pierwszy", ""},
-        {ActionKind::Prior, "DataSetPrior1", "Poprzedni", ""},
-        {ActionKind::Next, "DataSetNext1", "Następny", ""},
-        {ActionKind::Last, "DataSetLast1", "Ostatni", ""},
-        {ActionKind::Add, "DataSetInsert1", "&Dodaj", "Ctrl+D"},
-        {ActionKind::Edit, "DataSetEdit1", "&Popraw", "Ctrl+P"},
-        {ActionKind::Delete, "DataSetDelete1", "&Usuń", "Ctrl+U"},
-        {ActionKind::Post, "DataSetPost1", "&Zapisz", "Ctrl+Z"},
-        {ActionKind::Cancel, "DataSetCancel1", "&Anuluj", "Ctrl+A"},
-        {ActionKind::Refresh, "DataSetRefresh1", "&Odśwież", "Ctrl+O"},
-        {ActionKind::Search, "actSearch", "&Szukaj", "Ctrl+S"},
-    };
-    ActionDecl decl;
-    decl.kind = kind;
-    for (const Standard &s : standards) {
-        if (s.kind == kind) {
-            decl.name = QString::fromLatin1(s.name);
-            decl.caption = QString::fromUtf8(s.caption);
-            decl.shortcut = QKeySequence(QString::fromLatin1(s.shortcut));
-        }
+    for (const ActionDecl &standard : standards) {
+        if (standard.kind == kind)
+            return standard;
     }
-    return decl;
+    return {.kind = kind};
 }
 
 static QIcon actionIcon(ActionKind kind)
@@ -158,25 +170,35 @@ void RegisterView::buildActions()
         connect(a, &QAction::triggered, this, [this, decl] { guarded([&] { run(decl); }); });
         m_actions.append({decl, a});
     }
+    // A name in a list that no action has is a mistake in the declaration: the window is not
+    // made, rather than shown without the item.
+    const auto declared = [this](const QString &name) {
+        QAction *a = action(name);
+        if (!a)
+            throw Error(QStringLiteral("Okno %1 nie ma akcji %2.").arg(m_decl.objectName, name));
+        return a;
+    };
+    for (const QString &name : m_decl.menuDisabled)
+        declared(name);
     for (const QString &name : m_decl.toolbar) {
         if (name == QLatin1String("-"))
             m_toolBar->addSeparator();
-        else if (QAction *a = action(name))
-            m_toolBar->addAction(a);
+        else
+            m_toolBar->addAction(declared(name));
     }
     for (const QString &name : m_decl.menu) {
         if (name == QLatin1String("-")) {
             m_menu->addSeparator();
         } else if (m_decl.menuDisabled.contains(name)) {
             // Stands in the menu for show; the toolbar and the shortcut do the work.
-            QAction *a = action(name);
+            QAction *a = declared(name);
             QAction *shown = m_menu->addAction(a->text());
             shown->setObjectName(name + "Menu");
             shown->setShortcut(a->shortcut());
             shown->setShortcutContext(Qt::WidgetShortcut);
             shown->setEnabled(false);
-        } else if (QAction *a = action(name)) {
-            m_menu->addAction(a);
+        } else {
+            m_menu->addAction(declared(name));
         }
     }
 }

@@ -133,15 +133,14 @@ void TestDictionaryWindows::layout_data()
         .toolbar = nav + edits + QStringList {"&Odśwież"},
         .columns = {"Nazwa", "Nr sys."},
     };
-    // Adding and deleting stand in the menu, never enabled there. The demo data have one
+    // Adding and deleting stand in the menu, never enabled there. The demo data have several
     // invoice series.
-    const QStringList oneRow = {"!Pierwszy", "!Poprzedni", "!Następny", "!Ostatni", "-"};
     QTest::newRow("TOstNrFakt") << test::WindowLayout {
         .caption = "Ostatni numer faktury",
         .menuTitle = "Ostatni &numer faktury",
-        .menu = oneRow
+        .menu = nav
             + QStringList {"!&Dodaj", "&Popraw", "!&Usuń", "!&Anuluj", "!&Zapisz", "&Odśwież"},
-        .toolbar = oneRow + edits + QStringList {"&Odśwież"},
+        .toolbar = nav + edits + QStringList {"&Odśwież"},
         .columns = {"Nr kolejny", "Przyrostek", "Nr faktury", "Nr sys."},
     };
 }

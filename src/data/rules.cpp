@@ -113,4 +113,19 @@ double vatPercent(double rateFraction)
     return roundTo(percent, 0);
 }
 
+QString VatRateLabel(const QString &rate)
+{
+    const QString key = rate.trimmed().toUpper();
+    if (key == QStringLiteral("NIE PODLEGA"))
+        return QStringLiteral("np");
+    if (key == QStringLiteral("ZWOLNIONY"))
+        return QStringLiteral("zw");
+    return rate;
+}
+
+bool splitPaymentRequired(double grossTotal, bool orderHasPartPositions)
+{
+    return orderHasPartPositions && std::llround(grossTotal * 100.0) > 1'500'000;
+}
+
 } // namespace garo

@@ -48,4 +48,15 @@ double roundExtendedTo(long double value, int digits);
 // rounded to 0 decimals, so 0.085 gives 8 and 0.095 gives 10.
 double vatPercent(double rateFraction);
 
+// The short label of a VAT rate as invoices show it: "np" for a rate text reading
+// "NIE PODLEGA" and "zw" for "ZWOLNIONY" (trimmed, in any letter case); any other rate text
+// unchanged, blanks included.
+QString VatRateLabel(const QString &rate);
+
+// Split payment: an invoice whose gross total exceeds 15 000 zł and whose work order has at
+// least one part or material position carries the words below, printed and in the structured
+// invoice (P_18A). The total is compared in whole grosze, so 15 000,00 zł itself does not.
+bool splitPaymentRequired(double grossTotal, bool orderHasPartPositions);
+inline const QString kSplitPaymentText = QStringLiteral("mechanizm podzielonej płatności");
+
 } // namespace garo

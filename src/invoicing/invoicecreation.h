@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoicing/vatratelabel.h"
+#include "data/rules.h"
 #include "workorders/dmfzw.h"
 
 // The VAT invoice of a work order: made once, from the order's stored positions, and kept as a

@@ -1,6 +1,7 @@
 #include "ksefdocument.h"
 
 #include "data/format.h"
+#include "data/rules.h"
 #include "ksefrules.h"
 
 #include <QMap>

@@ -10,7 +10,6 @@ namespace garo {
 namespace {
 
 // Gross total above which an invoice for parts must carry the split-payment words.
-constexpr qint64 kSplitPaymentThreshold = 15000 * 100;
 
 // Drops trailing zeros of a number text, keeping at least `minDecimals` of them.
 QString trimZeros(QString text, int minDecimals)
@@ -112,11 +111,6 @@ bool isValidAccountNumber(const QString &text)
     for (const QChar c : number)
         rest = (rest * 10 + c.digitValue()) % 97;
     return rest == 1;
-}
-
-bool splitPaymentRequired(double grossTotal, bool orderHasPartPositions)
-{
-    return orderHasPartPositions && toGrosze(grossTotal) > kSplitPaymentThreshold;
 }
 
 qint64 toGrosze(double amount)

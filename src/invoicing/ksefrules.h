@@ -46,11 +46,6 @@ bool isValidAccountNumber(const QString &text);
 // True when the text holds 26 digits, whatever their check digits.
 bool hasAccountLength(const QString &text);
 
-// Split payment ("mechanizm podzielonej płatności", P_18A): the invoice's gross total exceeds
-// 15 000 zł and its work order has at least one part or material position. The total is
-// compared in whole grosze, so 15 000,00 zł itself does not need it.
-bool splitPaymentRequired(double grossTotal, bool orderHasPartPositions);
-
 // Money in whole grosze (amounts stored rounded to two decimals).
 qint64 toGrosze(double amount);
 // "1234.50", "-0.05", "0.00": a dot and two decimals, as the schema writes money.

@@ -1,7 +1,7 @@
 #include "invoiceprint.h"
 
 #include "docparts.h"
-#include "invoicerules.h"
+#include "data/rules.h"
 #include "paint.h"
 #include "printqueries.h"
 
@@ -217,7 +217,7 @@ private:
         y += line + 1;
         add(kLeft, leftValue, kRight, "Rachunek bankowy:", text("FV_BANK_RACHUNEK"));
         if (splitPaymentRequired(m_fv.value("FV_BRUTTO").toDouble(),
-                                 m_fv.value("ZW_LICZBA_CZESCI").toInt())) {
+                                 m_fv.value("ZW_LICZBA_CZESCI").toInt() > 0)) {
             y += line + 2;
             band.items << Text {.x = kLeft,
                                 .y = y,

@@ -1,6 +1,6 @@
 #include "printqueries.h"
 
-#include "invoicerules.h"
+#include "data/rules.h"
 
 #include "data/format.h"
 #include "data/rules.h"
@@ -160,7 +160,7 @@ InvoicePrintData::InvoicePrintData(const QSqlDatabase &db)
 {
     m_positions->addCalculatedField("clc_st_vat_skrot", FieldType::Text, 16);
     m_positions->setCalcHandler([](CalcRow &row) {
-        row.setValue("clc_st_vat_skrot", report::vatRateLabel(row.text("FVP_STAWKA_VAT_STR")));
+        row.setValue("clc_st_vat_skrot", VatRateLabel(row.text("FVP_STAWKA_VAT_STR")));
     });
 }
 

@@ -6,7 +6,6 @@
 #include "data/rules.h"
 #include "data/transaction.h"
 #include "ui/errorrules.h"
-#include "invoicing/vatratelabel.h"
 
 #include <span>
 

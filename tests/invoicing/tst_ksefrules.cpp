@@ -1,3 +1,4 @@
+#include "data/rules.h"
 #include "invoicing/ksefrules.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 #include "fixtures.h"
 #include "printtest.h"
 #include "reports/invoiceprint.h"
-#include "reports/invoicerules.h"
+#include "data/rules.h"
 #include "reports/printqueries.h"
 
 using namespace garo;

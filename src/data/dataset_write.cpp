@@ -180,9 +180,10 @@ void Dataset::cancel()
         const int position = d->current;
         d->notify([this, position] { emit rowAboutToBeRemoved(position); });
         d->removePhysical(d->view[position]);
-        d->notify([this, position] { emit rowRemoved(position); });
+        // Those told of the removal may read the current row: it is one that exists.
         d->current
             = d->view.isEmpty() ? -1 : qBound(0, d->currentBeforeInsert, int(d->view.size()) - 1);
+        d->notify([this, position] { emit rowRemoved(position); });
         d->setState(State::Browse);
         d->emitCurrent();
         d->notifyDetails(true);
@@ -218,8 +219,8 @@ bool Dataset::remove()
     const int position = d->current;
     d->notify([this, position] { emit rowAboutToBeRemoved(position); });
     d->removePhysical(physical);
-    d->notify([this, position] { emit rowRemoved(position); });
     d->current = d->view.isEmpty() ? -1 : qMin(position, int(d->view.size()) - 1);
+    d->notify([this, position] { emit rowRemoved(position); });
     d->emitCurrent();
     d->notifyDetails(true);
     return true;

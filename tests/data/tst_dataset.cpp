@@ -21,6 +21,7 @@ private slots:
     void openWithParams();
     void fieldsFromMetadata();
     void stateTransitions();
+    void rowRemovedWithACurrentRowThatExists();
     void generatedStatements();
     void explicitStatementsUseOldKey();
     void nullReachesDatabaseAsNull();
@@ -144,6 +145,25 @@ void TestDataset::stateTransitions()
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(states[i][0].value<State>(), expected[i]);
     QCOMPARE(count("SELECT COUNT(*) FROM marki"), 3);
+}
+
+void TestDataset::rowRemovedWithACurrentRowThatExists()
+{
+    // A window's actions read the current row when told a row went: the last row deleted, and
+    // a new row dropped, leave one that exists.
+    Dataset ds(db(), "SELECT * FROM marki ORDER BY m_id");
+    ds.setUpdateTable("marki", "M_ID");
+    ds.open();
+    QStringList seen;
+    connect(&ds, &Dataset::rowRemoved, this, [&] {
+        QVERIFY(ds.currentRow() < ds.rowCount());
+        seen << ds.text("M_NAZWA");
+    });
+    ds.append();
+    ds.cancel();
+    QVERIFY(ds.last());
+    QVERIFY(ds.remove());
+    QCOMPARE(seen, QStringList({"Opel", "Fiat"}));
 }
 
 void TestDataset::generatedStatements()

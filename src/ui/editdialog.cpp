@@ -2,86 +2,17 @@
 
 #include "binder.h"
 #include "dialogbuttons.h"
+#include "fieldrows.h"
 
 #include "data/dataset.h"
 #include "data/messages.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace garo {
-
-static QWidget *makeControl(const EditField &f, QWidget *parent, Binder *binder)
-{
-    QWidget *control = nullptr;
-    switch (f.kind) {
-    case EditField::Line: {
-        auto *edit = new QLineEdit(parent);
-        binder->bind(edit, f.field);
-        control = edit;
-        break;
-    }
-    case EditField::Memo: {
-        auto *memo = new QPlainTextEdit(parent);
-        memo->setTabChangesFocus(true);
-        memo->setFixedHeight(60);
-        binder->bind(memo, f.field);
-        control = memo;
-        break;
-    }
-    case EditField::Check: {
-        auto *box = new QCheckBox(f.label, parent);
-        binder->bind(box, f.field);
-        control = box;
-        break;
-    }
-    case EditField::Lookup: {
-        auto *combo = new QComboBox(parent);
-        binder->bindLookup(combo, f.field, f.list, f.listField, f.keyField);
-        control = combo;
-        break;
-    }
-    case EditField::Date: {
-        auto *picker = new QDateEdit(parent);
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat("yyyy-MM-dd");
-        binder->bind(picker, f.field);
-        control = picker;
-        break;
-    }
-    case EditField::DateTime: {
-        auto *picker = new QDateTimeEdit(parent);
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat("yyyy-MM-dd HH:mm");
-        binder->bind(picker, f.field);
-        control = picker;
-        break;
-    }
-    case EditField::Time: {
-        auto *picker = new QTimeEdit(parent);
-        picker->setDisplayFormat("HH:mm");
-        binder->bind(picker, f.field);
-        control = picker;
-        break;
-    }
-    case EditField::Break:
-        return nullptr;
-    }
-    control->setObjectName(f.objectName);
-    if (!f.hint.isEmpty())
-        control->setToolTip(f.hint);
-    return control;
-}
 
 EditDialog::EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *parent)
     : QDialog(parent)
@@ -93,6 +24,7 @@ EditDialog::EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *pa
     setWindowFlags(kModalWindowFlags);
     auto *layout = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
+    layout->addLayout(columns);
     QFormLayout *form = nullptr;
     auto newColumn = [&] {
         form = new QFormLayout;
@@ -107,25 +39,8 @@ EditDialog::EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *pa
             newColumn();
             continue;
         }
-        QWidget *control = makeControl(f, this, m_binder);
-        QWidget *shown = control;
-        if (!f.suffix.isEmpty()) {
-            shown = new QWidget(this);
-            auto *row = new QHBoxLayout(shown);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(control);
-            row->addWidget(new QLabel(f.suffix, shown));
-            row->addStretch();
-        }
-        if (f.kind == EditField::Check) {
-            form->addRow(QString(), shown);
-        } else {
-            auto *label = new QLabel(f.label, this);
-            label->setBuddy(control);
-            form->addRow(label, shown);
-        }
+        addFieldRow(form, f, m_binder);
     }
-    layout->addLayout(columns);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *saveButton = addDialogButton(
         buttons, {.caption = decl.saveCaption, .objectName = "btnSaveAndClose", .isDefault = true});

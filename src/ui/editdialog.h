@@ -28,6 +28,8 @@ struct EditField
     QString objectName = {}; // "edtImie"
     QString hint = {};
     QString suffix = {}; // a text after the control ("%")
+    QString suffixField = {}; // a field of the row shown as plain text after the control
+    bool readOnly = false; // shown only, on the tooltip colour
     Dataset *list = nullptr; // Lookup: the rows offered, their shown field and their key
     QString listField = {};
     QString keyField = {};

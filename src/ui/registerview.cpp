@@ -230,6 +230,11 @@ void RegisterView::run(const ActionDecl &decl)
     // belongs to the row it was typed in, whatever the action does next.
     if (decl.kind != ActionKind::Cancel && !m_grid->commitPendingEdit())
         return;
+    if (decl.run && decl.kind != ActionKind::Custom) {
+        decl.run(*this);
+        updateActions();
+        return;
+    }
     switch (decl.kind) {
     case ActionKind::First:
         ds.first();
@@ -388,13 +393,10 @@ void RegisterView::updateActions()
         case ActionKind::Refresh:
             enabled = open;
             break;
-        case ActionKind::Custom:
-            enabled = !decl.enabled || decl.enabled(*this);
-            break;
         default:
             break;
         }
-        a->setEnabled(enabled);
+        a->setEnabled(enabled && (!decl.enabled || decl.enabled(*this)));
     }
 }
 

@@ -46,8 +46,11 @@ struct ActionDecl
     QString hint = {};
     QKeySequence shortcut = {};
     bool noShortcut = false; // no shortcut even where the kind has one
-    std::function<void(RegisterView &)> run = {}; // custom actions only
-    std::function<bool(RegisterView &)> enabled = {}; // custom; always enabled when empty
+    // What the action does: a custom action's work, or a standard kind's own way of doing it
+    // (keeping the kind's texts, picture and state rule).
+    std::function<void(RegisterView &)> run = {};
+    // Narrows the kind's state rule; a custom action without one is always enabled.
+    std::function<bool(RegisterView &)> enabled = {};
 };
 
 // The standard texts of a kind: "Pierwszy" ... "&Szukaj" with Ctrl+D, Ctrl+P, Ctrl+U, Ctrl+Z,

@@ -51,6 +51,9 @@ struct ActionDecl
     std::function<void(RegisterView &)> run = {};
     // Narrows the kind's state rule; a custom action without one is always enabled.
     std::function<bool(RegisterView &)> enabled = {};
+    // A check button: its mark shows what this says, set again with the enabled states and
+    // after every run, so a click never leaves it out of step with what it stands for.
+    std::function<bool(RegisterView &)> checked = {};
 };
 
 // The standard texts of a kind: "Pierwszy" ... "&Szukaj" with Ctrl+D, Ctrl+P, Ctrl+U, Ctrl+Z,

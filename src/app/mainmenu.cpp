@@ -3,16 +3,14 @@
 #include "catalogue/cataloguewindows.h"
 #include "customers/customerwindows.h"
 #include "dictionaries/dictionarywindows.h"
+#include "workorders/windows/workorderwindow.h"
 
 namespace garo {
 
 QList<MenuEntry> mainMenuEntries()
 {
     const QList<MenuEntry> workshop = {
-        {.menu = "Warsztat",
-         .name = "actZW",
-         .caption = "&Zlecenia warsztatowe",
-         .hint = "Zlecenia warsztatowe"},
+        workOrderMenuEntry(),
         {.menu = "Warsztat",
          .name = "actFaktury",
          .caption = "&Faktury",

@@ -36,6 +36,7 @@ private slots:
     void listOpensFilteredAndSortedByNumber();
     void newOrderKeptOnlyBySave_data();
     void newOrderKeptOnlyBySave();
+    void newOrderOutsideTheFilterDropsOut();
     void positionsChangeTheTotals();
     void pickerPricesTheExample();
     void vehicleBringsItsOwnersDiscount();
@@ -247,8 +248,23 @@ void TestWorkOrderWindows::listOpensFilteredAndSortedByNumber()
     QCOMPARE(list->searchData().columnCaption, "Klient");
     QCOMPARE(list->searchData().columnField, "clc_klient");
 
-    // Switching the filter off shows every order; on again, the same ones as before.
+    // The work-order filter dialog, cancelled after its defaults, changes nothing.
     const int filtered = orders.rowCount();
+    const QString condition = orders.filter();
+    QString caption;
+    onNextModal([&](QWidget *dialog) {
+        caption = dialog->windowTitle();
+        click(dialog, "chkDwData");
+        click(dialog, "btnSetDefaults");
+        click(dialog, "btnCancelAndClose");
+    });
+    QTest::keyClick(list->grid(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(caption, "Warunek filtra danych zeleceń warsztatowych");
+    QCOMPARE(orders.filter(), condition);
+    QCOMPARE(orders.rowCount(), filtered);
+    QVERIFY(list->action("actFiltr")->isChecked());
+
+    // Switching the filter off shows every order; on again, the same ones as before.
     list->action("actFiltr")->trigger();
     QVERIFY(!list->action("actFiltr")->isChecked());
     QCOMPARE(orders.rowCount(), scalar("SELECT COUNT(*) FROM zlecenia_warsztatowe").toInt());
@@ -266,6 +282,7 @@ void TestWorkOrderWindows::newOrderKeptOnlyBySave_data()
     QTest::newRow("Zapisz") << "btnZapisz" << false << true;
     QTest::newRow("printed, Zapisz") << "btnZapisz" << true << true;
     QTest::newRow("printed, Anuluj") << "btnAnuluj" << true << false;
+    QTest::newRow("with a part, Anuluj") << "btnAnuluj" << false << false;
 }
 
 void TestWorkOrderWindows::newOrderKeptOnlyBySave()
@@ -286,6 +303,11 @@ void TestWorkOrderWindows::newOrderKeptOnlyBySave()
                      .toString(),
                  number);
         type(detail, "edtStanLicznika", "123456");
+        if (QByteArray(QTest::currentDataTag()).startsWith("with a part")) {
+            pickItem(1);
+            qobject_cast<TZWszczeg *>(detail)->partsView()->action("actCiMDodaj")->trigger();
+            QCOMPARE(qobject_cast<TZWszczeg *>(detail)->partsView()->dataset()->rowCount(), 1);
+        }
         if (printed) {
             QString preview;
             onNextModal([&](QWidget *d) { preview = d->windowTitle(); });
@@ -302,6 +324,9 @@ void TestWorkOrderWindows::newOrderKeptOnlyBySave()
     QCOMPARE(scalar("SELECT COUNT(*) FROM zlecenia_warsztatowe").toInt(), orders + int(kept));
     QCOMPARE(list->dataset()->locate("ZW_ID", id), kept);
     QCOMPARE(list->dataset()->state(), Dataset::State::Browse);
+    // An abandoned order takes its positions with it.
+    QCOMPARE(
+        scalar(QString("SELECT COUNT(*) FROM zw_pozycje WHERE zwp_zw_id = %1").arg(id)).toInt(), 0);
     if (kept) {
         QCOMPARE(list->dataset()->value("ZW_ID").toInt(), id);
         QCOMPARE(list->dataset()->value("ZW_STAN_LICZNIKA").toInt(), 123456);
@@ -315,6 +340,33 @@ void TestWorkOrderWindows::newOrderKeptOnlyBySave()
     });
     list->action("actDodaj")->trigger();
     QCOMPARE(next.section('/', 2).toInt(), number.section('/', 2).toInt() + 1);
+}
+
+void TestWorkOrderWindows::newOrderOutsideTheFilterDropsOut()
+{
+    TZW *list = showList();
+    // Only numbers of a year long gone.
+    onNextModal([](QWidget *dialog) {
+        type(dialog, "edtNrZW", "ZW/1999/");
+        click(dialog, "btnSelectAndClose");
+    });
+    QTest::keyClick(list->grid(), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(list->action("actFiltr")->isChecked());
+    QCOMPARE(list->dataset()->rowCount(), 0);
+    int id = 0;
+    onNextModal([&](QWidget *detail) {
+        // The window edits the new order although the list's filter does not take it.
+        id = list->dataset()->value("ZW_ID").toInt();
+        QVERIFY(boxText(detail, "edtNrZW").startsWith("ZW/"));
+        click(detail, "btnZapisz");
+    });
+    list->action("actDodaj")->trigger();
+    QVERIFY(id > 0);
+    QCOMPARE(scalar(QString("SELECT COUNT(*) FROM zlecenia_warsztatowe WHERE zw_id = %1").arg(id))
+                 .toInt(),
+             1);
+    QCOMPARE(list->dataset()->rowCount(), 0);
+    QCOMPARE(list->dataset()->state(), Dataset::State::Browse);
 }
 
 void TestWorkOrderWindows::positionsChangeTheTotals()

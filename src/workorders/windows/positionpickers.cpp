@@ -100,6 +100,7 @@ PositionPicker::PositionPicker(TdmfZW *dmf, Dataset *positions, TdmfAsortyment *
 
     // The boxes in the order of the form, then the buttons.
     QWidgetList order = {m_listButton,
+                         item->box(),
                          control("edtKod"),
                          control("edtVat"),
                          discount,

@@ -283,6 +283,10 @@ QWidget *TZWszczeg::makeOrderColumn()
                                      .keyField = "MCH_ID"},
                                     m_order);
     setInfoColour(mechanic);
+    // A closed drop-down list paints its face in the button colour.
+    QPalette palette = mechanic->palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::ToolTipBase));
+    mechanic->setPalette(palette);
 
     auto *vehicle = new QGroupBox("Pojazd", column);
     vehicle->setObjectName("grpPojazd");

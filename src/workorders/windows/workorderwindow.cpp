@@ -25,16 +25,17 @@ QList<GridColumn> orderColumns()
                            .width = width};
     };
     return {
-        column("Nr zlecenia", "ZW_NR", 100),
-        column("Data zlecenia", "ZW_DATA", 95),
-        column("Termin realiz.", "ZW_TERM_REALIZ", 95),
-        column("Nr rejestracyjny", "P_NR_REJ", 110),
-        column("Klient", "clc_klient", 190),
-        column("Mechanik", "clc_mechanik", 130),
-        column("Zakończone", "clc_f_zakonczone", 80, kAlignCentre),
-        column("Czeka na cz.", "clc_f_czeka_na_cze", 85, kAlignCentre),
-        column("Nr faktury", "FV_NR", 95),
-        column("Nr sys.", "ZW_ID", 55, kAlignRight),
+        // Together as wide as a list maximised on a screen of 1024 × 768.
+        column("Nr zlecenia", "ZW_NR", 95),
+        column("Data zlecenia", "ZW_DATA", 85),
+        column("Termin realiz.", "ZW_TERM_REALIZ", 85),
+        column("Nr rejestracyjny", "P_NR_REJ", 100),
+        column("Klient", "clc_klient", 170),
+        column("Mechanik", "clc_mechanik", 110),
+        column("Zakończone", "clc_f_zakonczone", 75, kAlignCentre),
+        column("Czeka na cz.", "clc_f_czeka_na_cze", 80, kAlignCentre),
+        column("Nr faktury", "FV_NR", 90),
+        column("Nr sys.", "ZW_ID", 50, kAlignRight),
     };
 }
 

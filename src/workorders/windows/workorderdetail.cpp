@@ -1,5 +1,6 @@
 #include "workorderdetail.h"
 
+#include "gridcolumns.h"
 #include "positionpickers.h"
 
 #include "customers/dmfkontrahenci.h"
@@ -46,24 +47,16 @@ const QString kCannotInvoice
 
 QList<GridColumn> positionColumns(const QString &nameTitle)
 {
-    const auto column = [](const QString &title, const char *field, int width,
-                           Qt::Alignment alignment = kAlignLeft) {
-        return GridColumn {.title = title,
-                           .field = QString::fromLatin1(field),
-                           .alignment = alignment,
-                           .titleAlignment = kAlignCentre,
-                           .width = width};
-    };
     return {
-        column("Kod", "ZWP_A_KOD", 95),
-        column(nameTitle, "ZWP_A_NAZWA", 175),
-        column("Ilość", "ZWP_ILOSC", 45, kAlignRight),
-        column("J. m.", "ZWA_JM_SKROT", 40),
-        column("Cena", "ZWP_CENA", 75, kAlignRight),
-        column("% VAT", "ZWP_VAT_PROCENT", 45, kAlignRight),
-        column("Wartość netto", "ZWP_WARTOSC_NETTO_R", 85, kAlignRight),
-        column("Opis", "ZWP_OPIS", 100),
-        column("Nr sys.", "ZWP_ID", 50, kAlignRight),
+        centredTitleColumn("Kod", "ZWP_A_KOD", 95),
+        centredTitleColumn(nameTitle, "ZWP_A_NAZWA", 175),
+        centredTitleColumn("Ilość", "ZWP_ILOSC", 45, kAlignRight),
+        centredTitleColumn("J. m.", "ZWA_JM_SKROT", 40),
+        centredTitleColumn("Cena", "ZWP_CENA", 75, kAlignRight),
+        centredTitleColumn("% VAT", "ZWP_VAT_PROCENT", 45, kAlignRight),
+        centredTitleColumn("Wartość netto", "ZWP_WARTOSC_NETTO_R", 85, kAlignRight),
+        centredTitleColumn("Opis", "ZWP_OPIS", 100),
+        centredTitleColumn("Nr sys.", "ZWP_ID", 50, kAlignRight),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "workorderwindow.h"
 
+#include "gridcolumns.h"
 #include "workorderdetail.h"
 
 #include "catalogue/dmfasortyment.h"
@@ -16,26 +17,18 @@ namespace {
 
 QList<GridColumn> orderColumns()
 {
-    const auto column = [](const char *title, const char *field, int width,
-                           Qt::Alignment alignment = kAlignLeft) {
-        return GridColumn {.title = QString::fromUtf8(title),
-                           .field = QString::fromLatin1(field),
-                           .alignment = alignment,
-                           .titleAlignment = kAlignCentre,
-                           .width = width};
-    };
     return {
         // Together as wide as a list maximised on a screen of 1024 × 768.
-        column("Nr zlecenia", "ZW_NR", 95),
-        column("Data zlecenia", "ZW_DATA", 85),
-        column("Termin realiz.", "ZW_TERM_REALIZ", 85),
-        column("Nr rejestracyjny", "P_NR_REJ", 100),
-        column("Klient", "clc_klient", 170),
-        column("Mechanik", "clc_mechanik", 110),
-        column("Zakończone", "clc_f_zakonczone", 75, kAlignCentre),
-        column("Czeka na cz.", "clc_f_czeka_na_cze", 80, kAlignCentre),
-        column("Nr faktury", "FV_NR", 90),
-        column("Nr sys.", "ZW_ID", 50, kAlignRight),
+        centredTitleColumn("Nr zlecenia", "ZW_NR", 95),
+        centredTitleColumn("Data zlecenia", "ZW_DATA", 85),
+        centredTitleColumn("Termin realiz.", "ZW_TERM_REALIZ", 85),
+        centredTitleColumn("Nr rejestracyjny", "P_NR_REJ", 100),
+        centredTitleColumn("Klient", "clc_klient", 170),
+        centredTitleColumn("Mechanik", "clc_mechanik", 110),
+        centredTitleColumn("Zakończone", "clc_f_zakonczone", 75, kAlignCentre),
+        centredTitleColumn("Czeka na cz.", "clc_f_czeka_na_cze", 80, kAlignCentre),
+        centredTitleColumn("Nr faktury", "FV_NR", 90),
+        centredTitleColumn("Nr sys.", "ZW_ID", 50, kAlignRight),
     };
 }
 

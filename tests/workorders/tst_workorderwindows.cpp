@@ -1,3 +1,4 @@
+#include "invoicing/invoicecreation.h"
 #include "orderfixture.h"
 #include "ui/binder.h"
 #include "ui/registerview.h"
@@ -37,11 +38,13 @@ private slots:
     void newOrderKeptOnlyBySave_data();
     void newOrderKeptOnlyBySave();
     void newOrderOutsideTheFilterDropsOut();
+    void deleteAsksAndKeepsInvoicedOrders();
     void positionsChangeTheTotals();
     void pickerPricesTheExample();
     void vehicleBringsItsOwnersDiscount();
     void droppedDiscountPricesThePositionsBack();
     void inspectionFollowsItsText();
+    void invoiceNumberAsksBeforeReplacing();
     void invoicePreconditions_data();
     void invoicePreconditions();
     void invoiceMadeFromANewOrder();
@@ -369,6 +372,50 @@ void TestWorkOrderWindows::newOrderOutsideTheFilterDropsOut()
     QCOMPARE(list->dataset()->state(), Dataset::State::Browse);
 }
 
+void TestWorkOrderWindows::deleteAsksAndKeepsInvoicedOrders()
+{
+    const int plain = addOrder({});
+    const int invoiced = addOrder({.vehicle = 4,
+                                   .invoiceNumber = "9/12/2099",
+                                   .positions = {test::PositionSpec {.price = 10}}});
+    TZW *list = showList();
+    Dataset &orders = *list->dataset();
+    QVERIFY(orders.locate("ZW_ID", invoiced));
+    CreateInvoice(*list->dmfZW(), invoiced);
+    QCOMPARE(
+        scalar(QString("SELECT COUNT(*) FROM faktury WHERE fv_zw_id = %1").arg(invoiced)).toInt(),
+        1);
+    const auto exists = [this](int id) {
+        return scalar(QString("SELECT COUNT(*) FROM zlecenia_warsztatowe WHERE zw_id = %1").arg(id))
+                   .toInt()
+            == 1;
+    };
+
+    // Answered no, nothing goes; yes, the order goes.
+    QVERIFY(orders.locate("ZW_ID", plain));
+    m_f.messages->answer(false);
+    QTest::keyClick(list->grid(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(m_f.messages->texts(), QStringList {"Usunąć bieżący zapis?"});
+    QVERIFY(exists(plain));
+    m_f.messages->clear();
+    QTest::keyClick(list->grid(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(!exists(plain));
+    QVERIFY(!orders.locate("ZW_ID", plain));
+
+    // An order with an invoice is refused by the database and stays listed.
+    list->action("DataSetRefresh1")->trigger();
+    QVERIFY(orders.locate("ZW_ID", invoiced));
+    QVERIFY(list->action("actFV")->isEnabled());
+    m_f.messages->clear();
+    QTest::keyClick(list->grid(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(m_f.messages->texts(),
+             QStringList({"Usunąć bieżący zapis?",
+                          "Nie można usunąć zlecenia warsztatowego ponieważ jest w użyciu"}));
+    m_f.messages->clear();
+    QVERIFY(exists(invoiced));
+    QCOMPARE(orders.value("ZW_ID").toInt(), invoiced);
+}
+
 void TestWorkOrderWindows::positionsChangeTheTotals()
 {
     // Services priced 100 and 50, no discount, 22 %; the part added here is item 1.
@@ -552,6 +599,45 @@ void TestWorkOrderWindows::inspectionFollowsItsText()
     list->action("actDodaj")->trigger();
     QCOMPARE(list->dataset()->text("ZW_F_PRZEGLAD"), "1");
     QCOMPARE(list->dataset()->text("ZW_PRZEGLAD"), "Olej");
+}
+
+void TestWorkOrderWindows::invoiceNumberAsksBeforeReplacing()
+{
+    const int id = addOrder({});
+    TZW *list = showList();
+    QVERIFY(list->dataset()->locate("ZW_ID", id));
+    QString last;
+    onNextModal([&](QWidget *detail) {
+        const QString month = QDate::currentDate().toString("/M/yyyy");
+        click(detail, "btnGenNrFakt");
+        const QString first = boxText(detail, "edtNrFaktury");
+        QVERIFY2(first.endsWith(month), qPrintable(first));
+        QVERIFY(m_f.messages->texts().isEmpty());
+
+        m_f.messages->answer(false);
+        click(detail, "btnGenNrFakt");
+        QCOMPARE(m_f.messages->texts(),
+                 QStringList {"Pole Nr faktury nie jest puste. \n"
+                              "Czy zastąpić obecny numer faktury nowym?"});
+        QCOMPARE(m_f.messages->shown()[0].caption, "Decyzja");
+        QCOMPARE(boxText(detail, "edtNrFaktury"), first);
+
+        // Printing saves the order; a number drawn afterwards still reaches it.
+        onNextModal([](QWidget *preview) { preview->close(); });
+        click(detail, "btnDrukuj");
+        QCOMPARE(list->dataset()->state(), Dataset::State::Browse);
+        m_f.messages->clear();
+        click(detail, "btnGenNrFakt");
+        QCOMPARE(m_f.messages->texts().size(), 1);
+        m_f.messages->clear();
+        last = boxText(detail, "edtNrFaktury");
+        QCOMPARE(last.section('/', 0, 0).toInt(), first.section('/', 0, 0).toInt() + 1);
+        click(detail, "btnZapisz");
+    });
+    list->action("actPopraw")->trigger();
+    QCOMPARE(scalar(QString("SELECT zw_fakt_nr FROM zlecenia_warsztatowe WHERE zw_id = %1").arg(id))
+                 .toString(),
+             last);
 }
 
 void TestWorkOrderWindows::invoicePreconditions_data()

@@ -46,7 +46,10 @@ private:
     }
     int scalar(const QString &sql) const { return m_f.db->scalar(sql).toInt(); }
     int bookings() const { return scalar("SELECT COUNT(*) FROM planowane_uslugi"); }
-    int lastKey() const { return scalar("SELECT GEN_ID(g_planowane_uslugi, 0) FROM RDB$DATABASE"); }
+    int lastDrawn() const
+    {
+        return scalar("SELECT GEN_ID(g_planowane_uslugi, 0) FROM RDB$DATABASE");
+    }
     // A booking stored for `moment` without mechanic, point or vehicle.
     void book(int key, const QDateTime &moment) const
     {
@@ -106,6 +109,9 @@ static void chooseVehicle(QWidget *dialog, int key)
 void TestPlanningWindows::layout_data()
 {
     QTest::addColumn<test::WindowLayout>("layout");
+    const QStringList columns = QStringList {"Data i czas usługi", "Punkt obsługowy", "Mechanik"}
+        + QStringList {"Czas trw. [h]", "Klient - notatka", "Opis usługi", "Nr rejestracyjny"}
+        + QStringList {"Marka", "Klient", "Data rejestracji", "Nr sys."};
     QTest::newRow("TPlanowaneUslugi") << test::WindowLayout {
         .caption = "Planowane usługi",
         .menuTitle = "&Planowane usługi",
@@ -113,9 +119,7 @@ void TestPlanningWindows::layout_data()
                  "&Popraw", "&Usuń", "!&Anuluj", "&Odśwież"},
         .toolbar = {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-", "&Dodaj ", "&Popraw",
                     "&Usuń", "&Odśwież", "-", "&Szukaj"},
-        .columns
-        = {"Data i czas usługi", "Punkt obsługowy", "Mechanik", "Czas trw. [h]", "Klient - notatka",
-           "Opis usługi", "Nr rejestracyjny", "Marka", "Klient", "Data rejestracji", "Nr sys."},
+        .columns = columns,
     };
 }
 
@@ -186,7 +190,7 @@ void TestPlanningWindows::addAbandoned()
     QVERIFY(list.locate("PU_ID", 5));
     const int rows = list.rowCount();
     const int before = bookings();
-    const int key = lastKey() + 1;
+    const int key = lastDrawn() + 1;
     int storedWhileOpen = 0;
     onNextModal([&](QWidget *d) {
         auto *dialog = qobject_cast<TPUsluga *>(d);
@@ -217,8 +221,9 @@ void TestPlanningWindows::addAbandoned()
     QCOMPARE(storedWhileOpen, before + 1);
     // Only a used key is left.
     QCOMPARE(bookings(), before);
-    QCOMPARE(scalar(QString("SELECT COUNT(*) FROM planowane_uslugi WHERE pu_id = %1").arg(key)), 0);
-    QCOMPARE(lastKey(), key);
+    const QString stored = "SELECT COUNT(*) FROM planowane_uslugi WHERE pu_id = %1";
+    QCOMPARE(scalar(stored.arg(key)), 0);
+    QCOMPARE(lastDrawn(), key);
     QCOMPARE(list.state(), Dataset::State::Browse);
     QCOMPARE(list.rowCount(), rows);
     QCOMPARE(list.value("PU_ID").toInt(), 5);
@@ -230,7 +235,7 @@ void TestPlanningWindows::addSaved()
     Dataset &list = *w->dataset();
     const int before = bookings();
     const int rows = list.rowCount();
-    const int key = lastKey() + 1;
+    const int key = lastDrawn() + 1;
     const QDate day = endOfMonth(QDate::currentDate());
     onNextModal([&](QWidget *d) {
         // Choosing the vehicle shows it with its owner's name, town and address at once.
@@ -431,7 +436,7 @@ void TestPlanningWindows::withoutServicePointOne()
     m_f.db->exec("UPDATE planowane_uslugi SET pu_pus_id = 2 WHERE pu_pus_id = 1");
     m_f.db->exec("DELETE FROM punkty_uslugowe WHERE pus_id = 1");
     TPlanowaneUslugi *w = showRegister();
-    const int key = lastKey() + 1;
+    const int key = lastDrawn() + 1;
     onNextModal([&](QWidget *d) {
         QCOMPARE(d->findChild<QComboBox *>("cmbxPktUs")->currentIndex(), -1);
         click(d, "btnSaveAndClose");

@@ -7,7 +7,8 @@
 #include "data/messages.h"
 #include "dictionaries/dmfmechanicy.h"
 #include "dictionaries/dmfslowniki.h"
-#include "search/criteria.h"
+#include "search/filterdialogs.h"
+#include "search/listfilter.h"
 #include "ui/binder.h"
 #include "ui/pickerrow.h"
 
@@ -49,7 +50,7 @@ RegisterDecl bookingsDecl()
             {.title = "Nr sys.", .field = "PU_ID", .alignment = kAlignRight, .width = 60},
         },
         .menuTitle = "&Planowane usługi",
-        .actions = {
+        .actions = QList<ActionDecl> {
             {.kind = ActionKind::First, .hint = "Pierwszy"},
             {.kind = ActionKind::Prior, .hint = "Poprzedni"},
             {.kind = ActionKind::Next, .hint = "Następny"},
@@ -70,13 +71,15 @@ RegisterDecl bookingsDecl()
             {.kind = ActionKind::Cancel, .hint = "Anuluj zmiany"},
             {.kind = ActionKind::Refresh, .hint = "Odśwież"},
             {.kind = ActionKind::Search, .name = "actSzukaj", .hint = "Szukaj zadanej frazy"},
-        },
+        } + filterActions({.edit = "actFilterEdit", .toggle = "actFilter"}),
         .toolbar = kNavigationNames
                    + QStringList {"-", "actDodaj", "actPopraw", "DataSetDelete1",
-                                  "DataSetRefresh1", "-", "actSzukaj"},
+                                  "DataSetRefresh1", "-", "actFilterEdit", "actFilter",
+                                  "actSzukaj"},
         .menu = kNavigationNames
-                + QStringList {"-", "actSzukaj", "-", "actDodaj", "actPopraw", "DataSetDelete1",
-                               "DataSetCancel1", "DataSetRefresh1"},
+                + QStringList {"-", "actSzukaj", "actFilter", "actFilterEdit", "-", "actDodaj",
+                               "actPopraw", "DataSetDelete1", "DataSetCancel1",
+                               "DataSetRefresh1"},
     };
 }
 
@@ -169,13 +172,8 @@ TPlanowaneUslugi::TPlanowaneUslugi(TdmfPlanUs *dmf, const QSqlDatabase &db, cons
     // The dialog offers the mechanics by name.
     m_mechanics->qryMechanicy()->setSort("MCH_NAZWISKO");
     dmf->qryPlanUs()->open();
-    applyFilterCriteria();
-}
-
-void TPlanowaneUslugi::applyFilterCriteria()
-{
-    defaultsPlanUs(m_filterCriteria);
-    dataset()->setFilter(conditionPlanUs(m_filterCriteria).trimmed());
+    // The current month, filtered.
+    m_filter = new ListFilter<TPlanUs_DF>(this);
 }
 
 void TPlanowaneUslugi::addBooking()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/config.h"
-#include "search/criteria.h"
+#include "search/filterdialogs.h"
+#include "search/listfilter.h"
 #include "ui/editdialog.h"
 #include "ui/menuentry.h"
 #include "ui/registerview.h"
@@ -29,6 +30,8 @@ public:
     TdmfKontrahenci *dmfKontrahenci() const { return m_customers; }
     TdmfMechanicy *dmfMechanicy() const { return m_mechanics; }
     TdmfSlowniki *dmfSlowniki() const { return m_dictionaries; }
+    // The list's filter criteria (FFilterCriteria), its condition and whether it filters.
+    const ListFilter<TPlanUs_DF> &filter() const { return *m_filter; }
 
     // "&Dodaj ": the new booking is stored at once with its defaults and opened in the
     // booking dialog, which removes it again when it closes without "Zapisz". Afterwards the
@@ -41,8 +44,6 @@ public:
 private:
     TPlanowaneUslugi(TdmfPlanUs *dmf, const QSqlDatabase &db, const Config &config,
                      QWidget *parent);
-    // Resets the filter to its defaults (the current month) and applies it.
-    void applyFilterCriteria();
     // Opens the booking dialog on the current row and then moves back to the booking `key`.
     void openBooking(int key, int newId);
 
@@ -50,7 +51,7 @@ private:
     TdmfSlowniki *m_dictionaries;
     TdmfMechanicy *m_mechanics;
     TdmfKontrahenci *m_customers;
-    TrFltPlanUs m_filterCriteria;
+    ListFilter<TPlanUs_DF> *m_filter = nullptr;
 };
 
 // "Planowana usługa": the current booking of the register's qryPlanUs, already in Edit or

@@ -1,6 +1,7 @@
 #include "planning/dmfplanus.h"
 #include "planning/planningwindows.h"
 #include "search/criteria.h"
+#include "search/filterdialogs.h"
 #include "ui/binder.h"
 #include "windowtest.h"
 
@@ -26,6 +27,9 @@ private slots:
     void layout_data();
     void layout();
     void opensOnCurrentMonth();
+    void switchRestoresTheSameFilter();
+    void filterEdited_data();
+    void filterEdited();
     void addAbandoned_data();
     void addAbandoned();
     void addSaved();
@@ -49,6 +53,14 @@ private:
     int lastDrawn() const
     {
         return scalar("SELECT GEN_ID(g_planowane_uslugi, 0) FROM RDB$DATABASE");
+    }
+    // The keys of the bookings the list shows.
+    static QList<int> shownKeys(const Dataset &list)
+    {
+        QList<int> keys;
+        for (int row = 0; row < list.rowCount(); ++row)
+            keys << list.value(row, list.fieldIndex("PU_ID")).toInt();
+        return keys;
     }
     // A booking stored for `moment` without mechanic, point or vehicle.
     void book(int key, const QDateTime &moment) const
@@ -115,10 +127,10 @@ void TestPlanningWindows::layout_data()
     QTest::newRow("TPlanowaneUslugi") << test::WindowLayout {
         .caption = "Planowane usługi",
         .menuTitle = "&Planowane usługi",
-        .menu = {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-", "&Szukaj", "-", "&Dodaj ",
-                 "&Popraw", "&Usuń", "!&Anuluj", "&Odśwież"},
+        .menu = {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-", "&Szukaj", "&Filtruj dane",
+                 "&Edytuj filtr", "-", "&Dodaj ", "&Popraw", "&Usuń", "!&Anuluj", "&Odśwież"},
         .toolbar = {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-", "&Dodaj ", "&Popraw",
-                    "&Usuń", "&Odśwież", "-", "&Szukaj"},
+                    "&Usuń", "&Odśwież", "-", "&Edytuj filtr", "&Filtruj dane", "&Szukaj"},
         .columns = columns,
     };
 }
@@ -140,9 +152,13 @@ void TestPlanningWindows::opensOnCurrentMonth()
     book(103, QDateTime(first.addDays(-1), QTime(23, 59)));
     TPlanowaneUslugi *w = showRegister();
     Dataset &list = *w->dataset();
-    QList<int> keys;
+    TrFltPlanUs defaults;
+    defaultsPlanUs(defaults);
+    QVERIFY(w->filter().criteria() == defaults);
+    QVERIFY(w->filter().isFiltering());
+    QVERIFY(w->action("actFilter")->isChecked());
+    const QList<int> keys = shownKeys(list);
     for (int row = 0; row < list.rowCount(); ++row) {
-        keys << list.value(row, list.fieldIndex("PU_ID")).toInt();
         const QDate day = list.value(row, list.fieldIndex("PU_DATA")).toDate();
         QVERIFY(day >= first && day <= endOfMonth(today));
     }
@@ -173,6 +189,80 @@ void TestPlanningWindows::opensOnCurrentMonth()
     QCOMPARE(list.text("clc_mechanik"), "");
     QCOMPARE(list.text("P_NR_REJ"), "");
     QCOMPARE(list.text("clc_klient"), "");
+}
+
+void TestPlanningWindows::switchRestoresTheSameFilter()
+{
+    TPlanowaneUslugi *w = showRegister();
+    const Dataset &list = *w->dataset();
+    const QList<int> month = shownKeys(list);
+    const QString condition = w->filter().condition();
+    QAction *toggle = w->action("actFilter");
+
+    toggle->trigger();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!w->filter().isFiltering());
+    QCOMPARE(list.rowCount(), bookings());
+    QVERIFY(shownKeys(list).contains(3)); // booked for after the month
+
+    toggle->trigger();
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(w->filter().condition(), condition);
+    QCOMPARE(shownKeys(list), month);
+}
+
+void TestPlanningWindows::filterEdited_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("service point") << "edtPktObs"
+                                   << "Podnośnik"
+                                   << "pus_nazwa";
+    QTest::newRow("mechanic") << "edtMchNazwisko"
+                              << "Zając"
+                              << "mch_nazwisko";
+    QTest::newRow("plate") << "edtNrRej"
+                           << "WPI 4K721"
+                           << "p_nr_rej";
+}
+
+void TestPlanningWindows::filterEdited()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, column);
+    TPlanowaneUslugi *w = showRegister();
+    const Dataset &list = *w->dataset();
+    const QList<int> month = shownKeys(list);
+    const TrFltPlanUs criteria = w->filter().criteria();
+    // Cancelled: nothing changes. Chosen: the month's bookings of that point, mechanic or
+    // vehicle.
+    for (const QString button : {"btnCancelAndClose", "btnSelectAndClose"}) {
+        onNextModal([&](QWidget *d) {
+            QVERIFY(qobject_cast<TPlanUs_DF *>(d));
+            type(d, edit, text);
+            click(d, button);
+        });
+        w->action("actFilterEdit")->trigger();
+        if (button == "btnCancelAndClose") {
+            QVERIFY(w->filter().criteria() == criteria);
+            QCOMPARE(shownKeys(list), month);
+        }
+    }
+    const QDate today = QDate::currentDate();
+    const QString where
+        = QString(" FROM planowane_uslugi LEFT JOIN punkty_uslugowe ON pu_pus_id = pus_id"
+                  " LEFT JOIN mechanicy ON pu_mch_id = mch_id LEFT JOIN pojazdy ON pu_p_id = p_id"
+                  " WHERE %1 = '%2' AND pu_data >= '%3' AND pu_data < '%4'")
+              .arg(column, text, QDate(today.year(), today.month(), 1).toString(Qt::ISODate),
+                   endOfMonth(today).addDays(1).toString(Qt::ISODate));
+    const QList<int> keys = shownKeys(list);
+    QVERIFY(!keys.isEmpty());
+    QCOMPARE(keys.size(), scalar("SELECT COUNT(*)" + where));
+    for (int key : keys)
+        QVERIFY(month.contains(key));
+    QVERIFY(w->action("actFilter")->isChecked());
 }
 
 void TestPlanningWindows::addAbandoned_data()

@@ -193,9 +193,12 @@ void TestPlanningWindows::opensOnCurrentMonth()
 
 void TestPlanningWindows::switchRestoresTheSameFilter()
 {
+    const QDate nextMonth = endOfMonth(QDate::currentDate()).addDays(1);
+    book(100, QDateTime(nextMonth, QTime(8, 0)));
     TPlanowaneUslugi *w = showRegister();
     const Dataset &list = *w->dataset();
     const QList<int> month = shownKeys(list);
+    QVERIFY(!month.contains(100));
     const QString condition = w->filter().condition();
     QAction *toggle = w->action("actFilter");
 
@@ -203,7 +206,7 @@ void TestPlanningWindows::switchRestoresTheSameFilter()
     QVERIFY(!toggle->isChecked());
     QVERIFY(!w->filter().isFiltering());
     QCOMPARE(list.rowCount(), bookings());
-    QVERIFY(shownKeys(list).contains(3)); // booked for after the month
+    QVERIFY(shownKeys(list).contains(100));
 
     toggle->trigger();
     QVERIFY(toggle->isChecked());
@@ -421,7 +424,10 @@ void TestPlanningWindows::pickersEditOneField()
         // The day keeps the time, the time keeps the day.
         date->setDate(first.addDays(11));
         QCOMPARE(list.value("PU_DATA").toDateTime(), QDateTime(first.addDays(11), QTime(9, 15)));
-        time->setTime(QTime(16, 40));
+        // Typed as the user types it, from the hours on: each digit goes to the booking.
+        time->setFocus();
+        time->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(time, "16:40");
         QCOMPARE(list.value("PU_DATA").toDateTime(), QDateTime(first.addDays(11), QTime(16, 40)));
         QVERIFY(qobject_cast<TPUsluga *>(d)->binder()->isReadOnly(
             d->findChild<QLineEdit *>("edtDataRejUs")));

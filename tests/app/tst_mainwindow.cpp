@@ -149,6 +149,8 @@ void TestMainWindow::registersOpenOnceAndComeBack_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("maximised");
     QTest::addColumn<QString>("menu");
+    QTest::newRow("work orders") << "actZW" << "Zlecenia warsztatowe" << true
+                                 << "&Zlecenia warsztatowe";
     QTest::newRow("mechanics") << "actMechanicy" << "Mechanicy" << true << "&Mechanicy";
     QTest::newRow("planned services") << "actPlanUs" << "Planowane usługi" << true
                                       << "&Planowane usługi";

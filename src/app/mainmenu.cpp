@@ -3,6 +3,7 @@
 #include "catalogue/cataloguewindows.h"
 #include "customers/customerwindows.h"
 #include "dictionaries/dictionarywindows.h"
+#include "invoicing/invoicewindows.h"
 
 namespace garo {
 
@@ -13,10 +14,7 @@ QList<MenuEntry> mainMenuEntries()
          .name = "actZW",
          .caption = "&Zlecenia warsztatowe",
          .hint = "Zlecenia warsztatowe"},
-        {.menu = "Warsztat",
-         .name = "actFaktury",
-         .caption = "&Faktury",
-         .hint = "Faktury wystawione na podstawie zlecenia warsztatowego"},
+        invoiceMenuEntry(),
         {.menu = "Warsztat",
          .name = "actPlanUs",
          .caption = "&Planowane usługi",

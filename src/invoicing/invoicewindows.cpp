@@ -1,11 +1,12 @@
 #include "invoicewindows.h"
 
+#include "ksefactions.h"
+
 #include "data/dataset.h"
 #include "data/messages.h"
 #include "reports/invoiceprint.h"
 #include "ui/binder.h"
 #include "ui/editdialog.h"
-#include "ui/registerview.h"
 #include "workorders/dmfzw.h"
 
 #include <QFormLayout>
@@ -175,14 +176,19 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     m_print = new QPushButton("Drukuj", this);
     m_print->setObjectName("btnDrukuj");
     m_print->setToolTip("Drukuj fakturę");
+    m_export = new QPushButton(kKsefExportCaption, this);
+    m_export->setObjectName("btnEksportKsef");
+    m_export->setToolTip("Zapisz fakturę jako plik XML do wysłania do KSeF");
     auto *close = new QPushButton("&Zamknij", this);
     close->setObjectName("btnZamknij");
     close->setToolTip("Zamknij formularz");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_print);
+    buttons->addWidget(m_export);
     buttons->addWidget(close);
     connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
+    connect(m_export, &QPushButton::clicked, this, &TFaktura::exportInvoice);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -235,7 +241,9 @@ void TFaktura::updateControls()
     const bool transfer = fv.value("FV_FORMA_PLATN").toString() == QLatin1String("przelew");
     m_bank->setEnabled(transfer);
     m_account->setEnabled(transfer);
-    m_print->setEnabled(fv.isOpen() && fv.currentRow() >= 0);
+    const bool shown = fv.isOpen() && fv.currentRow() >= 0;
+    m_print->setEnabled(shown);
+    m_export->setEnabled(shown);
 }
 
 void TFaktura::print()
@@ -247,10 +255,121 @@ void TFaktura::print()
     });
 }
 
+void TFaktura::exportInvoice()
+{
+    guarded([this] {
+        const QVariant key = m_dmf->qryFV()->value("FV_ID");
+        if (!key.isNull())
+            exportInvoiceToKsefFile(this, m_dmf->database(), key.toInt());
+    });
+}
+
 void ShowInvoice(QWidget *owner, TdmfZW *dmf)
 {
     TFaktura window(dmf, owner);
     window.exec();
+}
+
+static RegisterDecl invoicesDecl()
+{
+    const QStringList items = kNavigationNames
+        + QStringList {"-", "actViewInvoice", "-", "DataSetDelete1", "DataSetRefresh1",
+                       "-", "actSzukaj",      "-", "actEksportKsef"};
+    return {
+        .objectName = "Faktury",
+        .caption = "Faktury zleceń warsztatowych",
+        .clientSize = QSize(1000, 520),
+        .keyField = "FV_ID",
+        .columns = {
+            {.title = "Nr faktury", .field = "FV_NR", .width = 95},
+            {.title = "Data faktury", .field = "FV_DATA", .width = 85},
+            {.title = "Nabywca", .field = "FV_NAB_NAZWA", .width = 250},
+            {.title = "NIP nabywcy", .field = "FV_NAB_NIP", .width = 95},
+            numberColumn("Termin płatn. [dni]", "FV_TERM_PLATN_DN", 120),
+            {.title = "Data płatn.", .field = "FV_DATA_PLATN", .width = 85},
+            {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 110},
+            numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 70),
+            numberColumn("Wart. netto", "FV_NETTO_R", 90),
+            numberColumn("Kwota VAT", "FV_KWOTA_VAT", 85),
+            numberColumn("Wart. brutto", "FV_BRUTTO", 90),
+            numberColumn("Nr sys.", "FV_ID", 60),
+        },
+        .menuTitle = "&Faktury",
+        .actions = {
+            {.kind = ActionKind::First},
+            {.kind = ActionKind::Prior},
+            {.kind = ActionKind::Next},
+            {.kind = ActionKind::Last},
+            {.kind = ActionKind::Delete},
+            {.kind = ActionKind::Custom,
+             .name = "actViewInvoice",
+             .caption = "Przeglądaj fa&kturę",
+             .shortcut = QKeySequence("Ctrl+V"),
+             .run = [](RegisterView &view) { static_cast<TFaktury &>(view).viewInvoice(); }},
+            {.kind = ActionKind::Refresh},
+            // "Szukaj zlecenia warsztatowego" is the list's own hint: kept as it stands.
+            {.kind = ActionKind::Search,
+             .name = "actSzukaj",
+             .hint = "Szukaj zlecenia warsztatowego"},
+            {.kind = ActionKind::Post},
+            {.kind = ActionKind::Cancel},
+            {.kind = ActionKind::Custom,
+             .name = "actEksportKsef",
+             .caption = kKsefExportCaption,
+             .hint = "Zapisz pokazane na liście faktury jako pliki XML do wysłania do KSeF",
+             .run = [](RegisterView &view) { static_cast<TFaktury &>(view).exportListed(); },
+             .enabled = [](RegisterView &view) { return view.dataset()->rowCount() > 0; }},
+        },
+        .toolbar = items,
+        .menu = items,
+    };
+}
+
+TFaktury::TFaktury(const QSqlDatabase &db, const Config &config, QWidget *parent)
+    : TFaktury(new TdmfZW(db, config), parent)
+{
+}
+
+TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
+    : RegisterView(invoicesDecl(), dmf->qryFV(), dmf, parent)
+    , m_dmf(dmf)
+{
+    dmf->qryFV()->open();
+    connect(this, &RegisterView::rowActivated, this, &TFaktury::viewInvoice);
+}
+
+QList<int> TFaktury::listedInvoices() const
+{
+    const Dataset &fv = *m_dmf->qryFV();
+    const int column = fv.fieldIndex("FV_ID");
+    QList<int> keys;
+    for (int row = 0; row < fv.rowCount(); ++row)
+        keys << fv.value(row, column).toInt();
+    return keys;
+}
+
+void TFaktury::viewInvoice()
+{
+    guarded([this] {
+        ShowInvoice(this, m_dmf);
+        updateActions();
+    });
+}
+
+void TFaktury::exportListed()
+{
+    guarded([this] { exportInvoicesToKsefFolder(this, m_dmf->database(), listedInvoices()); });
+}
+
+MenuEntry invoiceMenuEntry()
+{
+    return {.menu = "Warsztat",
+            .name = "actFaktury",
+            .caption = "&Faktury",
+            .hint = "Faktury wystawione na podstawie zlecenia warsztatowego",
+            .create = [](const WindowContext &c) {
+                return new TFaktury(c.db, c.config);
+            }};
 }
 
 } // namespace garo

@@ -1,3 +1,4 @@
+#include "app/mainwindow.h"
 #include "invoicing/invoicewindows.h"
 #include "ui/registerview.h"
 #include "windowtest.h"
@@ -5,6 +6,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -49,6 +52,9 @@ private slots:
     void invoiceShown();
     void showInvoiceIsModalOnTheCurrentInvoice();
     void printOpensThePreview();
+    void openedFromTheMainMenu();
+    void listOpensTheCurrentInvoice();
+    void deleteAsksFirst();
 
 private:
     // A module as the invoice list has it: every invoice, the one with key `fvId` current.
@@ -59,6 +65,12 @@ private:
         if (!m_dmf->qryFV()->locate("FV_ID", fvId))
             qFatal("no invoice %d", fvId);
         return m_dmf.get();
+    }
+
+    TFaktury *showList() { return m_f.show(new TFaktury(m_f.db->db(), m_f.config())); }
+    int count(const QString &table, const QString &condition) const
+    {
+        return m_f.db->scalar("SELECT COUNT(*) FROM " + table + " WHERE " + condition).toInt();
     }
 
     test::WindowFixture m_f;
@@ -81,6 +93,18 @@ void TestInvoiceWindows::cleanup()
 void TestInvoiceWindows::layout_data()
 {
     QTest::addColumn<test::WindowLayout>("layout");
+    const QStringList listItems
+        = {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-", "Przeglądaj fa&kturę",   "-",
+           "&Usuń",     "&Odśwież",   "-",        "&Szukaj", "-", "Eksport do KSeF (XML)…"};
+    QTest::newRow("TFaktury") << test::WindowLayout {
+        .caption = "Faktury zleceń warsztatowych",
+        .menuTitle = "&Faktury",
+        .menu = listItems,
+        .toolbar = listItems,
+        .columns = {"Nr faktury", "Data faktury", "Nabywca", "NIP nabywcy", "Termin płatn. [dni]",
+                    "Data płatn.", "Nr zlecenia war.", "Rabat [%]", "Wart. netto", "Kwota VAT",
+                    "Wart. brutto", "Nr sys."},
+    };
     QTest::newRow("TFaktura") << test::WindowLayout {
         .caption = "Faktura ",
         .menuTitle = {},
@@ -95,6 +119,23 @@ void TestInvoiceWindows::layout_data()
 void TestInvoiceWindows::layout()
 {
     QFETCH(test::WindowLayout, layout);
+    if (QTest::currentDataTag() == QLatin1String("TFaktury")) {
+        TFaktury *list = showList();
+        test::checkLayout(list, layout);
+        const QList<QPair<QString, QString>> shortcuts
+            = {{"actViewInvoice", "Ctrl+V"},  {"DataSetDelete1", "Ctrl+U"},
+               {"DataSetRefresh1", "Ctrl+O"}, {"actSzukaj", "Ctrl+S"},
+               {"DataSetPost1", "Ctrl+Z"},    {"DataSetCancel1", "Ctrl+A"}};
+        for (const auto &[name, keys] : shortcuts)
+            QCOMPARE(list->action(name)->shortcut(), QKeySequence(keys));
+        QCOMPARE(list->action("actSzukaj")->toolTip(), "Szukaj zlecenia warsztatowego");
+        // Opened sorted by number, on the first invoice, searching by number.
+        QCOMPARE(columnTexts(list, "FV_NR"), QStringList({"1/12/2026", "2/12/2026"}));
+        QCOMPARE(list->model()->markedColumn(), 0);
+        QCOMPARE(list->searchData().columnField, "FV_NR");
+        QCOMPARE(list->dataset()->currentRow(), 0);
+        return;
+    }
     auto dmf = moduleOn(1);
     auto *window = m_f.show(new TFaktura(dmf));
     test::checkLayout(window, layout);
@@ -229,6 +270,54 @@ void TestInvoiceWindows::printOpensThePreview()
     });
     click(window, "btnDrukuj");
     QVERIFY2(title.endsWith("Faktura VAT 1/12/2026"), qPrintable(title));
+}
+
+void TestInvoiceWindows::openedFromTheMainMenu()
+{
+    auto *main = m_f.show(new TMain(m_f.config(), m_f.db->db()));
+    QAction *entry = main->action("actFaktury");
+    QVERIFY(entry->isEnabled());
+    entry->trigger();
+    QMdiSubWindow *sub = main->mdiArea()->currentSubWindow();
+    QVERIFY(sub);
+    QVERIFY(qobject_cast<TFaktury *>(sub->widget()));
+    QVERIFY(sub->isMaximized());
+}
+
+void TestInvoiceWindows::listOpensTheCurrentInvoice()
+{
+    TFaktury *list = showList();
+    list->dataset()->last();
+    QString number;
+    int positions = 0;
+    onNextModal([&](QWidget *window) {
+        QVERIFY(qobject_cast<TFaktura *>(window));
+        number = shown(window, "edtNrFaktury");
+        positions = window->findChild<RegisterView *>()->model()->rowCount();
+    });
+    list->action("actViewInvoice")->trigger();
+    QCOMPARE(number, "2/12/2026");
+    QCOMPARE(positions, 4);
+    // The list stays on that invoice.
+    QCOMPARE(list->dataset()->value("FV_NR").toString(), "2/12/2026");
+}
+
+void TestInvoiceWindows::deleteAsksFirst()
+{
+    TFaktury *list = showList();
+    m_f.messages->answer(false);
+    list->action("DataSetDelete1")->trigger();
+    QCOMPARE(m_f.messages->texts(), QStringList {"Usunąć bieżący zapis?"});
+    m_f.messages->clear();
+    QCOMPARE(count("faktury", "fv_id = 1"), 1);
+
+    m_f.messages->answer(true);
+    list->action("DataSetDelete1")->trigger();
+    QCOMPARE(m_f.messages->texts(), QStringList {"Usunąć bieżący zapis?"});
+    m_f.messages->clear();
+    QCOMPARE(count("faktury", "fv_id = 1"), 0);
+    QCOMPARE(count("fv_pozycje", "fvp_fv_id = 1"), 0);
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList {"2/12/2026"});
 }
 
 QTEST_MAIN(TestInvoiceWindows)

@@ -40,17 +40,17 @@ RegisterDecl positionsDecl()
         .keyField = "FVP_ID",
         .gridName = "grdPoz",
         .columns = {
-            numberColumn("Lp.", "FVP_LP", 40),
-            {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 120},
-            {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 260},
-            numberColumn("Cena", "FVP_CENA", 80),
-            numberColumn("Ilość", "FVP_ILOSC", 60),
-            {.title = "Jedn. miary", .field = "FVP_JM", .width = 75},
-            numberColumn("% VAT", "clc_st_vat_skrot", 55),
-            numberColumn("Wart. netto", "FVP_NETTO_R", 90),
-            numberColumn("Kwota VAT", "FVP_KWOTA_VAT", 85),
-            numberColumn("Wart. brutto", "FVP_BRUTTO", 90),
-            numberColumn("Nr sys.", "FVP_ID", 60),
+            numberColumn("Lp.", "FVP_LP", 35),
+            {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 110},
+            {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 235},
+            numberColumn("Cena", "FVP_CENA", 75),
+            numberColumn("Ilość", "FVP_ILOSC", 50),
+            {.title = "Jedn. miary", .field = "FVP_JM", .width = 70},
+            numberColumn("% VAT", "clc_st_vat_skrot", 50),
+            numberColumn("Wart. netto", "FVP_NETTO_R", 85),
+            numberColumn("Kwota VAT", "FVP_KWOTA_VAT", 80),
+            numberColumn("Wart. brutto", "FVP_BRUTTO", 85),
+            numberColumn("Nr sys.", "FVP_ID", 55),
         },
         .actions = {
             {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
@@ -202,6 +202,8 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     connect(&fv, &Dataset::rowsReset, this, &TFaktura::updateControls);
     connect(&fv, &Dataset::rowDataChanged, this, &TFaktura::updateControls);
     updateControls();
+    // The keys move in the positions from the start.
+    m_positions->grid()->setFocus();
     resize(980, 720);
 }
 
@@ -281,18 +283,18 @@ static RegisterDecl invoicesDecl()
         .clientSize = QSize(1000, 520),
         .keyField = "FV_ID",
         .columns = {
-            {.title = "Nr faktury", .field = "FV_NR", .width = 95},
-            {.title = "Data faktury", .field = "FV_DATA", .width = 85},
-            {.title = "Nabywca", .field = "FV_NAB_NAZWA", .width = 250},
-            {.title = "NIP nabywcy", .field = "FV_NAB_NIP", .width = 95},
-            numberColumn("Termin płatn. [dni]", "FV_TERM_PLATN_DN", 120),
-            {.title = "Data płatn.", .field = "FV_DATA_PLATN", .width = 85},
-            {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 110},
-            numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 70),
-            numberColumn("Wart. netto", "FV_NETTO_R", 90),
-            numberColumn("Kwota VAT", "FV_KWOTA_VAT", 85),
-            numberColumn("Wart. brutto", "FV_BRUTTO", 90),
-            numberColumn("Nr sys.", "FV_ID", 60),
+            {.title = "Nr faktury", .field = "FV_NR", .width = 85},
+            {.title = "Data faktury", .field = "FV_DATA", .width = 80},
+            {.title = "Nabywca", .field = "FV_NAB_NAZWA", .width = 190},
+            {.title = "NIP nabywcy", .field = "FV_NAB_NIP", .width = 85},
+            numberColumn("Termin płatn. [dni]", "FV_TERM_PLATN_DN", 115),
+            {.title = "Data płatn.", .field = "FV_DATA_PLATN", .width = 80},
+            {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 100},
+            numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 65),
+            numberColumn("Wart. netto", "FV_NETTO_R", 80),
+            numberColumn("Kwota VAT", "FV_KWOTA_VAT", 75),
+            numberColumn("Wart. brutto", "FV_BRUTTO", 80),
+            numberColumn("Nr sys.", "FV_ID", 55),
         },
         .menuTitle = "&Faktury",
         .actions = {

@@ -48,9 +48,10 @@ bool exportInvoiceToKsefFile(QWidget *parent, const QSqlDatabase &db, int invoic
         messages().error(refusalText(invoice->number, problems.join(QLatin1Char('\n'))));
         return false;
     }
-    QString path = QFileDialog::getSaveFileName(
-        parent, kKsefExportCaption, QDir(lastFolder()).filePath(ksefFileName(invoice->number)),
-        QStringLiteral("Faktura ustrukturyzowana FA(3) (*.xml)"));
+    QString path
+        = QFileDialog::getSaveFileName(parent, QStringLiteral("Eksport do KSeF (XML)"),
+                                       QDir(lastFolder()).filePath(ksefFileName(invoice->number)),
+                                       QStringLiteral("Faktura ustrukturyzowana FA(3) (*.xml)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())

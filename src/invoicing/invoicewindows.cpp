@@ -33,13 +33,23 @@ GridColumn numberColumn(const QString &title, const QString &field, int width)
             .width = width};
 }
 
+// The last columns of both grids: the amounts after the discount and the key, of the fields
+// named with `prefix` ("FV_", "FVP_").
+QList<GridColumn> amountColumns(const QString &prefix)
+{
+    return {numberColumn("Wart. netto", prefix + "NETTO_R", 85),
+            numberColumn("Kwota VAT", prefix + "KWOTA_VAT", 80),
+            numberColumn("Wart. brutto", prefix + "BRUTTO", 85),
+            numberColumn("Nr sys.", prefix + "ID", 55)};
+}
+
 RegisterDecl positionsDecl()
 {
     return {
         .objectName = "Pozycje",
         .keyField = "FVP_ID",
         .gridName = "grdPoz",
-        .columns = {
+        .columns = QList<GridColumn> {
             numberColumn("Lp.", "FVP_LP", 35),
             {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 110},
             {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 235},
@@ -47,11 +57,7 @@ RegisterDecl positionsDecl()
             numberColumn("Ilość", "FVP_ILOSC", 50),
             {.title = "Jedn. miary", .field = "FVP_JM", .width = 70},
             numberColumn("% VAT", "clc_st_vat_skrot", 50),
-            numberColumn("Wart. netto", "FVP_NETTO_R", 85),
-            numberColumn("Kwota VAT", "FVP_KWOTA_VAT", 80),
-            numberColumn("Wart. brutto", "FVP_BRUTTO", 85),
-            numberColumn("Nr sys.", "FVP_ID", 55),
-        },
+        } + amountColumns("FVP_"),
         .actions = {
             {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
             {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
@@ -282,7 +288,7 @@ static RegisterDecl invoicesDecl()
         .caption = "Faktury zleceń warsztatowych",
         .clientSize = QSize(1000, 520),
         .keyField = "FV_ID",
-        .columns = {
+        .columns = QList<GridColumn> {
             {.title = "Nr faktury", .field = "FV_NR", .width = 85},
             {.title = "Data faktury", .field = "FV_DATA", .width = 80},
             {.title = "Nabywca", .field = "FV_NAB_NAZWA", .width = 190},
@@ -291,11 +297,7 @@ static RegisterDecl invoicesDecl()
             {.title = "Data płatn.", .field = "FV_DATA_PLATN", .width = 80},
             {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 100},
             numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 65),
-            numberColumn("Wart. netto", "FV_NETTO_R", 80),
-            numberColumn("Kwota VAT", "FV_KWOTA_VAT", 75),
-            numberColumn("Wart. brutto", "FV_BRUTTO", 80),
-            numberColumn("Nr sys.", "FV_ID", 55),
-        },
+        } + amountColumns("FV_"),
         .menuTitle = "&Faktury",
         .actions = {
             {.kind = ActionKind::First},

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -79,7 +82,15 @@ RegisterView *TestListFilter::showList(const FilterActionNames &names)
     auto *view = new RegisterView(decl, dmf->qryZW(), dmf);
     dmf->qryZW()->open();
     new ListFilter<TZW_DF>(view);
-    return m_f.show(view);
+    // An MDI child of a main window, as the registers are.
+    auto *main = new QMainWindow;
+    main->resize(1000, 700);
+    auto *area = new QMdiArea(main);
+    main->setCentralWidget(area);
+    area->addSubWindow(view)->showMaximized();
+    m_f.show(main);
+    view->grid()->setFocus();
+    return view;
 }
 
 QStringList TestListFilter::shown() const
@@ -111,6 +122,9 @@ void TestListFilter::editFilter(const std::function<void(QWidget *)> &act)
     QPointer<QTimer> watch = onNextModal([&](QWidget *dialog) {
         QVERIFY(qobject_cast<TZW_DF *>(dialog));
         QCOMPARE(dialog->parentWidget(), m_view);
+        // Centred on the main window.
+        const QPoint offset = dialog->geometry().center() - m_view->window()->geometry().center();
+        QVERIFY2(offset.manhattanLength() < 4, qPrintable(QString::number(offset.x())));
         act(dialog);
         ran = true;
     });
@@ -118,8 +132,9 @@ void TestListFilter::editFilter(const std::function<void(QWidget *)> &act)
     delete watch.data();
     QVERIFY(ran);
     // The list is the active window again, as after a modal dialog on a desktop.
-    QApplication::setActiveWindow(m_view);
-    QVERIFY(QTest::qWaitForWindowActive(m_view));
+    QApplication::setActiveWindow(m_view->window());
+    QVERIFY(QTest::qWaitForWindowActive(m_view->window()));
+    m_view->grid()->setFocus();
 }
 
 void TestListFilter::pressSwitch()

@@ -5,6 +5,8 @@
 #include "data/dataset.h"
 #include "data/messages.h"
 #include "reports/invoiceprint.h"
+#include "search/filterdialogs.h"
+#include "search/listfilter.h"
 #include "ui/binder.h"
 #include "ui/editdialog.h"
 #include "workorders/dmfzw.h"
@@ -281,8 +283,9 @@ void ShowInvoice(QWidget *owner, TdmfZW *dmf)
 static RegisterDecl invoicesDecl()
 {
     const QStringList items = kNavigationNames
-        + QStringList {"-", "actViewInvoice", "-", "DataSetDelete1", "DataSetRefresh1",
-                       "-", "actSzukaj",      "-", "actEksportKsef"};
+        + QStringList {"-", "actViewInvoice", "-", "DataSetDelete1"}
+        + QStringList {"DataSetRefresh1", "-", "actFilterEdit", "actFiltr", "-", "actSzukaj"}
+        + QStringList {"-", "actEksportKsef"};
     return {
         .objectName = "Faktury",
         .caption = "Faktury zleceń warsztatowych",
@@ -299,7 +302,7 @@ static RegisterDecl invoicesDecl()
             numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 65),
         } + amountColumns("FV_"),
         .menuTitle = "&Faktury",
-        .actions = {
+        .actions = QList<ActionDecl> {
             {.kind = ActionKind::First},
             {.kind = ActionKind::Prior},
             {.kind = ActionKind::Next},
@@ -323,7 +326,7 @@ static RegisterDecl invoicesDecl()
              .hint = "Zapisz pokazane na liście faktury jako pliki XML do wysłania do KSeF",
              .run = [](RegisterView &view) { static_cast<TFaktury &>(view).exportListed(); },
              .enabled = [](RegisterView &view) { return view.dataset()->rowCount() > 0; }},
-        },
+        } + filterActions(),
         .toolbar = items,
         .menu = items,
     };
@@ -339,6 +342,8 @@ TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
     , m_dmf(dmf)
 {
     dmf->qryFV()->open();
+    // Invoices dated within 14 days of today, until the user chooses otherwise.
+    new ListFilter<TFV_DF>(this);
     connect(this, &RegisterView::rowActivated, this, &TFaktury::viewInvoice);
 }
 

@@ -4,6 +4,7 @@
 #include "windowtest.h"
 #include "workorders/dmfzw.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -55,6 +56,10 @@ private slots:
     void openedFromTheMainMenu();
     void listOpensTheCurrentInvoice();
     void deleteAsksFirst();
+    void defaultFilterAndSwitch();
+    void filterEdited();
+    void sortedColumnIsSearched();
+    void emptyList();
 
 private:
     // A module as the invoice list has it: every invoice, the one with key `fvId` current.
@@ -67,7 +72,20 @@ private:
         return m_dmf.get();
     }
 
-    TFaktury *showList() { return m_f.show(new TFaktury(m_f.db->db(), m_f.config())); }
+    // The list with the demo invoices 1 and 2 dated `days1` and `days2` from today: in the
+    // default filter's range, whatever day the test runs, unless a test says otherwise.
+    TFaktury *showList(int days1 = 0, int days2 = 0)
+    {
+        dateInvoice(1, days1);
+        dateInvoice(2, days2);
+        return m_f.show(new TFaktury(m_f.db->db(), m_f.config()));
+    }
+    void dateInvoice(int fvId, int days) const
+    {
+        m_f.db->exec(QString("UPDATE faktury SET fv_data = '%1' WHERE fv_id = %2")
+                         .arg(QDate::currentDate().addDays(days).toString(Qt::ISODate))
+                         .arg(fvId));
+    }
     int count(const QString &table, const QString &condition) const
     {
         return m_f.db->scalar("SELECT COUNT(*) FROM " + table + " WHERE " + condition).toInt();
@@ -94,8 +112,10 @@ void TestInvoiceWindows::layout_data()
 {
     QTest::addColumn<test::WindowLayout>("layout");
     const QStringList listItems
-        = {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-", "Przeglądaj fa&kturę",   "-",
-           "&Usuń",     "&Odśwież",   "-",        "&Szukaj", "-", "Eksport do KSeF (XML)…"};
+        = {"!Pierwszy",     "!Poprzedni",    "Następny", "Ostatni", "-",
+           "Przeglądaj fa&kturę", "-",       "&Usuń",    "&Odśwież", "-",
+           "&Edytuj filtr", "&Filtruj dane", "-",        "&Szukaj", "-",
+           "Eksport do KSeF (XML)…"};
     QTest::newRow("TFaktury") << test::WindowLayout {
         .caption = "Faktury zleceń warsztatowych",
         .menuTitle = "&Faktury",
@@ -125,6 +145,7 @@ void TestInvoiceWindows::layout()
         const QList<QPair<QString, QString>> shortcuts
             = {{"actViewInvoice", "Ctrl+V"},  {"DataSetDelete1", "Ctrl+U"},
                {"DataSetRefresh1", "Ctrl+O"}, {"actSzukaj", "Ctrl+S"},
+               {"actFilterEdit", "Ctrl+E"},   {"actFiltr", "Ctrl+F"},
                {"DataSetPost1", "Ctrl+Z"},    {"DataSetCancel1", "Ctrl+A"}};
         for (const auto &[name, keys] : shortcuts)
             QCOMPARE(list->action(name)->shortcut(), QKeySequence(keys));
@@ -318,6 +339,85 @@ void TestInvoiceWindows::deleteAsksFirst()
     QCOMPARE(count("faktury", "fv_id = 1"), 0);
     QCOMPARE(count("fv_pozycje", "fvp_fv_id = 1"), 0);
     QCOMPARE(columnTexts(list, "FV_NR"), QStringList {"2/12/2026"});
+}
+
+void TestInvoiceWindows::defaultFilterAndSwitch()
+{
+    // The default range takes in the 14th day after today, not the 15th day before.
+    TFaktury *list = showList(14, -15);
+    QAction *toggle = list->action("actFiltr");
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList {"1/12/2026"});
+    QVERIFY(toggle->isCheckable());
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(toggle->toolTip(), "Włącz/wyłącz filtr danych");
+
+    QTest::keyClick(list->grid(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList({"1/12/2026", "2/12/2026"}));
+    QVERIFY(!toggle->isChecked());
+    QTest::keyClick(list->grid(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList {"1/12/2026"});
+    QVERIFY(toggle->isChecked());
+    // The export takes what the list shows.
+    QCOMPARE(list->listedInvoices(), QList<int> {1});
+}
+
+void TestInvoiceWindows::filterEdited()
+{
+    TFaktury *list = showList();
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList({"1/12/2026", "2/12/2026"}));
+    QString caption;
+    onNextModal([&](QWidget *dialog) {
+        caption = dialog->windowTitle();
+        test::type(dialog, "edtNIP", "1231739059");
+        click(dialog, "btnSelectAndClose");
+    });
+    QTest::keyClick(list->grid(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(caption, "Warunek filtra danych faktur");
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList {"2/12/2026"});
+    QVERIFY(list->action("actFiltr")->isChecked());
+}
+
+void TestInvoiceWindows::sortedColumnIsSearched()
+{
+    TFaktury *list = showList();
+    QHeaderView *header = list->grid()->horizontalHeader();
+    const int section = list->model()->columnOfField("FV_NAB_NAZWA");
+    const QPoint title(header->sectionViewportPosition(section) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList({"2/12/2026", "1/12/2026"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    QCOMPARE(columnTexts(list, "FV_NR"), QStringList({"1/12/2026", "2/12/2026"}));
+
+    list->dataset()->last();
+    QString caption;
+    onNextModal([&](QWidget *dialog) {
+        caption = dialog->windowTitle();
+        test::type(dialog, "edtSzukanaFraza", "transport");
+        click(dialog, "btnZamknij");
+    });
+    QTest::keyClick(list->grid(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(caption, "Wyszukiwanie po kolumnie Nabywca");
+    QCOMPARE(list->dataset()->value("FV_NR").toString(), "1/12/2026");
+}
+
+void TestInvoiceWindows::emptyList()
+{
+    m_f.db->exec("DELETE FROM faktury");
+    TFaktury *list = showList();
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(!list->action("actEksportKsef")->isEnabled());
+    QString number = "<not shown>";
+    int positions = -1;
+    bool canPrint = true;
+    onNextModal([&](QWidget *window) {
+        number = shown(window, "edtNrFaktury");
+        positions = window->findChild<RegisterView *>()->model()->rowCount();
+        canPrint = window->findChild<QPushButton *>("btnDrukuj")->isEnabled();
+    });
+    list->action("actViewInvoice")->trigger();
+    QCOMPARE(number, QString());
+    QCOMPARE(positions, 0);
+    QVERIFY(!canPrint);
 }
 
 QTEST_MAIN(TestInvoiceWindows)

@@ -31,7 +31,12 @@ private slots:
 
 private:
     TFaktura *showInvoice(int fvId);
-    TFaktury *showList() { return m_f.show(new TFaktury(m_f.db->db(), m_f.config())); }
+    // The list with every invoice dated today: all of them in the default filter's range.
+    TFaktury *showList()
+    {
+        m_f.db->exec("UPDATE faktury SET fv_data = CURRENT_DATE");
+        return m_f.show(new TFaktury(m_f.db->db(), m_f.config()));
+    }
     // Spoils the seller's NIP of invoice `fvId`, which KSeF would refuse.
     void spoilSellerNip(int fvId) const
     {

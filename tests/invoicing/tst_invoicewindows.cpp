@@ -111,11 +111,12 @@ void TestInvoiceWindows::cleanup()
 void TestInvoiceWindows::layout_data()
 {
     QTest::addColumn<test::WindowLayout>("layout");
+    // Navigation, the invoice, the list, its filter, the search and the export.
     const QStringList listItems
-        = {"!Pierwszy",     "!Poprzedni",    "Następny", "Ostatni", "-",
-           "Przeglądaj fa&kturę", "-",       "&Usuń",    "&Odśwież", "-",
-           "&Edytuj filtr", "&Filtruj dane", "-",        "&Szukaj", "-",
-           "Eksport do KSeF (XML)…"};
+        = QStringList {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-"}
+        + QStringList {"Przeglądaj fa&kturę", "-", "&Usuń", "&Odśwież", "-"}
+        + QStringList {"&Edytuj filtr", "&Filtruj dane", "-", "&Szukaj", "-"}
+        + QStringList {"Eksport do KSeF (XML)…"};
     QTest::newRow("TFaktury") << test::WindowLayout {
         .caption = "Faktury zleceń warsztatowych",
         .menuTitle = "&Faktury",
@@ -165,8 +166,20 @@ void TestInvoiceWindows::layout()
     QCOMPARE(window->positionsView()->searchData().columnField, "FVP_LP");
     QCOMPARE(window->findChild<QPushButton *>("btnDrukuj")->toolTip(), "Drukuj fakturę");
     QCOMPARE(window->findChild<QPushButton *>("btnZamknij")->toolTip(), "Zamknij formularz");
-    QCOMPARE(window->findChild<QLineEdit *>("edtDataFaktury")->toolTip(),
-             "Data wystaiwnia faktury");
+    // The hints as the window has always shown them, misspellings and the last blank included.
+    const QList<QPair<QString, QString>> hints = {
+        {"edtRabatProcent", "Rabat udzielony nabywcy na przedmiotową usługę"},
+        {"edtNettoR", "Wartość netto faktury po uwzględnieniu rabatu"},
+        {"edtKwotaVat", "Kwota VAT"},
+        {"edtBrutto", "Wartość brutto po uwzględnieniu rabatu"},
+        {"edtDataPlatn", "Data, do której nabywca powinien dokonać płatności"},
+        {"edtBank", "Nazwa banku lub odziału banku sprzedawcy"},
+        {"edtBankRachunek", "Nr rachunku bankowego sprzedawcy, na który nalezy dokonać płatności "},
+        {"edtNrFaktury", "Nr faktury"},
+        {"edtDataFaktury", "Data wystaiwnia faktury"},
+        {"edtNrZlecenia", "Nr zlecenia, do którego wystawiono fakturę"}};
+    for (const auto &[name, hint] : hints)
+        QCOMPARE(window->findChild<QLineEdit *>(name)->toolTip(), hint);
     QCOMPARE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
              Qt::WindowFlags());
     // Nothing of the invoice takes typing.

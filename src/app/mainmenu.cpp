@@ -4,6 +4,7 @@
 #include "customers/customerwindows.h"
 #include "dictionaries/dictionarywindows.h"
 #include "invoicing/invoicewindows.h"
+#include "planning/planningwindows.h"
 
 namespace garo {
 
@@ -15,12 +16,9 @@ QList<MenuEntry> mainMenuEntries()
          .caption = "&Zlecenia warsztatowe",
          .hint = "Zlecenia warsztatowe"},
         invoiceMenuEntry(),
-        {.menu = "Warsztat",
-         .name = "actPlanUs",
-         .caption = "&Planowane usługi",
-         .separatorBefore = true},
     };
-    return workshop + customerMenuEntries() + catalogueMenuEntries() + dictionaryMenuEntries();
+    return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
+        + dictionaryMenuEntries();
 }
 
 } // namespace garo

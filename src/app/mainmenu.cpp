@@ -3,6 +3,7 @@
 #include "catalogue/cataloguewindows.h"
 #include "customers/customerwindows.h"
 #include "dictionaries/dictionarywindows.h"
+#include "invoicing/invoicewindows.h"
 #include "planning/planningwindows.h"
 #include "workorders/windows/workorderwindow.h"
 
@@ -12,10 +13,7 @@ QList<MenuEntry> mainMenuEntries()
 {
     const QList<MenuEntry> workshop = {
         workOrderMenuEntry(),
-        {.menu = "Warsztat",
-         .name = "actFaktury",
-         .caption = "&Faktury",
-         .hint = "Faktury wystawione na podstawie zlecenia warsztatowego"},
+        invoiceMenuEntry(),
     };
     return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
         + dictionaryMenuEntries();

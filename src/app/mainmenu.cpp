@@ -3,6 +3,7 @@
 #include "catalogue/cataloguewindows.h"
 #include "customers/customerwindows.h"
 #include "dictionaries/dictionarywindows.h"
+#include "planning/planningwindows.h"
 
 namespace garo {
 
@@ -17,12 +18,9 @@ QList<MenuEntry> mainMenuEntries()
          .name = "actFaktury",
          .caption = "&Faktury",
          .hint = "Faktury wystawione na podstawie zlecenia warsztatowego"},
-        {.menu = "Warsztat",
-         .name = "actPlanUs",
-         .caption = "&Planowane usługi",
-         .separatorBefore = true},
     };
-    return workshop + customerMenuEntries() + catalogueMenuEntries() + dictionaryMenuEntries();
+    return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
+        + dictionaryMenuEntries();
 }
 
 } // namespace garo

@@ -15,6 +15,8 @@ struct TrFltDate
     bool isSet = false;
     QDate dateFrom;
     QDate dateTo;
+
+    bool operator==(const TrFltDate &) const = default;
 };
 
 // The column equals the text exactly.
@@ -22,6 +24,8 @@ struct TrFltString
 {
     bool isSet = false;
     QString fltText;
+
+    bool operator==(const TrFltString &) const = default;
 };
 
 // The column equals the number (the lists use it for 0/1 flags).
@@ -29,6 +33,8 @@ struct TrFltInt
 {
     bool isSet = false;
     int fltValue = 0;
+
+    bool operator==(const TrFltInt &) const = default;
 };
 
 // Work orders; the members are in the order their conditions are joined.
@@ -40,6 +46,8 @@ struct TrFltZW
     TrFltString pNrRej; // P_NR_REJ
     TrFltInt zwFZakonczone; // ZW_F_ZAKONCZONE
     TrFltInt zwFCzekaNaCze; // ZW_F_CZEKA_NA_CZE
+
+    bool operator==(const TrFltZW &) const = default;
 };
 
 // Invoices.
@@ -48,6 +56,8 @@ struct TrFltFV
     TrFltDate fvData; // FV_DATA
     TrFltString fvNabNip; // FV_NAB_NIP
     TrFltDate fvDataPlatn; // FV_DATA_PLATN
+
+    bool operator==(const TrFltFV &) const = default;
 };
 
 // Planned services.
@@ -58,6 +68,8 @@ struct TrFltPlanUs
     TrFltString mchNazwisko; // mch_nazwisko
     TrFltString pNrRej; // P_NR_REJ
     TrFltDate puDataRejestr; // PU_DATA_REJESTR
+
+    bool operator==(const TrFltPlanUs &) const = default;
 };
 
 void setDateRange(bool isSet, TrFltDate &record, const QDate &from, const QDate &to);

@@ -169,8 +169,13 @@ void RegisterView::buildActions()
                                                            : decl.hint;
         a->setToolTip(hint);
         a->setStatusTip(hint);
+        a->setCheckable(bool(decl.checked));
         addAction(a); // shortcuts work while the focus is in the window
-        connect(a, &QAction::triggered, this, [this, decl] { guarded([&] { run(decl); }); });
+        connect(a, &QAction::triggered, this, [this, decl] {
+            guarded([&] { run(decl); });
+            if (decl.checked) // also when the run failed
+                updateActions();
+        });
         m_actions.append({decl, a});
     }
     // A name in a list that no action has is a mistake in the declaration: the window is not
@@ -402,6 +407,8 @@ void RegisterView::updateActions()
             break;
         }
         a->setEnabled(enabled);
+        if (decl.checked)
+            a->setChecked(decl.checked(*this));
     }
 }
 

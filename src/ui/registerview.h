@@ -48,6 +48,9 @@ struct ActionDecl
     bool noShortcut = false; // no shortcut even where the kind has one
     std::function<void(RegisterView &)> run = {}; // custom actions only
     std::function<bool(RegisterView &)> enabled = {}; // custom; always enabled when empty
+    // A check button: its mark shows what this says, set again with the enabled states and
+    // after every run, so a click never leaves it out of step with what it stands for.
+    std::function<bool(RegisterView &)> checked = {};
 };
 
 // The standard texts of a kind: "Pierwszy" ... "&Szukaj" with Ctrl+D, Ctrl+P, Ctrl+U, Ctrl+Z,

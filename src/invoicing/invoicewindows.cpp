@@ -1,0 +1,256 @@
+#include "invoicewindows.h"
+
+#include "data/dataset.h"
+#include "data/messages.h"
+#include "reports/invoiceprint.h"
+#include "ui/binder.h"
+#include "ui/editdialog.h"
+#include "ui/registerview.h"
+#include "workorders/dmfzw.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace garo {
+
+namespace {
+
+// A number column: the values and the title on the right.
+GridColumn numberColumn(const QString &title, const QString &field, int width)
+{
+    return {.title = title,
+            .field = field,
+            .alignment = kAlignRight,
+            .titleAlignment = kAlignRight,
+            .width = width};
+}
+
+RegisterDecl positionsDecl()
+{
+    return {
+        .objectName = "Pozycje",
+        .keyField = "FVP_ID",
+        .gridName = "grdPoz",
+        .columns = {
+            numberColumn("Lp.", "FVP_LP", 40),
+            {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 120},
+            {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 260},
+            numberColumn("Cena", "FVP_CENA", 80),
+            numberColumn("Ilość", "FVP_ILOSC", 60),
+            {.title = "Jedn. miary", .field = "FVP_JM", .width = 75},
+            numberColumn("% VAT", "clc_st_vat_skrot", 55),
+            numberColumn("Wart. netto", "FVP_NETTO_R", 90),
+            numberColumn("Kwota VAT", "FVP_KWOTA_VAT", 85),
+            numberColumn("Wart. brutto", "FVP_BRUTTO", 90),
+            numberColumn("Nr sys.", "FVP_ID", 60),
+        },
+        .actions = {
+            {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
+            {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
+            {.kind = ActionKind::Next, .caption = "&Następny", .hint = "Następny"},
+            {.kind = ActionKind::Last, .caption = "Os&tatni", .hint = "Ostatni"},
+            {.kind = ActionKind::Refresh, .caption = "Odświe&rz", .hint = "Odśwież"},
+            {.kind = ActionKind::Search,
+             .hint = "Szukaj zadanej frazy",
+             .shortcut = QKeySequence("Ctrl+F")},
+        },
+        .toolbar = kNavigationNames + QStringList {"-", "DataSetRefresh1", "-", "actSearch"},
+    };
+}
+
+QGroupBox *group(const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    new QFormLayout(box);
+    return box;
+}
+
+void addRow(QGroupBox *group, const QString &label, QWidget *control)
+{
+    auto *form = static_cast<QFormLayout *>(group->layout());
+    form->addRow(label, control);
+}
+
+} // namespace
+
+TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
+    : QDialog(parent)
+    , m_dmf(dmf)
+    , m_binder(new Binder(dmf->qryFV(), this))
+{
+    setObjectName("Faktura");
+    // The caption ends in a blank: the window's own text.
+    setWindowTitle("Faktura ");
+    setWindowFlags(kModalWindowFlags);
+
+    // The invoice as it is stored now, the same one current as before.
+    Dataset &fv = *dmf->qryFV();
+    if (fv.isOpen())
+        refreshAndRelocate(fv, "FV_ID");
+    else
+        fv.open();
+    m_closesPositions = !dmf->qryFVP()->isOpen();
+    openIfClosed(*dmf->qryFVP());
+
+    auto *top = new QGridLayout;
+    const auto addTop = [this, top](int row, int column, const QString &label, QWidget *box) {
+        top->addWidget(new QLabel(label, this), row, column * 2, Qt::AlignRight);
+        top->addWidget(box, row, column * 2 + 1);
+    };
+    addTop(0, 0, "Nr faktury:", box("edtNrFaktury", "FV_NR", "Nr faktury"));
+    // "wystaiwnia" is the window's own hint: kept on purpose, not a typing error.
+    addTop(0, 1, "Data wystawienia:", box("edtDataFaktury", "FV_DATA", "Data wystaiwnia faktury"));
+    addTop(1, 0, "Nr zlecenia:",
+           box("edtNrZlecenia", "ZW_NR", "Nr zlecenia, do którego wystawiono fakturę"));
+    addTop(1, 1, "Wystawił:", box("edtWystawil", "FV_OSB_WYSTAWCA"));
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
+
+    QGroupBox *seller = group("Sprzedawca", this);
+    addRow(seller, "Firma:", memo("memSpNazwa", "FV_SP_NAZWA"));
+    addRow(seller, "Adres:", box("edtSpAdres", "FV_SP_ADRES"));
+    addRow(seller, "Poczta:", box("edtSpKodPoczta", "FV_SP_KOD_POCZTA"));
+    addRow(seller, "NIP:", box("edtSpNip", "FV_SP_NIP"));
+    QGroupBox *buyer = group("Nabywca", this);
+    addRow(buyer, "Firma:", memo("memNabNazwa", "FV_NAB_NAZWA"));
+    addRow(buyer, "Adres:", box("edtNabAdres", "FV_NAB_ADRES"));
+    addRow(buyer, "Poczta:", box("edtNabKodPoczta", "FV_NAB_KOD_POCZTA"));
+    addRow(buyer, "NIP:", box("edtNabNip", "FV_NAB_NIP"));
+
+    QGroupBox *value = group("Wartość faktury", this);
+    auto *discount = new QHBoxLayout;
+    discount->addWidget(box("edtRabatProcent", "FV_RABAT_PROCENT",
+                            "Rabat udzielony nabywcy na przedmiotową usługę"));
+    discount->addWidget(new QLabel("%", this));
+    discount->addStretch();
+    static_cast<QFormLayout *>(value->layout())->addRow("Rabat:", discount);
+    addRow(value, "Wartość netto:",
+           box("edtNettoR", "FV_NETTO_R", "Wartość netto faktury po uwzględnieniu rabatu"));
+    addRow(value, "Kwota VAT:", box("edtKwotaVat", "FV_KWOTA_VAT", "Kwota VAT"));
+    addRow(value, "Wartość brutto:",
+           box("edtBrutto", "FV_BRUTTO", "Wartość brutto po uwzględnieniu rabatu"));
+    for (const char *name : {"edtRabatProcent", "edtNettoR", "edtKwotaVat", "edtBrutto"}) {
+        auto *edit = findChild<QLineEdit *>(QString::fromLatin1(name));
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMaximumWidth(120);
+    }
+
+    QGroupBox *payment = group("Płatność", this);
+    addRow(payment, "Forma:", box("edtFormaPlatn", "FV_FORMA_PLATN"));
+    addRow(
+        payment, "Termin płatności:",
+        box("edtDataPlatn", "FV_DATA_PLATN", "Data, do której nabywca powinien dokonać płatności"));
+    // "odziału" and "nalezy" are the window's own hints: kept on purpose, not typing errors.
+    m_bank = box("edtBank", "FV_BANK", "Nazwa banku lub odziału banku sprzedawcy");
+    addRow(payment, "Bank:", m_bank);
+    m_account = box("edtBankRachunek", "FV_BANK_RACHUNEK",
+                    "Nr rachunku bankowego sprzedawcy, na który nalezy dokonać płatności ");
+    addRow(payment, "Rach. bank.:", m_account);
+    // Greyed out, the two boxes look it: not on the informing colour.
+    for (QLineEdit *edit : {m_bank, m_account}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Base,
+                         palette.color(QPalette::Disabled, QPalette::Window));
+        edit->setPalette(palette);
+    }
+
+    auto *parties = new QHBoxLayout;
+    parties->addWidget(seller);
+    parties->addWidget(buyer);
+    auto *sums = new QHBoxLayout;
+    sums->addWidget(value);
+    sums->addWidget(payment, 1);
+
+    m_positions = new RegisterView(positionsDecl(), dmf->qryFVP(), nullptr, this);
+    // The positions belong to the opener's module: closed here only when opened here.
+    m_positions->setClosesDataset(false);
+
+    m_print = new QPushButton("Drukuj", this);
+    m_print->setObjectName("btnDrukuj");
+    m_print->setToolTip("Drukuj fakturę");
+    auto *close = new QPushButton("&Zamknij", this);
+    close->setObjectName("btnZamknij");
+    close->setToolTip("Zamknij formularz");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_print);
+    buttons->addWidget(close);
+    connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(parties);
+    layout->addLayout(sums);
+    layout->addWidget(m_positions, 1);
+    layout->addLayout(buttons);
+
+    connect(&fv, &Dataset::currentRowChanged, this, &TFaktura::updateControls);
+    connect(&fv, &Dataset::rowsReset, this, &TFaktura::updateControls);
+    connect(&fv, &Dataset::rowDataChanged, this, &TFaktura::updateControls);
+    updateControls();
+    resize(980, 720);
+}
+
+TFaktura::~TFaktura()
+{
+    m_dmf->qryFV()->disconnect(this);
+    if (m_closesPositions)
+        closeIfOpen(*m_dmf->qryFVP());
+}
+
+QLineEdit *TFaktura::box(const QString &name, const QString &field, const QString &hint)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    m_binder->bind(edit, field);
+    m_binder->setReadOnly(edit, true);
+    setInfoColour(edit);
+    return edit;
+}
+
+QPlainTextEdit *TFaktura::memo(const QString &name, const QString &field)
+{
+    auto *edit = new QPlainTextEdit(this);
+    edit->setObjectName(name);
+    m_binder->bind(edit, field);
+    m_binder->setReadOnly(edit, true);
+    setInfoColour(edit);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
+    return edit;
+}
+
+void TFaktura::updateControls()
+{
+    const Dataset &fv = *m_dmf->qryFV();
+    const bool transfer = fv.value("FV_FORMA_PLATN").toString() == QLatin1String("przelew");
+    m_bank->setEnabled(transfer);
+    m_account->setEnabled(transfer);
+    m_print->setEnabled(fv.isOpen() && fv.currentRow() >= 0);
+}
+
+void TFaktura::print()
+{
+    guarded([this] {
+        const QVariant key = m_dmf->qryFV()->value("FV_ID");
+        if (!key.isNull())
+            previewInvoice(this, m_dmf->database(), key.toInt());
+    });
+}
+
+void ShowInvoice(QWidget *owner, TdmfZW *dmf)
+{
+    TFaktura window(dmf, owner);
+    window.exec();
+}
+
+} // namespace garo

@@ -58,6 +58,8 @@ private:
     };
     Picking newPosition(AsortKind kind, int item);
     std::unique_ptr<TdmfZW> module();
+    // A module with `order` current in Edit state and both position lists open.
+    std::unique_ptr<TdmfZW> editedOrder(int order);
     QVariant scalar(const QString &sql) const { return m_db->scalar(sql); }
 
     std::unique_ptr<test::TestDatabase> m_db;
@@ -84,6 +86,18 @@ std::unique_ptr<TdmfZW> TestDmfZW::module()
     ini.write("[defaults]\nstawka_vat=1\njednostka_miary=1\n[parameters]\nk_ua_id=1\n");
     ini.close();
     return std::make_unique<TdmfZW>(m_db->db(), Config(m_db->folder()));
+}
+
+std::unique_ptr<TdmfZW> TestDmfZW::editedOrder(int order)
+{
+    auto dm = module();
+    dm->qryZW()->open();
+    dm->qryZwPozUs()->open();
+    dm->qryZwPozCiM()->open();
+    if (!dm->qryZW()->locate("ZW_ID", order))
+        qFatal("the order is not in the list");
+    dm->qryZW()->edit();
+    return dm;
 }
 
 TestDmfZW::Picking TestDmfZW::newPosition(AsortKind kind, int item)
@@ -447,13 +461,8 @@ void TestDmfZW::refusedPositionStopsTheRecalculation()
     m_db->exec("CREATE EXCEPTION e_test_odmowa 'odmowa zapisu'");
     m_db->exec("CREATE TRIGGER t_test_odmowa FOR zw_pozycje BEFORE UPDATE AS BEGIN"
                " IF (NEW.zwp_lp = 2) THEN EXCEPTION e_test_odmowa; END");
-    auto dm = module();
+    auto dm = editedOrder(order);
     Dataset &zw = *dm->qryZW();
-    zw.open();
-    dm->qryZwPozUs()->open();
-    dm->qryZwPozCiM()->open();
-    QVERIFY(zw.locate("ZW_ID", order));
-    zw.edit();
     QVERIFY_THROWS_EXCEPTION(DbError, zw.setValue("ZW_RABAT_PROCENT", 20.0));
     // The first service was saved before the refusal; the rest kept their values.
     const QList<double> expected = {80, 91, 75, 3 * 13.3333, 0.05};
@@ -476,13 +485,8 @@ void TestDmfZW::refusedPositionStopsTheRecalculation()
 void TestDmfZW::discountOutsideRangeRefused()
 {
     const int order = test::addOrder(m_db->db(), fivePositions());
-    auto dm = module();
+    auto dm = editedOrder(order);
     Dataset &zw = *dm->qryZW();
-    zw.open();
-    dm->qryZwPozUs()->open();
-    dm->qryZwPozCiM()->open();
-    QVERIFY(zw.locate("ZW_ID", order));
-    zw.edit();
     zw.setValue("ZW_RABAT_PROCENT", 10.0);
     for (const double discount : {150.0, -5.0}) {
         try {

@@ -77,11 +77,15 @@ THelp::THelp(const QString &qchPath, QWidget *parent)
     if (!m_dir.isValid())
         throw Error(QStringLiteral("Nie można utworzyć folderu tymczasowego podręcznika."));
     m_engine = new QHelpEngine(m_dir.filePath(QStringLiteral("garo.qhc")), this);
+    // The collection is this window's own: it is written (the manual registered, the search
+    // index made), unlike the read-only one an engine expects by default.
+    m_engine->setReadOnly(false);
     m_engine->setUsesFilterEngine(true);
     m_namespace = QHelpEngineCore::namespaceName(qchPath);
     if (m_namespace.isEmpty() || !m_engine->setupData()
         || !m_engine->registerDocumentation(QFileInfo(qchPath).absoluteFilePath()))
-        throw Error(QStringLiteral("Nie można otworzyć pliku pomocy: %1.").arg(qchPath));
+        throw Error(QStringLiteral("Nie można otworzyć pliku pomocy: %1.\n%2")
+                        .arg(qchPath, m_engine->error()));
 
     m_browser = new HelpBrowser(m_engine, this);
     m_browser->setObjectName(QStringLiteral("page"));

@@ -13,6 +13,7 @@
 #include "data/errors.h"
 #include "invoicing/invoicecreation.h"
 #include "printout.h"
+#include "rows.h"
 #include "testdb.h"
 #include "workorders/dmfzw.h"
 
@@ -213,18 +214,7 @@ QList<QVariantList> fetchRaw(const QSqlDatabase &db, const QString &sql)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     exec(query, sql);
-    const int columns = query.record().count();
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(query.value(c));
-        rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        die(query.lastError().text());
-    return rows;
+    return bench::takeRows(query);
 }
 
 std::unique_ptr<Dataset> openList(const QSqlDatabase &db, const QString &sql)
@@ -434,14 +424,7 @@ QList<QVariantList> readAll(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     exec(q, sql);
-    QList<QVariantList> rows;
-    while (q.next()) {
-        QVariantList row;
-        for (int c = 0; c < q.record().count(); ++c)
-            row << q.value(c);
-        rows << row;
-    }
-    return rows;
+    return bench::takeRows(q);
 }
 
 // The values of the invoice positions of the long order.

@@ -1,4 +1,5 @@
 #include "printout.h"
+#include "rows.h"
 
 #include "data/errors.h"
 #include "reports/paint.h"
@@ -91,14 +92,7 @@ qsizetype fetchRaw(const QSqlDatabase &db)
             throw Error(query.lastError().text());
         query.bindValue(":zw_id", kOrder);
         run(query);
-        const int columns = query.record().count();
-        while (query.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.append(query.value(c));
-            rows.append(std::move(row));
-        }
+        rows.append(takeRows(query));
     }
     return rows.size();
 }

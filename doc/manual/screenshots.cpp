@@ -2,8 +2,9 @@
 // database through the main menu as a user opens them, on any Qt platform (offscreen too).
 //   garo_screenshots FOLDER OUTPUT
 // FOLDER holds garo.ini and the database it names; the pictures go to OUTPUT as PNG files.
-// A window that the program does not have (yet) is reported on stderr and in OUTPUT/missing.txt,
-// and stands in the manual as a plain frame saying so.
+// A window that the program does not have (yet) is reported on stderr and in OUTPUT/missing.txt
+// (picture, menu action, window action, window; tab-separated, one a line), and stands in the
+// manual as a plain frame saying so.
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "data/connection.h"
@@ -125,9 +126,10 @@ public:
             open->trigger();
             settle();
         }
-        if (shot.modal.isEmpty())
-            return save(m_main->grab(), shot.file);
         QMdiSubWindow *sub = m_main->mdiArea()->currentSubWindow();
+        // A maximised register with the main menu above it; a smaller window alone.
+        if (shot.modal.isEmpty())
+            return save(sub && !sub->isMaximized() ? sub->grab() : m_main->grab(), shot.file);
         QAction *modal = findAction(sub ? sub->widget() : nullptr, shot.modal);
         if (!modal)
             modal = findAction(m_main, shot.modal);
@@ -157,9 +159,14 @@ public:
         return saved;
     }
 
+    // Wide windows are made smaller, so that a page shows them whole beside the contents.
     bool save(const QPixmap &picture, const QString &file)
     {
-        return picture.save(m_output.filePath(file), "PNG");
+        const int width = 720;
+        const QPixmap fitted = picture.width() <= width
+                                   ? picture
+                                   : picture.scaledToWidth(width, Qt::SmoothTransformation);
+        return fitted.save(m_output.filePath(file), "PNG");
     }
 
 private:
@@ -215,7 +222,7 @@ int main(int argc, char *argv[])
             const QString line = QStringLiteral("%1: okno „%2” (%3 %4) nie dało się otworzyć")
                                      .arg(shot.file, shot.window, shot.open, shot.modal);
             std::fprintf(stderr, "garo_screenshots: %s\n", qPrintable(line));
-            missing << line;
+            missing << QStringList {shot.file, shot.open, shot.modal, shot.window}.join('\t');
             if (!missingPicture(shot.window).save(output.filePath(shot.file), "PNG"))
                 result = 1;
         }

@@ -119,10 +119,21 @@ void TestManual::everyPageInContentsEveryLinkAndPictureThere()
 void TestManual::everyWindowPictureTaken()
 {
     // The screenshot program lists the windows it could not open; their pictures are only
-    // stand-ins saying so.
+    // stand-ins saying so. That is right only for a register whose menu item still waits for
+    // its window.
     QFile missing(qEnvironmentVariable("GARO_BIN_DIR") + "/../doc/manual/images/missing.txt");
-    if (missing.open(QIODevice::ReadOnly))
-        QFAIL(qPrintable("windows without a picture in the manual:\n" + missing.readAll()));
+    if (!missing.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QStringList waiting;
+    for (const QString &line : QString::fromUtf8(missing.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList shot = line.split('\t');
+        QCOMPARE(shot.size(), 4);
+        QAction *open = shot[1].isEmpty() ? nullptr : m_main->action(shot[1]);
+        QVERIFY2(open && !open->isEnabled(),
+                 qPrintable(shot[0] + ": the window \"" + shot[3] + "\" was not pictured"));
+        waiting << shot[0];
+    }
+    qWarning("pictures waiting for their windows: %s", qPrintable(waiting.join(", ")));
 }
 
 void TestManual::opensOnContents()
@@ -149,15 +160,22 @@ void TestManual::searchFindsPages()
 {
     THelp *help = openManual();
     QHelpSearchEngine *search = help->engine()->searchEngine();
-    QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);
-    QVERIFY(indexed.wait(30000));
-    QSignalSpy found(search, &QHelpSearchEngine::searchingFinished);
-    search->search("gbak");
-    QVERIFY(found.count() == 1 || found.wait(30000));
+    // The index is made in the background, and made again when the engine's set-up ends: a
+    // search may run on an index still being written, and is tried again then.
+    const auto found = [search] {
+        QSignalSpy done(search, &QHelpSearchEngine::searchingFinished);
+        search->search("gbak");
+        QStringList pages;
+        if (!done.wait(5000))
+            return pages;
+        for (const QHelpSearchResult &r : search->searchResults(0, search->searchResultCount()))
+            pages << r.url().fileName();
+        return pages;
+    };
     QStringList pages;
-    for (const QHelpSearchResult &r : search->searchResults(0, search->searchResultCount()))
-        pages << r.url().fileName();
-    QVERIFY2(pages.contains("kopie.html"), qPrintable(pages.join(", ")));
+    QTRY_VERIFY_WITH_TIMEOUT((pages = found()).contains("kopie.html"), 60000);
+    // Only pages that hold the word.
+    QVERIFY2(!pages.contains("kontrahenci.html"), qPrintable(pages.join(", ")));
     // A result opens its page.
     help->showPage(search->searchResults(0, 1).first().url());
     QVERIFY(pages.contains(page()));

@@ -530,4 +530,42 @@ SET GENERATOR g_faktury TO 2;
 SET GENERATOR g_fv_pozycje TO 12;
 SET GENERATOR g_planowane_uslugi TO 3;
 
+/* ---- planowane_uslugi: bookings of the current month, whenever the database is made. Their
+   dates count from the first day of the month the script runs in (m below), so the list of
+   planned services, which opens on the current month, always has something to show. None of
+   them was taken later than this morning. */
+/* Columns: PU_ID, PU_DATA, PU_DATA_REJESTR, PU_MCH_ID, PU_PUS_ID, PU_P_ID, PU_NOTATKA,
+   PU_DANE_KLIENTA, PU_CZAS_TRWANIA */
+INSERT INTO planowane_uslugi
+    SELECT 4, m + 2 + TIME '08:00',
+        MINVALUE(m - 3 + TIME '11:15', CURRENT_DATE + TIME '07:45'), 1, 1, 1,
+        'Wymiana oleju silnikowego i filtrów (oleju, powietrza, kabinowego).',
+        'Anna Nowak, tel. 604 318 772', 1.5
+    FROM (SELECT CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE) + 1 m FROM RDB$DATABASE);
+INSERT INTO planowane_uslugi
+    SELECT 5, m + 9 + TIME '10:00',
+        MINVALUE(m + 4 + TIME '16:05', CURRENT_DATE + TIME '07:45'), 2, 2, 5,
+        'Piszczą hamulce przy zatrzymaniu: wymiana klocków i tarcz przednich.',
+        'Katarzyna Wójcik, tel. 693 410 257; odbierze po 16:00.', 2
+    FROM (SELECT CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE) + 1 m FROM RDB$DATABASE);
+INSERT INTO planowane_uslugi
+    SELECT 6, m + 14 + TIME '12:30',
+        MINVALUE(m + 10 + TIME '09:40', CURRENT_DATE + TIME '07:45'), NULL, 4, NULL,
+        'Stuki w zawieszeniu na nierównościach, diagnostyka na szarpakach.',
+        'Pan Tomasz, tel. 501 227 930; numer rejestracyjny poda przy przyjeździe.', 1
+    FROM (SELECT CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE) + 1 m FROM RDB$DATABASE);
+INSERT INTO planowane_uslugi
+    SELECT 7, m + 20 + TIME '07:30',
+        MINVALUE(m + 12 + TIME '13:20', CURRENT_DATE + TIME '07:45'), 3, 3, 12,
+        'Wymiana rozrządu z pompą wody; części zamówione.',
+        'Krzysztof Jankowski, tel. 692 580 317', 4
+    FROM (SELECT CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE) + 1 m FROM RDB$DATABASE);
+INSERT INTO planowane_uslugi
+    SELECT 8, m + 27 + TIME '15:00',
+        MINVALUE(m + 15 + TIME '08:50', CURRENT_DATE + TIME '07:45'), 4, 1, 14,
+        'Przegląd klimatyzacji: odgrzybianie, uzupełnienie czynnika.',
+        'Michał Pietrzak, tel. 727 390 114', 1
+    FROM (SELECT CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE) + 1 m FROM RDB$DATABASE);
+SET GENERATOR g_planowane_uslugi TO 8;
+
 COMMIT;

@@ -3,6 +3,8 @@
 #include "catalogue/cataloguewindows.h"
 #include "customers/customerwindows.h"
 #include "dictionaries/dictionarywindows.h"
+#include "invoicing/invoicewindows.h"
+#include "planning/planningwindows.h"
 
 namespace garo {
 
@@ -13,16 +15,10 @@ QList<MenuEntry> mainMenuEntries()
          .name = "actZW",
          .caption = "&Zlecenia warsztatowe",
          .hint = "Zlecenia warsztatowe"},
-        {.menu = "Warsztat",
-         .name = "actFaktury",
-         .caption = "&Faktury",
-         .hint = "Faktury wystawione na podstawie zlecenia warsztatowego"},
-        {.menu = "Warsztat",
-         .name = "actPlanUs",
-         .caption = "&Planowane usługi",
-         .separatorBefore = true},
+        invoiceMenuEntry(),
     };
-    return workshop + customerMenuEntries() + catalogueMenuEntries() + dictionaryMenuEntries();
+    return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
+        + dictionaryMenuEntries();
 }
 
 } // namespace garo

@@ -1,11 +1,14 @@
 #include "invoicewindows.h"
 
+#include "ksefactions.h"
+
 #include "data/dataset.h"
 #include "data/messages.h"
 #include "reports/invoiceprint.h"
+#include "search/filterdialogs.h"
+#include "search/listfilter.h"
 #include "ui/binder.h"
 #include "ui/editdialog.h"
-#include "ui/registerview.h"
 #include "workorders/dmfzw.h"
 
 #include <QFormLayout>
@@ -32,25 +35,31 @@ GridColumn numberColumn(const QString &title, const QString &field, int width)
             .width = width};
 }
 
+// The last columns of both grids: the amounts after the discount and the key, of the fields
+// named with `prefix` ("FV_", "FVP_").
+QList<GridColumn> amountColumns(const QString &prefix)
+{
+    return {numberColumn("Wart. netto", prefix + "NETTO_R", 85),
+            numberColumn("Kwota VAT", prefix + "KWOTA_VAT", 80),
+            numberColumn("Wart. brutto", prefix + "BRUTTO", 85),
+            numberColumn("Nr sys.", prefix + "ID", 55)};
+}
+
 RegisterDecl positionsDecl()
 {
     return {
         .objectName = "Pozycje",
         .keyField = "FVP_ID",
         .gridName = "grdPoz",
-        .columns = {
-            numberColumn("Lp.", "FVP_LP", 40),
-            {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 120},
-            {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 260},
-            numberColumn("Cena", "FVP_CENA", 80),
-            numberColumn("Ilość", "FVP_ILOSC", 60),
-            {.title = "Jedn. miary", .field = "FVP_JM", .width = 75},
-            numberColumn("% VAT", "clc_st_vat_skrot", 55),
-            numberColumn("Wart. netto", "FVP_NETTO_R", 90),
-            numberColumn("Kwota VAT", "FVP_KWOTA_VAT", 85),
-            numberColumn("Wart. brutto", "FVP_BRUTTO", 90),
-            numberColumn("Nr sys.", "FVP_ID", 60),
-        },
+        .columns = QList<GridColumn> {
+            numberColumn("Lp.", "FVP_LP", 35),
+            {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 110},
+            {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 235},
+            numberColumn("Cena", "FVP_CENA", 75),
+            numberColumn("Ilość", "FVP_ILOSC", 50),
+            {.title = "Jedn. miary", .field = "FVP_JM", .width = 70},
+            numberColumn("% VAT", "clc_st_vat_skrot", 50),
+        } + amountColumns("FVP_"),
         .actions = {
             {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
             {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
@@ -175,14 +184,19 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     m_print = new QPushButton("Drukuj", this);
     m_print->setObjectName("btnDrukuj");
     m_print->setToolTip("Drukuj fakturę");
+    m_export = new QPushButton(kKsefExportCaption, this);
+    m_export->setObjectName("btnEksportKsef");
+    m_export->setToolTip("Zapisz fakturę jako plik XML do wysłania do KSeF");
     auto *close = new QPushButton("&Zamknij", this);
     close->setObjectName("btnZamknij");
     close->setToolTip("Zamknij formularz");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_print);
+    buttons->addWidget(m_export);
     buttons->addWidget(close);
     connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
+    connect(m_export, &QPushButton::clicked, this, &TFaktura::exportInvoice);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -196,6 +210,8 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     connect(&fv, &Dataset::rowsReset, this, &TFaktura::updateControls);
     connect(&fv, &Dataset::rowDataChanged, this, &TFaktura::updateControls);
     updateControls();
+    // The keys move in the positions from the start.
+    m_positions->grid()->setFocus();
     resize(980, 720);
 }
 
@@ -235,7 +251,9 @@ void TFaktura::updateControls()
     const bool transfer = fv.value("FV_FORMA_PLATN").toString() == QLatin1String("przelew");
     m_bank->setEnabled(transfer);
     m_account->setEnabled(transfer);
-    m_print->setEnabled(fv.isOpen() && fv.currentRow() >= 0);
+    const bool shown = fv.isOpen() && fv.currentRow() >= 0;
+    m_print->setEnabled(shown);
+    m_export->setEnabled(shown);
 }
 
 void TFaktura::print()
@@ -247,10 +265,120 @@ void TFaktura::print()
     });
 }
 
+void TFaktura::exportInvoice()
+{
+    guarded([this] {
+        const QVariant key = m_dmf->qryFV()->value("FV_ID");
+        if (!key.isNull())
+            exportInvoiceToKsefFile(this, m_dmf->database(), key.toInt());
+    });
+}
+
 void ShowInvoice(QWidget *owner, TdmfZW *dmf)
 {
     TFaktura window(dmf, owner);
     window.exec();
+}
+
+static RegisterDecl invoicesDecl()
+{
+    const QStringList items = kNavigationNames
+        + QStringList {"-", "actViewInvoice", "-", "DataSetDelete1"}
+        + QStringList {"DataSetRefresh1", "-", "actFilterEdit", "actFiltr", "-", "actSzukaj"}
+        + QStringList {"-", "actEksportKsef"};
+    return {
+        .objectName = "Faktury",
+        .caption = "Faktury zleceń warsztatowych",
+        .clientSize = QSize(1000, 520),
+        .keyField = "FV_ID",
+        .columns = QList<GridColumn> {
+            {.title = "Nr faktury", .field = "FV_NR", .width = 85},
+            {.title = "Data faktury", .field = "FV_DATA", .width = 80},
+            {.title = "Nabywca", .field = "FV_NAB_NAZWA", .width = 190},
+            {.title = "NIP nabywcy", .field = "FV_NAB_NIP", .width = 85},
+            numberColumn("Termin płatn. [dni]", "FV_TERM_PLATN_DN", 115),
+            {.title = "Data płatn.", .field = "FV_DATA_PLATN", .width = 80},
+            {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 100},
+            numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 65),
+        } + amountColumns("FV_"),
+        .menuTitle = "&Faktury",
+        .actions = QList<ActionDecl> {
+            {.kind = ActionKind::First},
+            {.kind = ActionKind::Prior},
+            {.kind = ActionKind::Next},
+            {.kind = ActionKind::Last},
+            {.kind = ActionKind::Delete},
+            {.kind = ActionKind::Custom,
+             .name = "actViewInvoice",
+             .caption = "Przeglądaj fa&kturę",
+             .shortcut = QKeySequence("Ctrl+V"),
+             .run = [](RegisterView &view) { static_cast<TFaktury &>(view).viewInvoice(); }},
+            {.kind = ActionKind::Refresh},
+            // "Szukaj zlecenia warsztatowego" is the list's own hint: kept as it stands.
+            {.kind = ActionKind::Search,
+             .name = "actSzukaj",
+             .hint = "Szukaj zlecenia warsztatowego"},
+            {.kind = ActionKind::Post},
+            {.kind = ActionKind::Cancel},
+            {.kind = ActionKind::Custom,
+             .name = "actEksportKsef",
+             .caption = kKsefExportCaption,
+             .hint = "Zapisz pokazane na liście faktury jako pliki XML do wysłania do KSeF",
+             .run = [](RegisterView &view) { static_cast<TFaktury &>(view).exportListed(); },
+             .enabled = [](RegisterView &view) { return view.dataset()->rowCount() > 0; }},
+        } + filterActions(),
+        .toolbar = items,
+        .menu = items,
+    };
+}
+
+TFaktury::TFaktury(const QSqlDatabase &db, const Config &config, QWidget *parent)
+    : TFaktury(new TdmfZW(db, config), parent)
+{
+}
+
+TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
+    : RegisterView(invoicesDecl(), dmf->qryFV(), dmf, parent)
+    , m_dmf(dmf)
+{
+    dmf->qryFV()->open();
+    // Invoices dated within 14 days of today, until the user chooses otherwise.
+    new ListFilter<TFV_DF>(this);
+    connect(this, &RegisterView::rowActivated, this, &TFaktury::viewInvoice);
+}
+
+QList<int> TFaktury::listedInvoices() const
+{
+    const Dataset &fv = *m_dmf->qryFV();
+    const int column = fv.fieldIndex("FV_ID");
+    QList<int> keys;
+    for (int row = 0; row < fv.rowCount(); ++row)
+        keys << fv.value(row, column).toInt();
+    return keys;
+}
+
+void TFaktury::viewInvoice()
+{
+    guarded([this] {
+        ShowInvoice(this, m_dmf);
+        updateActions();
+    });
+}
+
+void TFaktury::exportListed()
+{
+    guarded([this] { exportInvoicesToKsefFolder(this, m_dmf->database(), listedInvoices()); });
+}
+
+MenuEntry invoiceMenuEntry()
+{
+    return {.menu = "Warsztat",
+            .name = "actFaktury",
+            .caption = "&Faktury",
+            .hint = "Faktury wystawione na podstawie zlecenia warsztatowego",
+            .create = [](const WindowContext &c) {
+                return new TFaktury(c.db, c.config);
+            }};
 }
 
 } // namespace garo

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "data/config.h"
+#include "ui/menuentry.h"
+#include "ui/registerview.h"
+
 #include <QDialog>
+#include <QSqlDatabase>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -9,8 +14,32 @@ class QPushButton;
 namespace garo {
 
 class Binder;
-class RegisterView;
 class TdmfZW;
+
+// "Faktury zleceń warsztatowych": every invoice, narrowed by the invoice filter, to view, print,
+// delete and export. Its own work-order module lists every invoice (its work orders stay
+// closed).
+class TFaktury : public RegisterView
+{
+    Q_OBJECT
+public:
+    explicit TFaktury(const QSqlDatabase &db, const Config &config = Config(),
+                      QWidget *parent = nullptr);
+
+    TdmfZW *dmfZW() const { return m_dmf; }
+    // The keys of the invoices the list shows, in its order.
+    QList<int> listedInvoices() const;
+
+    // "Przeglądaj fa&kturę": TFaktura on the current invoice.
+    void viewInvoice();
+    // The export of every listed invoice into a folder the user picks.
+    void exportListed();
+
+private:
+    TFaktury(TdmfZW *dmf, QWidget *parent);
+
+    TdmfZW *m_dmf;
+};
 
 // "Faktura ": the invoice that is current in the opener's qryFV, its header and positions,
 // shown and printed, never changed. It works on the opener's data module and leaves it open.
@@ -28,6 +57,8 @@ public:
 
     // "Drukuj": the printed invoice in the print preview.
     void print();
+    // The export of the invoice into a file the user picks.
+    void exportInvoice();
 
 private:
     QLineEdit *box(const QString &name, const QString &field, const QString &hint = {});
@@ -40,11 +71,15 @@ private:
     QLineEdit *m_bank = nullptr;
     QLineEdit *m_account = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_export = nullptr;
     bool m_closesPositions = false;
 };
 
 // Opens TFaktura modally over `owner` on the invoice that is current in dmf's qryFV and
 // returns when it has been closed. Errors of reading the invoice propagate.
 void ShowInvoice(QWidget *owner, TdmfZW *dmf);
+
+// The main menu's item of the invoice list: "&Faktury".
+MenuEntry invoiceMenuEntry();
 
 } // namespace garo

@@ -150,6 +150,8 @@ void TestMainWindow::registersOpenOnceAndComeBack_data()
     QTest::addColumn<bool>("maximised");
     QTest::addColumn<QString>("menu");
     QTest::newRow("mechanics") << "actMechanicy" << "Mechanicy" << true << "&Mechanicy";
+    QTest::newRow("planned services") << "actPlanUs" << "Planowane usługi" << true
+                                      << "&Planowane usługi";
     QTest::newRow("units") << "actJednMiary" << "Jednostki miary" << false << "&Jednostki miary";
     QTest::newRow("vat") << "actStawkiVAT" << "Stawki VAT" << false << "&Stawki VAT";
     QTest::newRow("brands") << "actMarki" << "Marki pojazdów" << false << "&Marki pojazdów";

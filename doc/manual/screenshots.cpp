@@ -49,6 +49,8 @@ const QList<Shot> kShots = {
     {.file = "faktury-filtr.png", .open = "actFaktury", .modal = "Edytuj filtr",
      .window = "filtr faktur"},
     {.file = "planowane.png", .open = "actPlanUs", .window = "Planowane usługi"},
+    {.file = "planowane-filtr.png", .open = "actPlanUs", .modal = "Edytuj filtr",
+     .window = "filtr planowanych usług"},
     {.file = "planowana.png", .open = "actPlanUs", .modal = "Popraw",
      .window = "Planowana usługa"},
     {.file = "pojazdy.png", .open = "actPojazdy", .window = "Pojazdy"},

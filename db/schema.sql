@@ -3,7 +3,8 @@
 
    Unique constraints beyond the keys (a duplicate is refused with SQLCODE -803, which the
    program reports as "... o takim kluczu już istnieje."):
-     kontrahenci       K_NIP and K_PESEL, each when not empty
+     kontrahenci       K_PESEL when not empty (not K_NIP: branches of one company share
+                       their NIP; the program asks before saving a NIP another customer has)
      pojazdy           P_NR_REJ (number plate)
      asortyment        A_KOD
      jednostki_miary   JM_SKROT
@@ -61,8 +62,7 @@ CREATE TABLE kontrahenci (
     K_F_PRODUCENT      SMALLINT NOT NULL,
     CONSTRAINT pk_kontrahenci PRIMARY KEY (K_ID)
 );
-/* An empty NIP or PESEL is no number at all, so only filled-in ones must be unique. */
-CREATE UNIQUE INDEX uq_kontrahenci_nip ON kontrahenci COMPUTED BY (NULLIF(TRIM(K_NIP), ''));
+/* An empty PESEL is no number at all, so only filled-in ones must be unique. */
 CREATE UNIQUE INDEX uq_kontrahenci_pesel ON kontrahenci COMPUTED BY (NULLIF(TRIM(K_PESEL), ''));
 
 CREATE TABLE marki (

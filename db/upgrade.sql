@@ -1,15 +1,25 @@
 /* Brings a garo database made with an older schema.sql up to date; running it again on an
-   up-to-date database changes nothing. Every change widens a column, so no value is lost
-   and the program works on the database before and after it.
+   up-to-date database changes nothing. Every change widens a column or drops a constraint,
+   so no value is lost and the program works on the database before and after it.
      zw_pozycje.ZWP_LP         SMALLINT to INTEGER: the ordinal of a new position is the
                                number of all positions plus one and outgrows 16 bits.
      faktury.FV_OSB_WYSTAWCA   40 to 41 characters: a first name of 16, a blank and a
                                surname of 24.
      faktury.FV_BRUTTO_SLOWNIE 128 to 300 characters: the words of any amount an invoice can
-                               spell, a million złoty and more included. */
+                               spell, a million złoty and more included.
+     uq_kontrahenci_nip        dropped: branches of one company share their NIP. */
 
 ALTER TABLE zw_pozycje ALTER COLUMN ZWP_LP TYPE INTEGER;
 ALTER TABLE faktury ALTER COLUMN FV_OSB_WYSTAWCA TYPE VARCHAR(41);
 ALTER TABLE faktury ALTER COLUMN FV_BRUTTO_SLOWNIE TYPE VARCHAR(300);
+COMMIT;
+
+SET TERM ^;
+EXECUTE BLOCK AS
+BEGIN
+    IF (EXISTS (SELECT 1 FROM rdb$indices WHERE rdb$index_name = 'UQ_KONTRAHENCI_NIP')) THEN
+        EXECUTE STATEMENT 'DROP INDEX uq_kontrahenci_nip';
+END^
+SET TERM ;^
 
 COMMIT;

@@ -241,9 +241,11 @@ void TMain::openRegister(QAction *action)
 {
     Register &reg = m_registers[action];
     // A closed window may still wait for its deletion; it no longer counts.
+    // Activating a window while another one fills the frame maximises it as well: the normal
+    // state is set after the activation.
     if (reg.window && m_mdi->subWindowList().contains(reg.window)) {
-        reg.window->showNormal();
         m_mdi->setActiveSubWindow(reg.window);
+        reg.window->showNormal();
         reg.window->widget()->setFocus();
         return;
     }
@@ -252,10 +254,12 @@ void TMain::openRegister(QAction *action)
     QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     reg.window = sub;
-    if (reg.entry.maximised)
+    if (reg.entry.maximised) {
         sub->showMaximized();
-    else
+    } else {
         sub->show();
+        sub->showNormal();
+    }
 }
 
 void TMain::mergeChildMenu()

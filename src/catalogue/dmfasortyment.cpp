@@ -58,16 +58,9 @@ TdmfAsortyment::TdmfAsortyment(const QSqlDatabase &db, const Config &config, QOb
     q.addField("SVAT_ID").setLabel("Stawka VAT").setReadOnly(true);
     q.addField("SVAT_KOD").setLabel("Kod stawki VAT").setReadOnly(true);
     q.addField("SVAT_WARTOSC").setReadOnly(true);
-    q.setUpdateStatements(
-        "INSERT INTO asortyment (a_id, a_nazwa, a_kod, a_ean13, a_f_usluga, a_jm_id, a_cena, "
-        "a_k_producent_id, a_k_dostawca_id, a_opis, a_svat_id) "
-        "VALUES (:A_ID, :A_NAZWA, :A_KOD, :A_EAN13, :A_F_USLUGA, :A_JM_ID, :A_CENA, "
-        ":A_K_PRODUCENT_ID, :A_K_DOSTAWCA_ID, :A_OPIS, :A_SVAT_ID)",
-        "UPDATE asortyment SET a_nazwa = :A_NAZWA, a_kod = :A_KOD, a_ean13 = :A_EAN13, "
-        "a_f_usluga = :A_F_USLUGA, a_jm_id = :A_JM_ID, a_cena = :A_CENA, "
-        "a_k_producent_id = :A_K_PRODUCENT_ID, a_k_dostawca_id = :A_K_DOSTAWCA_ID, "
-        "a_opis = :A_OPIS, a_svat_id = :A_SVAT_ID WHERE a_id = :OLD_A_ID",
-        "DELETE FROM asortyment WHERE a_id = :OLD_A_ID");
+    // The columns of asortyment (the joined ones never); an edit writes only those it
+    // changed, found by A_ID.
+    q.setUpdateTable("asortyment", "A_ID");
     q.setAfterInsert([this](Dataset &ds) {
         ds.setValue("A_ID", nextKey("g_asortyment", ds.database()));
         // Read from garo.ini now, so an edited file counts without a restart; a bad value

@@ -5,6 +5,8 @@
 #include "data/rules.h"
 #include "ui/errorrules.h"
 
+#include <QSqlQuery>
+
 namespace garo {
 
 namespace {
@@ -92,23 +94,49 @@ void declareVehicleFields(Dataset &q, const QString &truckLabel)
     q.addField("P_F_CIEZAROWY").setLabel(truckLabel).setRequired(true);
     q.addField("M_NAZWA").setLabel("Marka").setReadOnly(true);
     q.addCalculatedField("clc_f_ciezarowy", FieldType::Text, 1).setLabel("Samochód ciężarowy");
-    // Both vehicle lists write the same columns of pojazdy; joined columns are never written.
-    q.setUpdateStatements(
-        "INSERT INTO pojazdy (p_id, p_nr_rej, p_k_id, p_m_id, p_model, p_silnik, p_rok_prod, "
-        "p_nr_nadwozia, p_nr_silnika, p_f_ciezarowy) VALUES (:P_ID, :P_NR_REJ, :P_K_ID, "
-        ":P_M_ID, :P_MODEL, :P_SILNIK, :P_ROK_PROD, :P_NR_NADWOZIA, :P_NR_SILNIKA, "
-        ":P_F_CIEZAROWY)",
-        "UPDATE pojazdy SET p_nr_rej = :P_NR_REJ, p_k_id = :P_K_ID, p_m_id = :P_M_ID, "
-        "p_model = :P_MODEL, p_silnik = :P_SILNIK, p_rok_prod = :P_ROK_PROD, "
-        "p_nr_nadwozia = :P_NR_NADWOZIA, p_nr_silnika = :P_NR_SILNIKA, "
-        "p_f_ciezarowy = :P_F_CIEZAROWY WHERE p_id = :OLD_P_ID",
-        "DELETE FROM pojazdy WHERE p_id = :OLD_P_ID");
+    // Both vehicle lists write the columns of pojazdy (the joined ones never), an edit only
+    // those it changed, found by P_ID.
+    q.setUpdateTable("pojazdy", "P_ID");
     q.setAfterInsert([](Dataset &ds) {
         ds.setValue("P_ID", nextKey("g_pojazdy", ds.database()));
         ds.setValue("P_F_CIEZAROWY", 0);
     });
     q.setPostErrorHandler(postErrorRule("Pojazd"));
     q.setDeleteErrorHandler(deleteErrorRule("pojazdu"));
+}
+
+// Branches of one company share its NIP, so a NIP that another customer has is no error; but
+// it is more often a typing mistake or a customer entered twice, so the user is asked, with
+// the other customers named. Asked only when the NIP is new to the row.
+bool confirmSharedNip(Dataset &ds)
+{
+    const QString nip = ds.text("K_NIP").trimmed();
+    if (nip.isEmpty()
+        || (ds.state() == Dataset::State::Edit
+            && ds.oldValue("K_NIP").toString().trimmed() == nip))
+        return true;
+    QSqlQuery q(ds.database());
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT k_id, k_nazwa, k_imie, k_nazwisko FROM kontrahenci"
+                   " WHERE TRIM(k_nip) = ? AND k_id IS DISTINCT FROM ? ORDER BY k_id"))
+        throwDbError(q.lastError());
+    q.addBindValue(nip);
+    q.addBindValue(ds.value("K_ID"));
+    if (!q.exec())
+        throwDbError(q.lastError());
+    QStringList others;
+    while (q.next()) {
+        others << QStringLiteral("„%1” (Nr sys. %2)")
+                      .arg(customerDisplayName(q.value(1).toString(), q.value(2).toString(),
+                                               q.value(3).toString()),
+                           q.value(0).toString());
+    }
+    if (others.isEmpty())
+        return true;
+    const QString who = others.size() == 1
+        ? QStringLiteral("ma już kontrahent ") + others.first()
+        : QStringLiteral("mają już kontrahenci: ") + others.join(QStringLiteral(", "));
+    return messages().ask(QStringLiteral("Ten sam NIP (%1) %2.\nZapisać mimo to?").arg(nip, who));
 }
 
 void setCustomerName(CalcRow &row)
@@ -165,6 +193,8 @@ TdmfKontrahenci::TdmfKontrahenci(const QSqlDatabase &db, const Config &config, Q
                      plusMinusText(row.value("K_F_PRZEDSIEBIORCA").toInt()));
         row.setValue("clc_f_producent", plusMinusText(row.value("K_F_PRODUCENT").toInt()));
     });
+    k.field("K_RABAT_PROCENT").setValueCheck(checkDiscountPercent);
+    k.setBeforePost([](Dataset &ds) { return confirmSharedNip(ds); });
     k.setPostErrorHandler(postErrorRule("Kontrahent"));
     k.setDeleteErrorHandler(deleteErrorRule("kontrahenta"));
 

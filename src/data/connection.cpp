@@ -97,6 +97,19 @@ static int sqlCode(const QSqlError &error)
     throw DbError(text, sqlCode(error));
 }
 
+bool isUpdateConflict(const DbError &error)
+{
+    if (dynamic_cast<const UpdateConflict *>(&error) || error.code() == -913)
+        return true;
+    if (error.code() != -901)
+        return false;
+    const QString text = error.text();
+    return text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("concurrent"), Qt::CaseInsensitive);
+}
+
 void openConnection(QSqlDatabase &db)
 {
     if (!db.open())

@@ -49,6 +49,11 @@ void openConnection(QSqlDatabase &db);
 // Turns a failed statement's error into a DbError (SQLCODE and the client's text).
 [[noreturn]] void throwDbError(const QSqlError &error);
 
+// Whether `error` means that another transaction holds or has just changed the row (an
+// update conflict, a lock conflict or time-out): the same statement in a new transaction,
+// a moment later, goes through. True for an UpdateConflict as well.
+bool isUpdateConflict(const DbError &error);
+
 // The fourteen generators of the schema; nextKey accepts no other name.
 const QStringList &generatorNames();
 

@@ -217,10 +217,14 @@ void Dataset::refresh()
     }
     if (isEditing() && !post())
         return;
+    // Another workstation may have added or removed rows: the row number may now be another
+    // record's, the key is not.
     const int position = d->current;
+    const QVariant key = d->currentKey();
     d->rows = d->readRows();
     d->rebuildView();
-    d->current = d->view.isEmpty() ? -1 : qBound(0, position, int(d->view.size()) - 1);
+    if (!d->moveToKey(key))
+        d->current = d->view.isEmpty() ? -1 : qBound(0, position, int(d->view.size()) - 1);
     d->emitReset();
     d->emitCurrent();
     d->notifyDetails(true);
@@ -324,8 +328,11 @@ void Dataset::setValue(const QString &name, const QVariant &value)
     if (f.isCalculated())
         throw Error(QStringLiteral("Pola obliczanego '%1' nie można zmienić.").arg(f.label()));
     {
+        const QVariant converted = f.convert(value);
+        if (f.valueCheck())
+            f.valueCheck()(converted);
         Row &row = d->rows[size_t(d->view[d->current])];
-        row[f.index()] = f.convert(value);
+        row[f.index()] = converted;
         d->recalc(row);
     }
     d->emitRowData(d->current);

@@ -99,8 +99,10 @@ public:
     // Runs the query and reads every row; a database error raises DbError.
     void open();
     void close();
-    // Reads the rows again, keeping sort, filter and the current position (same row number,
-    // limited to the rows there are). Posts a pending edit first. Opens a closed dataset.
+    // Reads the rows again, keeping sort and filter. The record that was current stays current
+    // when it is still there, found by its key (see keyField()); otherwise, or without a key,
+    // the same row number does (limited to the rows there are). Posts a pending edit first.
+    // Opens a closed dataset.
     void refresh();
     bool isOpen() const { return state() != State::Inactive; }
     State state() const;
@@ -130,10 +132,12 @@ public:
     QVariant oldValue(const QString &field) const;
 
     // Assigns a field of the current row, which must be in Edit or Insert state (else Error).
-    // The value is converted to the field's type, texts are cut to the field's size, the
-    // calculated fields are recomputed and the field's change handler runs, on every
-    // assignment, also when the value does not change. A handler's assignment to its own field
-    // does not run it again; assignments to other fields do run theirs.
+    // The value is converted to the field's type (a text longer than the field's size raises
+    // ConversionError: nothing is ever cut), the field's value check runs (an Error it raises
+    // leaves the field as it was), the calculated fields are recomputed and the field's change
+    // handler runs, on every assignment, also when the value does not change. A handler's
+    // assignment to its own field does not run it again; assignments to other fields do run
+    // theirs.
     void setValue(const QString &field, const QVariant &value);
     void clearValue(const QString &field) { setValue(field, QVariant()); }
 
@@ -141,13 +145,18 @@ public:
     // Adds an empty row at the end and makes it current in Insert state; a detail fills its
     // link column from the master, then the after-insert handler runs.
     void append();
+    // The same with the new row put at the cursor: before the current row (at the end of an
+    // empty list). It stays there when saved, until the rows are read or sorted again.
+    void insert();
     // Puts the current row in Edit state (nothing when already editing; Error without rows).
     void edit();
     // Saves the current row. Empty columns of the update table with a database default take
     // it (on insert); an empty required field refuses the post with Error. Returns false when
-    // the post-error handler aborted; an error without a handler, or one the handler fails,
-    // propagates. Any failure leaves the row in Edit or Insert state with its values.
-    // Does nothing (returns true) in Browse state.
+    // a before-post check stopped it or the post-error handler aborted; an error without a
+    // handler, or one the handler fails, propagates. A row that another workstation is
+    // changing at the same moment (an update conflict or a lock) is refused with a DbError
+    // whose text says so in Polish (isUpdateConflict() holds for it). Any failure leaves the
+    // row in Edit or Insert state with its values. Does nothing (returns true) in Browse state.
     bool post();
     // Drops the changes: an inserted row disappears, an edited one gets its old values back.
     void cancel();
@@ -161,10 +170,17 @@ public:
     // The edited table (for column defaults and NOT NULL) is read from the statements.
     void setUpdateStatements(const QString &insertSql, const QString &modifySql,
                              const QString &deleteSql);
-    // Generated statements on one table: every field that is a column of `table`, the row
-    // found by `keyField`.
+    // Generated statements on one table, the row found by `keyField`: an insert of every field
+    // that is a column of `table`, an update of only the columns whose values the edit changed
+    // (none changed: no statement at all), so a save never writes back over what another
+    // window or workstation saved meanwhile in the other columns.
     void setUpdateTable(const QString &table, const QString &keyField);
     QString updateTable() const;
+    // The field whose value identifies a record, which refresh() follows: the key of
+    // setUpdateTable(), or the one :OLD_ parameter of the given modify (or delete) statement;
+    // empty when not known. Datasets that write nothing may name theirs here.
+    void setKeyField(const QString &field);
+    QString keyField() const;
     // Keeps the statements that write rows prepared from one save to the next, so a run of
     // saves (every position of an order recomputed) prepares each statement once rather than
     // for every row. Only for a run inside one transaction: the driver ties a kept statement
@@ -180,6 +196,10 @@ public:
     // as `context` lives. A check that returns false stops the post, which then returns false
     // (the check has told the user why). Bound controls write their pending texts here.
     void addBeforePost(QObject *context, std::function<bool()> check);
+    // The data module's own check before every post of a row in Edit or Insert state, after
+    // those of addBeforePost() (so the bound controls have written their texts). False stops
+    // the post, which then returns false (the check has told the user why or asked).
+    void setBeforePost(std::function<bool(Dataset &)> check);
     void setDeleteErrorHandler(ErrorHandler handler);
 
     // --- Master/detail ----------------------------------------------------------------------
@@ -248,5 +268,10 @@ void cancelIfEditing(Dataset &dataset);
 // Refreshes, then moves back to the row whose `keyField` has the key the current row had;
 // when that row is gone the cursor stays where the refresh left it.
 void refreshAndRelocate(Dataset &dataset, const QString &keyField);
+
+// The fields of `dataset` that hold the same value as another record, according to a
+// duplicate-key error (-803) of saving its current row: the columns of the clashing unique
+// key or index. Empty when the error names none the dataset has.
+QStringList duplicateKeyFields(Dataset &dataset, const DbError &error);
 
 } // namespace garo

@@ -48,11 +48,13 @@ struct Dataset::Private
     // Write statements kept prepared by their text (see setKeepWriteStatements()).
     bool keepWriteStatements = false;
     mutable QHash<QString, QSqlQuery> keptStatements;
-    QString updateTable, keyField;
+    QString updateTable;
+    QString keyField; // upper case; the WHERE of generated statements and what refresh follows
     bool generatedStatements = false;
 
     Handler afterInsert;
     std::vector<std::pair<QPointer<QObject>, std::function<bool()>>> beforePost;
+    std::function<bool(Dataset &)> beforePostCheck;
     QHash<QString, FieldHandler> fieldHandlers; // by upper-case field name
     CalcHandler calc;
     ErrorHandler postError, deleteError;
@@ -142,8 +144,34 @@ struct Dataset::Private
         }
     }
 
+    // --- reading again
+    // The key of the current row (null without a key field or a current row).
+    QVariant currentKey() const
+    {
+        const int column = keyField.isEmpty() || current < 0 ? -1 : indexOf(keyField);
+        return column < 0 ? QVariant() : rows[size_t(view[current])][column];
+    }
+    // Makes the visible row whose key is `key` current; false when there is none.
+    bool moveToKey(const QVariant &key)
+    {
+        const int column = key.isNull() || keyField.isEmpty() ? -1 : indexOf(keyField);
+        if (column < 0)
+            return false;
+        for (int pos = 0; pos < view.size(); ++pos) {
+            if (sameValue(rows[size_t(view[pos])][column], key)) {
+                current = pos;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // --- saving
-    QString statement(const QString &given, char kind) const;
+    // The statement of `kind` ('i', 'm', 'd'): the given one, or one generated. A generated
+    // modify statement sets only the columns whose values differ from `backup`, and is empty
+    // when none does.
+    QString statement(const QString &given, char kind, const Row &values = {}) const;
+    void addRow(int position);
     // Returns the rows the statement touched (-1 when the driver cannot tell).
     int execute(const QString &statement, const Row &values, const Row &oldValues) const;
     static void run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,

@@ -136,4 +136,51 @@ QString statementTable(const QString &sql)
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
 }
 
+QStringList uniqueKeyColumns(const QSqlDatabase &db, const QString &errorText,
+                             const QStringList &candidates)
+{
+    // "violation of PRIMARY or UNIQUE KEY constraint "UQ_X" on table ..." and "attempt to
+    // store duplicate value (visible to active transactions) in unique index "UQ_X"".
+    static const QRegularExpression named(
+        QStringLiteral("(?:constraint|index)\\s+\"([^\"]+)\""),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = named.match(errorText);
+    if (!m.hasMatch())
+        return {};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // A constraint names its index; an index is named itself.
+    if (!q.prepare(QStringLiteral(
+            "SELECT TRIM(s.RDB$FIELD_NAME), CAST(i.RDB$EXPRESSION_SOURCE AS VARCHAR(4000))"
+            " FROM RDB$INDICES i"
+            " LEFT JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"
+            " WHERE i.RDB$INDEX_NAME = COALESCE((SELECT rc.RDB$INDEX_NAME"
+            " FROM RDB$RELATION_CONSTRAINTS rc WHERE rc.RDB$CONSTRAINT_NAME = ?), ?)"
+            " ORDER BY s.RDB$FIELD_POSITION"))) {
+        throwDbError(q.lastError());
+    }
+    const QString name = m.captured(1);
+    q.addBindValue(name);
+    q.addBindValue(name);
+    if (!q.exec())
+        throwDbError(q.lastError());
+    QStringList columns;
+    QString expression;
+    while (q.next()) {
+        if (!q.value(0).isNull())
+            columns << q.value(0).toString().toUpper();
+        expression = q.value(1).toString();
+    }
+    if (columns.isEmpty() && !expression.isEmpty()) {
+        for (const QString &candidate : candidates) {
+            const QRegularExpression word(
+                QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(candidate)),
+                QRegularExpression::CaseInsensitiveOption);
+            if (word.match(expression).hasMatch())
+                columns << candidate;
+        }
+    }
+    return columns;
+}
+
 } // namespace garo::sqlmeta

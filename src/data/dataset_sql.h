@@ -43,4 +43,10 @@ PositionalStatement toPositional(const QString &sql);
 // The table an INSERT, UPDATE or DELETE statement writes (upper case), or empty.
 QString statementTable(const QString &sql);
 
+// The columns of the unique key or index that the text of a duplicate-key error names: its
+// columns in order, or, for an index on an expression, those of `candidates` (upper case) that
+// the expression names. Empty when the text names no key the database has.
+QStringList uniqueKeyColumns(const QSqlDatabase &db, const QString &errorText,
+                             const QStringList &candidates);
+
 } // namespace garo::sqlmeta

@@ -18,7 +18,7 @@ bool isEmptyValue(const QVariant &v)
 
 } // namespace
 
-QString Dataset::Private::statement(const QString &given, char kind) const
+QString Dataset::Private::statement(const QString &given, char kind, const Row &values) const
 {
     if (!generatedStatements)
         return given;
@@ -34,11 +34,16 @@ QString Dataset::Private::statement(const QString &given, char kind) const
             .arg(updateTable, columns.join(QStringLiteral(", ")),
                  columns.join(QStringLiteral(", :")));
     case 'm': {
+        // Only what this edit changed: the other columns may hold what another window or
+        // workstation saved since the row was read.
         QStringList sets;
         for (const QString &c : std::as_const(columns)) {
-            if (c != keyField)
+            const int column = indexOf(c);
+            if (c != keyField && !sameValue(values.value(column), backup.value(column)))
                 sets << QStringLiteral("%1 = :%1").arg(c);
         }
+        if (sets.isEmpty())
+            return {};
         return QStringLiteral("UPDATE %1 SET %2").arg(updateTable, sets.join(", ")) + where;
     }
     default:
@@ -66,21 +71,32 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
                 QStringLiteral("Polecenie zapisu używa nieznanego parametru :%1.").arg(name));
         }
     }
-    if (!keepWriteStatements) {
-        QSqlQuery query(db);
-        run(query, st, bound);
-        return query.numRowsAffected();
+    try {
+        if (!keepWriteStatements) {
+            QSqlQuery query(db);
+            run(query, st, bound);
+            return query.numRowsAffected();
+        }
+        const QString text = st.sql(bound);
+        auto kept = keptStatements.find(text);
+        if (kept == keptStatements.end()) {
+            QSqlQuery query(db);
+            if (!query.prepare(text))
+                throwDbError(query.lastError());
+            kept = keptStatements.insert(text, query);
+        }
+        bindAndExec(*kept, bound);
+        return kept->numRowsAffected();
+    } catch (const DbError &error) {
+        if (!isUpdateConflict(error))
+            throw;
+        // The client's own text is English and says "deadlock": the user only needs to know
+        // that someone else is at the same record and that trying again will do.
+        throw UpdateConflict(QStringLiteral("Ten zapis jest właśnie zmieniany na innym "
+                                            "stanowisku i zmian nie zapisano. "
+                                            "Spróbuj zapisać je ponownie."),
+                             error.code());
     }
-    const QString text = st.sql(bound);
-    auto kept = keptStatements.find(text);
-    if (kept == keptStatements.end()) {
-        QSqlQuery query(db);
-        if (!query.prepare(text))
-            throwDbError(query.lastError());
-        kept = keptStatements.insert(text, query);
-    }
-    bindAndExec(*kept, bound);
-    return kept->numRowsAffected();
 }
 
 void Dataset::Private::fillDefaults(Row &values) const
@@ -101,27 +117,39 @@ void Dataset::Private::checkRequired(const Row &values) const
 
 void Dataset::append()
 {
-    if (!isOpen())
+    d->addRow(-1);
+}
+
+void Dataset::insert()
+{
+    d->addRow(qMax(d->current, 0));
+}
+
+// A new row at `position` of the view (-1: at the end), current and in Insert state.
+void Dataset::Private::addRow(int position)
+{
+    if (!q->isOpen())
         throw Error(QStringLiteral("Zbiór danych nie jest otwarty."));
-    if (isEditing() && !post())
+    if (q->isEditing() && !q->post())
         return;
-    Row row(fieldCount());
-    d->recalc(row);
-    d->currentBeforeInsert = d->current;
-    const int position = rowCount();
-    d->notify([this, position] { emit rowAboutToBeInserted(position); });
-    d->rows.push_back(std::move(row));
-    d->view.append(int(d->rows.size()) - 1);
-    d->notify([this, position] { emit rowInserted(position); });
-    d->current = position;
-    d->backup.clear();
-    d->setState(State::Insert);
-    d->emitCurrent();
-    d->notifyDetails(true);
-    if (d->master)
-        setValue(d->detailField, d->masterKey());
-    if (d->afterInsert)
-        d->afterInsert(*this);
+    Row row(q->fieldCount());
+    recalc(row);
+    currentBeforeInsert = current;
+    if (position < 0 || position > view.size())
+        position = int(view.size());
+    notify([this, position] { emit q->rowAboutToBeInserted(position); });
+    rows.push_back(std::move(row));
+    view.insert(position, int(rows.size()) - 1);
+    notify([this, position] { emit q->rowInserted(position); });
+    current = position;
+    backup.clear();
+    setState(State::Insert);
+    emitCurrent();
+    notifyDetails(true);
+    if (master)
+        q->setValue(detailField, masterKey());
+    if (afterInsert)
+        afterInsert(*q);
 }
 
 void Dataset::edit()
@@ -146,6 +174,10 @@ bool Dataset::post()
     }
     if (!isEditing())
         return true; // a check settled the row itself
+    if (d->beforePostCheck && !d->beforePostCheck(*this))
+        return false;
+    if (!isEditing())
+        return true;
     const bool inserting = d->state == State::Insert;
     const int physical = d->physicalCurrent();
     Row values = d->rows[size_t(physical)];
@@ -153,11 +185,15 @@ bool Dataset::post()
         if (inserting)
             d->fillDefaults(values);
         d->checkRequired(values);
-        if (inserting)
+        if (inserting) {
             d->execute(d->statement(d->insertSql, 'i'), values, values);
-        else if (d->execute(d->statement(d->modifySql, 'm'), values, d->backup) == 0)
-            // Deleted meanwhile by another window or workstation: nothing was saved.
-            throw Error(QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
+        } else if (const QString modify = d->statement(d->modifySql, 'm', values);
+                   !modify.isEmpty() || !d->generatedStatements) {
+            if (d->execute(modify, values, d->backup) == 0)
+                // Deleted meanwhile by another window or workstation: nothing was saved.
+                throw Error(
+                    QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
+        }
     } catch (const Error &error) {
         if (d->postError && d->postError(*this, error) == ErrorAction::Abort)
             return false;
@@ -238,6 +274,16 @@ void Dataset::setUpdateStatements(const QString &insertSql, const QString &modif
         if (d->updateTable.isEmpty())
             d->updateTable = sqlmeta::statementTable(*s);
     }
+    // The record is found by the one old value the statements compare.
+    for (const QString *s : {&modifySql, &deleteSql}) {
+        QStringList old;
+        for (const QString &name : sqlmeta::toPositional(*s).params) {
+            if (name.startsWith(QLatin1String("OLD_")) && !old.contains(name))
+                old << name;
+        }
+        if (d->keyField.isEmpty() && old.size() == 1)
+            d->keyField = old.first().mid(4);
+    }
     d->applyTableMetadata();
 }
 
@@ -257,6 +303,16 @@ QString Dataset::updateTable() const
     return d->updateTable;
 }
 
+void Dataset::setKeyField(const QString &field)
+{
+    d->keyField = field.toUpper();
+}
+
+QString Dataset::keyField() const
+{
+    return d->keyField;
+}
+
 void Dataset::setKeepWriteStatements(bool keep)
 {
     d->keepWriteStatements = keep;
@@ -270,6 +326,11 @@ void Dataset::addBeforePost(QObject *context, std::function<bool()> check)
     d->beforePost.emplace_back(context, std::move(check));
 }
 
+void Dataset::setBeforePost(std::function<bool(Dataset &)> check)
+{
+    d->beforePostCheck = std::move(check);
+}
+
 void Dataset::setPostErrorHandler(ErrorHandler handler)
 {
     d->postError = std::move(handler);
@@ -278,6 +339,22 @@ void Dataset::setPostErrorHandler(ErrorHandler handler)
 void Dataset::setDeleteErrorHandler(ErrorHandler handler)
 {
     d->deleteError = std::move(handler);
+}
+
+QStringList duplicateKeyFields(Dataset &dataset, const DbError &error)
+{
+    QStringList candidates;
+    for (int i = 0; i < dataset.fieldCount(); ++i) {
+        if (!dataset.field(i).isCalculated())
+            candidates << dataset.field(i).name();
+    }
+    QStringList fields;
+    for (const QString &column :
+         sqlmeta::uniqueKeyColumns(dataset.database(), error.text(), candidates)) {
+        if (dataset.findField(column))
+            fields << dataset.findField(column)->name();
+    }
+    return fields;
 }
 
 } // namespace garo

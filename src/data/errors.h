@@ -37,4 +37,12 @@ private:
     int m_code;
 };
 
+// A save refused because another workstation was changing the same record at that moment;
+// the text says so in Polish, the code is the database's.
+class UpdateConflict : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 } // namespace garo

@@ -22,6 +22,12 @@ Field &Field::setSize(int size)
     return *this;
 }
 
+Field &Field::setValueCheck(ValueCheck check)
+{
+    m_check = std::move(check);
+    return *this;
+}
+
 bool Field::isRequired() const
 {
     return m_required.value_or(m_dbNotNull && !m_calculated);
@@ -188,8 +194,13 @@ QVariant Field::convert(const QVariant &value) const
         return {};
     if (m_type == FieldType::Text) {
         QString text = value.toString();
-        if (m_size > 0 && text.size() > m_size)
-            text.truncate(m_size);
+        if (m_size > 0 && text.size() > m_size && !m_calculated) {
+            throw ConversionError(
+                QStringLiteral("Tekst pola '%1' jest za długi (znaków: %2, najwyżej: %3).")
+                    .arg(label())
+                    .arg(text.size())
+                    .arg(m_size));
+        }
         if (text.isEmpty() && m_nullForEmpty)
             return {};
         return text;

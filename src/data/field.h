@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace garo {
@@ -31,9 +32,16 @@ public:
     bool isNumeric() const { return m_type == FieldType::Integer || m_type == FieldType::Double; }
 
     // Characters a text may hold (0: no limit). Taken from the column's definition in the
-    // database where the query names a table column; a longer text is cut on assignment.
+    // database where the query names a table column; a longer text is refused on assignment
+    // (calculated fields, which are only shown, keep the whole text).
     int size() const { return m_size; }
     Field &setSize(int size);
+
+    // A check of every value assigned to the field (already converted to its type, null
+    // included) before it is stored: an Error it raises refuses the assignment.
+    using ValueCheck = std::function<void(const QVariant &value)>;
+    Field &setValueCheck(ValueCheck check);
+    const ValueCheck &valueCheck() const { return m_check; }
 
     // A required field refuses the post while empty (null, or an empty text). Unless set here,
     // a column of the dataset's update table is required when it is NOT NULL in the database.
@@ -64,7 +72,8 @@ public:
     // decimal separator, dates as yyyy-MM-dd, "Tak"/"Nie" for booleans, "" for null.
     QString displayText(const QVariant &value) const;
     // `value` turned into this field's type (texts such as "12,5" or "2024-03-01" are read);
-    // an empty text is null for non-text fields. Raises ConversionError for a bad text.
+    // an empty text is null for non-text fields. Raises ConversionError for a bad text and for
+    // a text longer than the field's size.
     QVariant convert(const QVariant &value) const;
 
 private:
@@ -93,6 +102,7 @@ private:
     bool m_declared = false; // added by addField() ahead of the query
     bool m_inUpdateTable = false;
     std::optional<bool> m_required;
+    ValueCheck m_check;
 };
 
 // Display text of a date or time with a Delphi-style format ("yyyy-mm-dd hh:nn"); an empty

@@ -65,21 +65,6 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-// Errors that mean another transaction holds or has just changed the row; a new attempt in a
-// new transaction sees the committed row and goes through.
-bool isConflict(const DbError &error)
-{
-    if (error.code() == -913)
-        return true;
-    if (error.code() != -901)
-        return false;
-    const QString text = error.text();
-    return text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("concurrent"), Qt::CaseInsensitive);
-}
-
 // Advances the counter and reads the row in one statement, so no other instance can draw
 // between the two; nothing when the series does not exist.
 std::optional<TrAGN> advanceAndRead(const QString &object, const QString &prefix,
@@ -188,7 +173,7 @@ QString nextNumber(const QString &object, const QString &prefix, const QString &
             });
         } catch (const DbError &error) {
             // Inside the caller's transaction a retry would meet the same conflict again.
-            if (!own || !isConflict(error) || attempt == kMaxAttempts)
+            if (!own || !isUpdateConflict(error) || attempt == kMaxAttempts)
                 throw;
             // A random pause keeps two losers from meeting again at once.
             QThread::msleep(QRandomGenerator::global()->bounded(std::min(attempt, 20) + 1));

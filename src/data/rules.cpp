@@ -1,5 +1,9 @@
 #include "rules.h"
 
+#include "errors.h"
+
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -80,6 +84,18 @@ double discountedLineValue(double price, double quantity, double discountPercent
 {
     const double value = price * quantity;
     return (1.0 - discountPercent / 100.0) * value;
+}
+
+void checkDiscountPercent(const QVariant &percent)
+{
+    if (percent.isNull())
+        return;
+    const double value = percent.toDouble();
+    if (value >= 0.0 && value <= 100.0)
+        return;
+    throw Error(QStringLiteral("Niepoprawny rabat: %1%. Rabat podaje się w procentach, "
+                               "od 0 do 100.")
+                    .arg(QLocale(QLocale::Polish).toString(value, 'g', 15)));
 }
 
 // The double nearest 10^-digits: powers of ten up to 10^22 are exact doubles, so one correctly

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // Rules shared by every data module and window: flag texts, name and address texts, the two
 // price formulas of a position and the money rounding. All are pure functions.
@@ -32,6 +33,11 @@ double lineValue(double price, double quantity);
 // is a double before the factor multiplies it. Unrounded and unchecked: a discount above 100
 // gives a negative value.
 double discountedLineValue(double price, double quantity, double discountPercent);
+
+// A discount is a percent from 0 to 100 (null: none). Raises Error with the message to show
+// for any other value: a negative discount or one above 100 % would make positions and
+// invoices negative. Serves as the value check of the discount fields.
+void checkDiscountPercent(const QVariant &percent);
 
 // Rounds to `digits` decimals (negative digits round to tens, hundreds...): the value is
 // divided by f, the double nearest 10^-digits, in 80-bit extended precision, the quotient is

@@ -27,12 +27,8 @@ TdmfMechanicy::TdmfMechanicy(const QSqlDatabase &db, QObject *parent)
     q.addField("MCH_F_AKTYWNY").setLabel("Aktywny").setRequired(true);
     q.addCalculatedField("clc_f_aktywny", FieldType::Text, 1).setLabel("Aktywny");
     q.addCalculatedField("clc_mechanik", FieldType::Text, 40).setLabel("Mechanik");
-    q.setUpdateStatements(
-        "INSERT INTO mechanicy (mch_id, mch_imie, mch_nazwisko, mch_f_aktywny) "
-        "VALUES (:MCH_ID, :MCH_IMIE, :MCH_NAZWISKO, :MCH_F_AKTYWNY)",
-        "UPDATE mechanicy SET mch_imie = :MCH_IMIE, mch_nazwisko = :MCH_NAZWISKO, "
-        "mch_f_aktywny = :MCH_F_AKTYWNY WHERE mch_id = :OLD_MCH_ID",
-        "DELETE FROM mechanicy WHERE mch_id = :OLD_MCH_ID");
+    // An edit writes only the columns it changed, found by MCH_ID.
+    q.setUpdateTable("mechanicy", "MCH_ID");
     q.setAfterInsert([this](Dataset &ds) {
         ds.setValue("MCH_ID", nextMechanicKey());
         ds.setValue("MCH_F_AKTYWNY", 1);

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/fieldinput.h"
 #include "data/messages.h"
+#include "windowshortcuts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTextEdit>
-#include <QTimer>
+#include <QTextCursor>
 
 #include <type_traits>
 
@@ -72,13 +73,23 @@ template<typename Memo> void showMemo(Memo *memo, const auto &binding, const QSt
         memo->setPlainText(text);
 }
 
-void focusLater(QWidget *control)
+// A memo stops taking text at its field's size, as an edit box does: what was typed or
+// pasted beyond it, just before the cursor, goes again.
+template<typename Memo> void limitLength(Memo *memo, int size)
 {
-    QPointer<QWidget> target = control;
-    QTimer::singleShot(0, control, [target] {
-        if (target)
-            target->setFocus(Qt::OtherFocusReason);
-    });
+    const qsizetype excess = memo->toPlainText().size() - size;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = memo->textCursor();
+    const int end = cursor.position();
+    if (end >= excess) {
+        cursor.setPosition(int(end - excess));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(size);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
 }
 
 } // namespace
@@ -89,7 +100,6 @@ struct Binder::Binding
     QPointer<QWidget> control;
     QString field;
     bool pending = false; // a typed text not written to the field yet
-    bool refusalShown = false; // the pending text was refused with a box the user saw
     bool forcedReadOnly = false;
     bool readOnly = true; // as last shown
     QPointer<Dataset> list;
@@ -146,9 +156,13 @@ void Binder::bind(QLineEdit *edit, const QString &field)
 template<typename Memo> void Binder::bindMemo(Memo *memo, const QString &field)
 {
     Binding &b = add(memo, std::is_same_v<Memo, QTextEdit> ? RichText : PlainText, field);
-    connect(memo, &Memo::textChanged, this, [this, &b] {
-        if (!m_showing)
-            changed(b);
+    connect(memo, &Memo::textChanged, this, [this, &b, memo] {
+        if (m_showing)
+            return;
+        const Field *field = m_dataset->findField(b.field);
+        if (field && field->isText() && field->size() > 0)
+            limitLength(memo, field->size());
+        changed(b);
     });
     show(b);
 }
@@ -235,10 +249,8 @@ void Binder::showAll(bool keepPending)
     if (m_dataset->controlsDisabled())
         return;
     for (const auto &b : m_bindings) {
-        if (!keepPending) {
+        if (!keepPending)
             b->pending = false;
-            b->refusalShown = false;
-        }
         show(*b);
     }
 }
@@ -351,7 +363,6 @@ QVariant Binder::pickerValue(const Binding &b) const
 
 void Binder::changed(Binding &b)
 {
-    b.refusalShown = false;
     if (b.pending)
         return;
     b.pending = true;
@@ -380,7 +391,7 @@ bool Binder::write(Binding &b, const QVariant &value)
     return false;
 }
 
-bool Binder::commit(Binding &b)
+bool Binder::commit(Binding &b, bool report)
 {
     QWidget *control = b.control;
     const Field *field = m_dataset->findField(b.field);
@@ -400,29 +411,34 @@ bool Binder::commit(Binding &b)
     default:
         return true;
     }
+    // A refused text stays in the box, still to be written: the user corrects it, or drops
+    // the edit.
+    QScopedValueRollback reporting(m_reporting, true);
     QVariant value;
     try {
         value = readInput(*field, text);
     } catch (const Error &error) {
-        // Leaving the box by a click on a button refuses the text once for both the focus
-        // loss and the button's own commit.
-        if (b.refusalShown) {
-            b.refusalShown = false;
-            return false;
-        }
-        QScopedValueRollback reporting(m_reporting, true);
-        messages().error(error.text());
+        if (report)
+            messages().error(error.text());
+        return false;
+    }
+    try {
+        if (!m_dataset->isEditing())
+            m_dataset->edit();
+        m_dataset->setValue(b.field, value);
+    } catch (...) {
+        if (report)
+            reportException(std::current_exception());
         return false;
     }
     b.pending = false;
-    b.refusalShown = false;
-    return write(b, value);
+    return true;
 }
 
 bool Binder::commit()
 {
     for (const auto &b : m_bindings) {
-        if (!commit(*b)) {
+        if (!commit(*b, true)) {
             if (b->control)
                 b->control->setFocus(Qt::OtherFocusReason);
             return false;
@@ -445,9 +461,17 @@ bool Binder::eventFilter(QObject *watched, QEvent *event)
         if (m_reporting || !b->pending || reason == Qt::ActiveWindowFocusReason
             || reason == Qt::PopupFocusReason)
             break;
-        if (!commit(*b)) {
-            b->refusalShown = true;
-            focusLater(b->control);
+        // Only saving refuses a text: the focus may be on its way to "Anuluj", which must
+        // drop the edit whatever the boxes hold. A text that fits is written now, so what
+        // depends on the field follows at once.
+        commit(*b, false);
+        break;
+    }
+    case QEvent::ShortcutOverride: {
+        // The window's own shortcuts (Ctrl+Z "Zapisz", Ctrl+A "Anuluj") before the box's.
+        if (takenByWindowAction(b->control, static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
         }
         break;
     }
@@ -456,8 +480,8 @@ bool Binder::eventFilter(QObject *watched, QEvent *event)
         if (guarded && key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape
             && key != Qt::Key_Return && key != Qt::Key_Enter)
             return true;
-        b->refusalShown = false;
-        if (b->kind == LineEdit && (key == Qt::Key_Return || key == Qt::Key_Enter) && !commit(*b))
+        if (b->kind == LineEdit && (key == Qt::Key_Return || key == Qt::Key_Enter)
+            && !commit(*b, true))
             return true;
         break;
     }

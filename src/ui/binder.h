@@ -26,10 +26,13 @@ class Dataset;
 // while there is no row, when its field is read-only or when setReadOnly() says so.
 //
 // Check boxes, lookup lists and date pickers write their field at once. Edit boxes and memos
-// write it when they are left (focus out, or Enter in an edit box) and on commit(), which a
-// save action calls before posting. A text that is no valid value of the field (a number may
-// have a decimal comma or a dot) is refused with an error box: the field keeps its value,
-// the control keeps the text and the focus, and the row stays in Edit state.
+// write it when they are left (focus out, or Enter in an edit box) and on commit(), which
+// every post calls first. Edit boxes and memos take no more characters than their text
+// field holds. A text that is no valid value of the field (a number may have a decimal comma
+// or a dot), or that the field refuses, stays in its control, still to be written: commit()
+// and Enter refuse it with an error box, and the control keeps the text and takes the focus;
+// leaving the control says nothing, so that a cancel can always drop the edit. The shortcuts
+// of the window's actions go to the actions, also while the focus is in a box.
 class Binder : public QObject
 {
     Q_OBJECT
@@ -40,7 +43,7 @@ public:
 
     Dataset *dataset() const { return m_dataset; }
 
-    // An edit box; texts are limited to the field's size.
+    // An edit box.
     void bind(QLineEdit *edit, const QString &field);
     // Memos.
     void bind(QPlainTextEdit *edit, const QString &field);
@@ -83,7 +86,9 @@ private:
     void showAll(bool keepPending);
     void fillLookup(Binding &binding);
     void changed(Binding &binding);
-    bool commit(Binding &binding);
+    // Writes the control's pending text; false when it was refused (with the box when
+    // `report`), the text then still pending.
+    bool commit(Binding &binding, bool report);
     bool write(Binding &binding, const QVariant &value);
     QVariant pickerValue(const Binding &binding) const;
 

@@ -13,9 +13,12 @@ namespace garo {
 bool deleteWithConfirmation(Dataset &dataset);
 
 // The post-error handler of a record named `recordName` ("Kontrahent"): a duplicate key
-// (-803) shows "<name> o takim kluczu już istnieje." under "Błąd zapisu do bazy danych" and
+// (-803) shows "<name> o takim kluczu już istnieje." under "Błąd zapisu do bazy danych",
+// with a second line naming the field that holds the same value in another record, and
 // aborts; any other error fails.
 Dataset::ErrorHandler postErrorRule(const QString &recordName);
+// That message for a duplicate key met saving the current row of `dataset`.
+QString duplicateKeyMessage(Dataset &dataset, const QString &recordName, const DbError &error);
 // The delete-error handler of a record named `recordName` in the genitive ("kontrahenta"):
 // every error shows "Nie można usunąć <name> ponieważ jest w użyciu" under
 // "Błąd usuwania zapisu" and aborts.

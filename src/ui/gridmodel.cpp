@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/fieldinput.h"
 #include "data/messages.h"
+#include "windowshortcuts.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -17,22 +18,32 @@
 namespace garo {
 
 // The cell editor of editable grids: a line edit whose text is checked against its field
-// before it is committed, so a refused text keeps the editor open.
+// before it is committed, so a refused text keeps the editor open. Typing in it puts the row
+// into Edit state, as typing in a bound box does; Escape drops the edit.
 class GridDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit GridDelegate(GridView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &index) const override
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
-        const auto *model = qobject_cast<const GridModel *>(index.model());
+        auto *model = const_cast<GridModel *>(qobject_cast<const GridModel *>(index.model()));
         if (model) {
             const Field *field = model->dataset()->findField(model->column(index.column()).field);
             if (field && field->isText() && field->size() > 0)
                 editor->setMaxLength(field->size());
+            const QPersistentModelIndex cell = index;
+            QObject::connect(editor, &QLineEdit::textEdited, editor, [model, cell] {
+                if (cell.isValid())
+                    guarded([&] { model->beginEdit(cell.row()); });
+            });
         }
         m_editor = editor;
         m_index = index;
@@ -50,6 +61,15 @@ public:
         if (line && !line->isModified() && line->text() == index.data(Qt::EditRole).toString())
             return;
         QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    // Closes the open editor without looking at its text.
+    void discard()
+    {
+        if (!m_editor)
+            return;
+        QScopedValueRollback discarding(m_discarding, true);
+        emit closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
     }
 
     // False, after the error box when `report`, while the open editor holds a refused text.
@@ -73,8 +93,18 @@ protected:
     {
         if (object != m_editor)
             return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::ShortcutOverride
+            && takenByWindowAction(m_editor, static_cast<QKeyEvent *>(event))) {
+            // The window's action has the key ("Zapisz", "Anuluj"), as the menu shows it.
+            event->ignore();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Escape:
+                // Drops the edit at once, whatever the cell holds.
+                m_view->cancelEdit();
+                return true;
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
             case Qt::Key_Enter:
@@ -88,7 +118,7 @@ protected:
         } else if (event->type() == QEvent::FocusOut) {
             // The error box takes the focus while it is shown; so does another window.
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (m_reporting || reason == Qt::ActiveWindowFocusReason
+            if (m_reporting || m_discarding || reason == Qt::ActiveWindowFocusReason
                 || reason == Qt::PopupFocusReason)
                 return true;
             if (!acceptable(true)) {
@@ -104,9 +134,11 @@ protected:
     }
 
 private:
+    GridView *m_view;
     mutable QPointer<QLineEdit> m_editor;
     mutable QPersistentModelIndex m_index;
     bool m_reporting = false;
+    bool m_discarding = false;
 };
 
 // --- GridModel ------------------------------------------------------------------------------
@@ -267,6 +299,16 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     return flags;
 }
 
+void GridModel::beginEdit(int row)
+{
+    if (m_dataset->isEditing() && row == m_dataset->currentRow())
+        return;
+    if (row != m_dataset->currentRow() && !m_dataset->setCurrentRow(row))
+        return;
+    if (!m_dataset->isEditing())
+        m_dataset->edit();
+}
+
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || !isCellEditable(index.column()))
@@ -338,7 +380,9 @@ static QStyle *headerStyle()
     return style;
 }
 
-GridView::GridView(QWidget *parent) : QTableView(parent), m_delegate(new GridDelegate(this))
+GridView::GridView(QWidget *parent)
+    : QTableView(parent)
+    , m_delegate(new GridDelegate(this))
 {
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -461,8 +505,15 @@ bool GridView::commitPendingEdit()
 
 void GridView::discardPendingEdit()
 {
-    if (QLineEdit *editor = m_delegate->editor(); editor && state() == EditingState)
-        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    if (m_delegate->editor() && state() == EditingState)
+        m_delegate->discard();
+}
+
+void GridView::cancelEdit()
+{
+    discardPendingEdit();
+    if (m_model)
+        guarded([this] { cancelIfEditing(*m_model->dataset()); });
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)
@@ -479,13 +530,8 @@ void GridView::keyPressEvent(QKeyEvent *event)
         }
         break;
     case Qt::Key_Escape:
-        if (state() != QAbstractItemView::EditingState && m_model
-            && m_model->dataset()->isEditing()) {
-            try {
-                m_model->dataset()->cancel();
-            } catch (...) {
-                reportException(std::current_exception());
-            }
+        if (m_model && m_model->dataset()->isEditing()) {
+            cancelEdit();
             event->accept();
             return;
         }

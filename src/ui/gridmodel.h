@@ -53,6 +53,9 @@ public:
 
     // Checks a text typed for a cell; false with the message to show when it is refused.
     bool checkInput(const QModelIndex &index, const QString &text, QString *message) const;
+    // Typing began in a cell of `row`: makes it current and puts it into Edit state (nothing
+    // when it is being edited already).
+    void beginEdit(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -94,8 +97,9 @@ private:
 
 // A table view of a GridModel: its current row and the dataset's current row follow each
 // other (moving to another row posts a pending edit; when that fails the view stays), a title
-// click toggles the sort, Escape outside a cell editor cancels the dataset's pending edit, and
-// a typed text that is no valid value keeps its cell editor open.
+// click toggles the sort, Escape (in a cell editor or not) drops the dataset's pending edit,
+// and a typed text that is no valid value keeps its cell editor open, except when the edit is
+// dropped. The shortcuts of the window's actions reach them also from inside a cell editor.
 class GridView : public QTableView
 {
     Q_OBJECT
@@ -112,6 +116,10 @@ public:
     bool commitPendingEdit();
     // Closes an open cell editor, dropping its text.
     void discardPendingEdit();
+    // Drops the edit: the cell editor's text and the dataset's pending edit (what Escape does).
+    void cancelEdit();
+    // Whether a cell editor is open.
+    bool isEditingCell() const { return state() == EditingState; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -118,6 +118,9 @@ RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *
 
     m_menu = new QMenu(decl.menuTitle, this);
     buildActions();
+    // Every re-read of the list (refresh, a title click) stays on the record by its key.
+    if (!decl.keyField.isEmpty() && dataset->keyField().isEmpty())
+        dataset->setKeyField(decl.keyField);
 
     connect(dataset, &Dataset::stateChanged, this, &RegisterView::updateActions);
     connect(dataset, &Dataset::currentRowChanged, this, &RegisterView::updateActions);
@@ -288,9 +291,13 @@ void RegisterView::add()
 void RegisterView::appendRow()
 {
     // A new row whose defaults failed is dropped again before the error is reported: no
-    // dialog opens on it, and the list is not left half-way through an insert.
+    // dialog opens on it, and the list is not left half-way through an insert. A grid edited
+    // in place takes it at the cursor, where the user is typing.
     try {
-        m_dataset->append();
+        if (m_decl.editableGrid)
+            m_dataset->insert();
+        else
+            m_dataset->append();
     } catch (...) {
         cancelIfEditing(*m_dataset);
         throw;
@@ -408,6 +415,14 @@ void RegisterView::updateActions()
 QSize RegisterView::sizeHint() const
 {
     return m_decl.clientSize.isValid() ? m_decl.clientSize : QWidget::sizeHint();
+}
+
+void RegisterView::closeEvent(QCloseEvent *event)
+{
+    // Closing drops the edit whatever a cell holds: nothing checks the text of a cell editor
+    // that goes with the window.
+    m_grid->discardPendingEdit();
+    QWidget::closeEvent(event);
 }
 
 void RegisterView::showEvent(QShowEvent *event)

@@ -70,7 +70,7 @@ struct RegisterDecl
     QString keyField = {}; // refresh keeps the row with this key current
     QString gridName = "grdMain";
     QList<GridColumn> columns = {};
-    bool editableGrid = false; // the dictionaries: rows edited in the grid itself
+    bool editableGrid = false; // the dictionaries: rows edited in the grid, new ones at the cursor
     bool sortOnShow = true; // sort by the first column when first shown
     QString menuTitle = {}; // the window's own menu, merged into the main menu bar
     int menuGroup = 10;
@@ -130,6 +130,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildActions();

@@ -289,6 +289,8 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         ds.setValue("ZW_KOSZT_SZAC", 0.0);
         ds.setValue("ZW_KOSZT_MAX", 0.0);
     });
+    // Outside 0-100 % positions and invoices would turn negative: refused before it is kept.
+    zw.field("ZW_RABAT_PROCENT").setValueCheck(checkDiscountPercent);
     zw.setFieldChangeHandler("ZW_RABAT_PROCENT", [this](Dataset &, Field &) {
         RecalcAllPositions();
         // Also after a stopped loop: the totals show what was saved.

@@ -24,6 +24,7 @@ private slots:
     void noKeepsOpenWindowsAndEdits();
     void registersOpenOnceAndComeBack_data();
     void registersOpenOnceAndComeBack();
+    void chosenRegisterComesBackNormal();
     void childMenuFollowsActiveWindow();
     void windowActionsFollowChildren();
     void userManualMissing();
@@ -189,6 +190,31 @@ void TestMainWindow::registersOpenOnceAndComeBack()
     open->trigger();
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
     QVERIFY(m_main->mdiArea()->currentSubWindow() != sub);
+}
+
+// A register chosen from the menu while another one fills the frame comes to the front in its
+// own state: normal when first opened so, restored when open already.
+void TestMainWindow::chosenRegisterComesBackNormal()
+{
+    QMdiArea *mdi = m_main->mdiArea();
+    m_main->action("actMechanicy")->trigger();
+    QMdiSubWindow *mechanics = mdi->currentSubWindow();
+    QVERIFY(mechanics->isMaximized());
+    m_main->action("actMarki")->trigger();
+    QMdiSubWindow *brands = mdi->currentSubWindow();
+    QVERIFY(brands != mechanics);
+    QVERIFY(!brands->isMaximized());
+    m_main->action("actMechanicy")->trigger();
+    QCOMPARE(mdi->currentSubWindow(), mechanics);
+    QVERIFY(!mechanics->isMaximized() && !mechanics->isMinimized());
+
+    mechanics->showMaximized();
+    m_main->action("actMarki")->trigger();
+    QCOMPARE(mdi->currentSubWindow(), brands);
+    QVERIFY(!brands->isMaximized());
+    m_main->action("actMechanicy")->trigger();
+    QCOMPARE(mdi->currentSubWindow(), mechanics);
+    QVERIFY(!mechanics->isMaximized());
 }
 
 void TestMainWindow::childMenuFollowsActiveWindow()

@@ -174,7 +174,10 @@ void TestDmfAsortyment::duplicateCode()
     q.setValue("A_KOD", "BO-0451103336");
     q.setValue("A_F_USLUGA", 0);
     QVERIFY(!q.post());
-    QCOMPARE(messages.texts(), QStringList {"Pozycja asortymentowa o takim kluczu już istnieje."});
+    // The other record may be a service, not in this list: the message names the code.
+    QCOMPARE(messages.texts(),
+             QStringList {"Pozycja asortymentowa o takim kluczu już istnieje.\n"
+                          "Inny zapis ma już taką samą wartość w polu „Kod”: BO-0451103336."});
     QCOMPARE(messages.shown()[0].caption, "Błąd zapisu do bazy danych");
     QCOMPARE(q.state(), Dataset::State::Insert);
     QCOMPARE(q.text("A_NAZWA"), "Drugi filtr");

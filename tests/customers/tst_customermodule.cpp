@@ -25,6 +25,8 @@ private slots:
     void duplicateKeyAndInUse_data();
     void duplicateKeyAndInUse();
     void historyListsServicesOnly();
+    void discountOutsideRangeRefused_data();
+    void discountOutsideRangeRefused();
 
 private:
     Config config(const QByteArray &userKeyLine = "k_ua_id=1") const;
@@ -269,19 +271,22 @@ void TestCustomerModule::duplicateKeyAndInUse_data()
     QTest::addColumn<QString>("postMessage");
     QTest::addColumn<QString>("usedKey");
     QTest::addColumn<QString>("deleteMessage");
-    QTest::newRow("customers") << "qryKontrah" << 0 << "K_NIP"
-                               << "SELECT k_nip FROM kontrahenci WHERE k_id = 4"
-                               << "Kontrahent o takim kluczu już istnieje."
+    // The second line names the field and the value another record holds.
+    const QString customer = "Kontrahent o takim kluczu już istnieje.\n"
+                             "Inny zapis ma już taką samą wartość w polu „PESEL”: %1.";
+    const QString vehicle = "Pojazd o takim kluczu już istnieje.\n"
+                            "Inny zapis ma już taką samą wartość w polu „Nr rejestracyjny”: %1.";
+    QTest::newRow("customers") << "qryKontrah" << 0 << "K_PESEL"
+                               << "SELECT k_pesel FROM kontrahenci WHERE k_id = 2" << customer
                                << "SELECT MIN(p_k_id) FROM pojazdy"
                                << "Nie można usunąć kontrahenta ponieważ jest w użyciu";
     QTest::newRow("vehicles") << "qryPojazdy" << 0 << "P_NR_REJ"
-                              << "SELECT p_nr_rej FROM pojazdy WHERE p_id = 1"
-                              << "Pojazd o takim kluczu już istnieje."
+                              << "SELECT p_nr_rej FROM pojazdy WHERE p_id = 1" << vehicle
                               << "SELECT MIN(zw_p_id) FROM zlecenia_warsztatowe"
                               << "Nie można usunąć pojazdu ponieważ jest w użyciu";
     QTest::newRow("customer's vehicles") << "qryPojazdyKontrah" << 8 << "P_NR_REJ"
                                          << "SELECT p_nr_rej FROM pojazdy WHERE p_id = 1"
-                                         << "Pojazd o takim kluczu już istnieje."
+                                         << vehicle
                                          << "SELECT p_id FROM pojazdy WHERE p_k_id = 8"
                                          << "Nie można usunąć pojazdu ponieważ jest w użyciu";
 }
@@ -309,7 +314,7 @@ void TestCustomerModule::duplicateKeyAndInUse()
     const QString duplicate = m_db->scalar(duplicateOf).toString();
     q.setValue(field, duplicate);
     QVERIFY(!q.post());
-    QCOMPARE(m_messages->texts(), QStringList {postMessage});
+    QCOMPARE(m_messages->texts(), QStringList {postMessage.arg(duplicate)});
     QCOMPARE(m_messages->shown()[0].caption, "Błąd zapisu do bazy danych");
     QCOMPARE(q.state(), Dataset::State::Edit);
     QCOMPARE(q.text(field), duplicate);
@@ -325,6 +330,45 @@ void TestCustomerModule::duplicateKeyAndInUse()
     QCOMPARE(m_messages->shown()[0].caption, "Błąd usuwania zapisu");
     QCOMPARE(q.rowCount(), rows);
     QCOMPARE(q.value(key), used);
+}
+
+void TestCustomerModule::discountOutsideRangeRefused_data()
+{
+    QTest::addColumn<QVariant>("discount");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("none") << QVariant() << true;
+    QTest::newRow("0") << QVariant(0) << true;
+    QTest::newRow("7,5 typed") << QVariant("7,5") << true;
+    QTest::newRow("100") << QVariant(100.0) << true;
+    QTest::newRow("-5") << QVariant(-5) << false;
+    QTest::newRow("just below 0") << QVariant(-0.01) << false;
+    QTest::newRow("just above 100") << QVariant(100.01) << false;
+    QTest::newRow("150 typed") << QVariant("150") << false;
+}
+
+// Outside 0-100 % a discount would make work-order positions and invoices negative: it is
+// refused with a message that says what a discount is, and the field keeps its value.
+void TestCustomerModule::discountOutsideRangeRefused()
+{
+    QFETCH(QVariant, discount);
+    QFETCH(bool, taken);
+    TdmfKontrahenci dmf(m_db->db(), config());
+    Dataset &q = *dmf.qryKontrah();
+    q.open();
+    QVERIFY(q.locate("K_ID", 3)); // 5 %
+    q.edit();
+    if (taken) {
+        q.setValue("K_RABAT_PROCENT", discount);
+        QVERIFY(q.post());
+        return;
+    }
+    try {
+        q.setValue("K_RABAT_PROCENT", discount);
+        QFAIL("a discount outside 0-100 was taken");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().contains("od 0 do 100"), qPrintable(e.text()));
+    }
+    QCOMPARE(q.value("K_RABAT_PROCENT").toDouble(), 5.0);
 }
 
 void TestCustomerModule::historyListsServicesOnly()

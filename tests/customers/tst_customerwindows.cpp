@@ -5,6 +5,7 @@
 #include "ui/binder.h"
 #include "windowtest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
@@ -29,7 +30,10 @@ private slots:
     void everyFieldSaved();
     void dialogClosedWithoutSaving_data();
     void dialogClosedWithoutSaving();
+    void discountOutsideRangeRefused();
     void duplicateKeepsDialogOpen();
+    void sharedNipAsked_data();
+    void sharedNipAsked();
     void lookupOpensWhereCallerPlacedIt_data();
     void lookupOpensWhereCallerPlacedIt();
     void customerAddedInLookupIsChosen();
@@ -187,50 +191,136 @@ void TestCustomerWindows::everyFieldSaved()
 
 void TestCustomerWindows::dialogClosedWithoutSaving_data()
 {
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Anuluj") << false;
-    QTest::newRow("close box") << true;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("discount"); // typed last, the focus still in its box
+    for (const char *how : {"Anuluj", "close box", "Escape"}) {
+        QTest::addRow("%s", how) << how << "";
+        QTest::addRow("%s, letters in Rabat", how) << how << "abc";
+        QTest::addRow("%s, Rabat out of range", how) << how << "150";
+    }
 }
 
+// However the dialog is left without saving, and whatever its boxes hold, it goes at once
+// and drops the edit: nothing is checked, nothing is said.
 void TestCustomerWindows::dialogClosedWithoutSaving()
 {
-    QFETCH(bool, closeBox);
+    QFETCH(QString, how);
+    QFETCH(QString, discount);
     TKontrahenci *w = showRegister();
     QVERIFY(w->dataset()->locate("K_ID", 2));
     const QString before = scalarText("SELECT k_firma FROM kontrahenci WHERE k_id = 2");
-    onNextModal([closeBox](QWidget *d) {
+    bool closed = false;
+    onNextModal([&](QWidget *d) {
         type(d, "edtFirma", "Zmieniona");
         d->findChild<QCheckBox *>("chkDostawca")->click();
-        if (closeBox)
+        if (!discount.isEmpty())
+            type(d, "edtRabatProcent", discount);
+        if (how == "close box")
             d->close();
-        else
-            click(d, "btnCancelAndClose");
+        else if (how == "Escape")
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+        else // a real click, which takes the focus from the box first
+            QTest::mouseClick(d->findChild<QWidget *>("btnCancelAndClose"), Qt::LeftButton);
+        closed = !d->isVisible();
     });
     w->action("actKontrahentaPopraw")->trigger();
+    QVERIFY(closed);
+    QCOMPARE(m_f.messages->texts(), QStringList());
     QCOMPARE(w->dataset()->state(), Dataset::State::Browse);
     QCOMPARE(w->dataset()->text("K_FIRMA"), before);
     QCOMPARE(w->dataset()->text("clc_f_dostawca"), "-");
     QCOMPARE(scalarText("SELECT k_firma FROM kontrahenci WHERE k_id = 2"), before);
 }
 
+void TestCustomerWindows::discountOutsideRangeRefused()
+{
+    TKontrahenci *w = showRegister();
+    QVERIFY(w->dataset()->locate("K_ID", 3)); // 5 %
+    bool stayedOpen = false;
+    onNextModal([&](QWidget *d) {
+        type(d, "edtRabatProcent", "-5");
+        click(d, "btnSaveAndClose");
+        stayedOpen = d->isVisible();
+        QCOMPARE(d->findChild<QLineEdit *>("edtRabatProcent")->text(), "-5");
+        QCOMPARE(d->focusWidget(), d->findChild<QLineEdit *>("edtRabatProcent"));
+        type(d, "edtRabatProcent", "100");
+        click(d, "btnSaveAndClose");
+    });
+    w->action("actKontrahentaPopraw")->trigger();
+    QVERIFY(stayedOpen);
+    const QStringList said = m_f.messages->texts();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].contains("od 0 do 100"), qPrintable(said[0]));
+    m_f.messages->clear();
+    QCOMPARE(m_f.db->scalar("SELECT k_rabat_procent FROM kontrahenci WHERE k_id = 3").toDouble(),
+             100.0);
+}
+
 void TestCustomerWindows::duplicateKeepsDialogOpen()
 {
     TKontrahenci *w = showRegister();
     QVERIFY(w->dataset()->locate("K_ID", 6));
-    const QString taken = scalarText("SELECT k_nip FROM kontrahenci WHERE k_id = 4");
+    const QString taken = scalarText("SELECT k_pesel FROM kontrahenci WHERE k_id = 5");
     bool stayedOpen = false;
+    onNextModal([&](QWidget *d) {
+        type(d, "edtPesel", taken);
+        click(d, "btnSaveAndClose");
+        stayedOpen = d->isVisible();
+        QCOMPARE(d->findChild<QLineEdit *>("edtPesel")->text(), taken);
+    });
+    w->action("actKontrahentaPopraw")->trigger();
+    QVERIFY(stayedOpen);
+    // The record's name as always, then which field holds the same value elsewhere.
+    QCOMPARE(m_f.messages->texts(),
+             QStringList {"Kontrahent o takim kluczu już istnieje.\nInny zapis ma już taką samą "
+                          "wartość w polu „PESEL”: "
+                          + taken + "."});
+    QCOMPARE(m_f.messages->shown()[0].caption, "Błąd zapisu do bazy danych");
+    m_f.messages->clear();
+    QVERIFY(scalarText("SELECT k_pesel FROM kontrahenci WHERE k_id = 6") != taken);
+}
+
+void TestCustomerWindows::sharedNipAsked_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("saved anyway") << true;
+    QTest::newRow("not saved") << false;
+}
+
+// Branches of one company share its NIP: saving a NIP another customer has is asked about,
+// naming that customer, and done on Yes.
+void TestCustomerWindows::sharedNipAsked()
+{
+    QFETCH(bool, yes);
+    TKontrahenci *w = showRegister();
+    QVERIFY(w->dataset()->locate("K_ID", 6));
+    const QString taken = scalarText("SELECT k_nip FROM kontrahenci WHERE k_id = 4");
+    const QString name = scalarText("SELECT k_nazwa FROM kontrahenci WHERE k_id = 4");
+    bool stayedOpen = false;
+    m_f.messages->answer(yes);
     onNextModal([&](QWidget *d) {
         type(d, "edtNip", taken);
         click(d, "btnSaveAndClose");
         stayedOpen = d->isVisible();
-        QCOMPARE(d->findChild<QLineEdit *>("edtNip")->text(), taken);
     });
     w->action("actKontrahentaPopraw")->trigger();
-    QVERIFY(stayedOpen);
-    QCOMPARE(m_f.messages->texts(), QStringList {"Kontrahent o takim kluczu już istnieje."});
-    QCOMPARE(m_f.messages->shown()[0].caption, "Błąd zapisu do bazy danych");
+    QCOMPARE(stayedOpen, !yes);
+    QCOMPARE(m_f.messages->texts(),
+             QStringList {"Ten sam NIP (" + taken + ") ma już kontrahent „" + name
+                          + "” (Nr sys. 4).\nZapisać mimo to?"});
+    QCOMPARE(m_f.messages->shown()[0].caption, "Decyzja");
     m_f.messages->clear();
-    QVERIFY(scalarText("SELECT k_nip FROM kontrahenci WHERE k_id = 6") != taken);
+    QCOMPARE(scalarText("SELECT k_nip FROM kontrahenci WHERE k_id = 6") == taken, yes);
+
+    // Saving the customer again with the NIP it has asks nothing.
+    if (yes) {
+        onNextModal([&](QWidget *d) {
+            type(d, "edtTelefon", "22 100 20 30");
+            click(d, "btnSaveAndClose");
+        });
+        w->action("actKontrahentaPopraw")->trigger();
+        QCOMPARE(m_f.messages->texts(), QStringList());
+    }
 }
 
 void TestCustomerWindows::lookupOpensWhereCallerPlacedIt_data()

@@ -22,6 +22,7 @@ private slots:
     void fieldsFromMetadata();
     void stateTransitions();
     void generatedStatements();
+    void editWritesOnlyChangedColumns();
     void explicitStatementsUseOldKey();
     void nullReachesDatabaseAsNull();
     void columnDefaultFilledOnInsert_data();
@@ -29,10 +30,14 @@ private slots:
     void emptyTextStaysEmpty();
     void fieldChangeHandlerRunsOnEveryAssignment();
     void calculatedFields();
-    void textCutToSize();
+    void textLongerThanColumnRefused();
+    void valueCheckRefusesBeforeStoring();
+    void insertAtCursor();
     void masterDetail_data();
     void masterDetail();
     void refreshAndRelocate();
+    void refreshStaysOnRecordByKey_data();
+    void refreshStaysOnRecordByKey();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
@@ -169,6 +174,33 @@ void TestDataset::generatedStatements()
     QCOMPARE(count("SELECT COUNT(*) FROM marki WHERE m_id = 11"), 0);
     QCOMPARE(ds.rowCount(), 3);
     QCOMPARE(ds.currentRow(), 2); // the row before the deleted last one
+}
+
+// Two windows (or workstations) on one row, each changing another column: neither save puts
+// back the value the other had replaced.
+void TestDataset::editWritesOnlyChangedColumns()
+{
+    Dataset first(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    Dataset second(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    for (Dataset *ds : {&first, &second}) {
+        ds->setUpdateTable("kontrahenci", "K_ID");
+        ds->open();
+        ds->edit();
+    }
+    first.setValue("K_TEL", "111");
+    second.setValue("K_FAX", "222");
+    QVERIFY(first.post());
+    QVERIFY(second.post());
+    const QString row = "SELECT COUNT(*) FROM kontrahenci WHERE k_id = 1 AND %1";
+    QCOMPARE(count(row.arg("k_tel = '111' AND k_fax = '222'")), 1);
+
+    // An assignment of the value the row had is no change: nothing is written over what was
+    // saved meanwhile.
+    m_db->exec("UPDATE kontrahenci SET k_nazwa = 'Inna' WHERE k_id = 1");
+    first.edit();
+    first.setValue("K_NAZWA", first.value("K_NAZWA"));
+    QVERIFY(first.post());
+    QCOMPARE(count(row.arg("k_nazwa = 'Inna' AND k_tel = '111' AND k_fax = '222'")), 1);
 }
 
 void TestDataset::explicitStatementsUseOldKey()
@@ -356,21 +388,80 @@ void TestDataset::calculatedFields()
     QCOMPARE(ds.value("clc_f_klient").toString(), QString("+"));
 }
 
-void TestDataset::textCutToSize()
+// Nothing is cut to fit: the boxes stop typing at the size, and a longer text from code is
+// an error that leaves the field as it was.
+void TestDataset::textLongerThanColumnRefused()
 {
     Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
     ds.setUpdateTable("kontrahenci", "K_ID");
     ds.open();
     QCOMPARE(ds.field("K_NR_DOMU").size(), 4);
+    const QVariant before = ds.value("K_NR_DOMU");
     ds.edit();
-    ds.setValue("K_NR_DOMU", "12345");
-    QCOMPARE(ds.value("K_NR_DOMU").toString(), QString("1234"));
+    try {
+        ds.setValue("K_NR_DOMU", "12345");
+        QFAIL("a text longer than its column was taken");
+    } catch (const ConversionError &e) {
+        QVERIFY2(e.text().contains("'Nr domu'") || e.text().contains("'K_NR_DOMU'"),
+                 qPrintable(e.text()));
+    }
+    QCOMPARE(ds.value("K_NR_DOMU"), before);
+    ds.setValue("K_NR_DOMU", "1234");
     ds.setValue("K_NAZWA", QString(40, QChar(0x0105))); // exactly the size, Polish letters
     QVERIFY(ds.post());
     QCOMPARE(m_db->scalar("SELECT k_nr_domu FROM kontrahenci WHERE k_id = 1").toString(),
              QString("1234"));
     QCOMPARE(m_db->scalar("SELECT k_nazwa FROM kontrahenci WHERE k_id = 1").toString(),
              QString(40, QChar(0x0105)));
+}
+
+void TestDataset::valueCheckRefusesBeforeStoring()
+{
+    Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    ds.addField("K_RABAT_PROCENT").setValueCheck([](const QVariant &v) {
+        if (v.toDouble() > 100)
+            throw Error("za duży");
+    });
+    int handlerRuns = 0;
+    ds.setFieldChangeHandler("K_RABAT_PROCENT", [&](Dataset &, Field &) { ++handlerRuns; });
+    ds.open();
+    ds.edit();
+    ds.setValue("K_RABAT_PROCENT", 7.5);
+    QVERIFY_THROWS_EXCEPTION(Error, ds.setValue("K_RABAT_PROCENT", "150"));
+    QCOMPARE(ds.value("K_RABAT_PROCENT").toDouble(), 7.5);
+    QCOMPARE(handlerRuns, 1);
+}
+
+// A new row goes where the cursor stands, before the current row, and stays there.
+void TestDataset::insertAtCursor()
+{
+    const auto brandsDs = brands();
+    Dataset &ds = *brandsDs; // Opel, Fiat, Łada by key
+    QVERIFY(ds.setCurrentRow(1));
+    const QString second = ds.text("M_NAZWA");
+    ds.insert();
+    QCOMPARE(ds.state(), State::Insert);
+    QCOMPARE(ds.currentRow(), 1);
+    QCOMPARE(ds.rowCount(), 4);
+    QCOMPARE(ds.value(2, ds.fieldIndex("M_NAZWA")).toString(), second);
+    ds.cancel();
+    QCOMPARE(ds.currentRow(), 1);
+    QCOMPARE(ds.text("M_NAZWA"), second);
+
+    ds.insert();
+    ds.setValue("M_ID", 20);
+    ds.setValue("M_NAZWA", "Dacia");
+    QVERIFY(ds.post());
+    QCOMPARE(ds.currentRow(), 1);
+    QCOMPARE(ds.value(1, ds.fieldIndex("M_NAZWA")).toString(), QString("Dacia"));
+    QCOMPARE(ds.value(2, ds.fieldIndex("M_NAZWA")).toString(), second);
+
+    Dataset empty(db(), "SELECT * FROM marki WHERE m_id < 0");
+    empty.open();
+    empty.insert();
+    QCOMPARE(empty.currentRow(), 0);
+    empty.cancel();
+    QCOMPARE(empty.currentRow(), -1);
 }
 
 void TestDataset::masterDetail_data()
@@ -444,6 +535,55 @@ void TestDataset::refreshAndRelocate()
     QCOMPARE(ds.value("M_NAZWA").toString(), QString("Opel"));
 }
 
+void TestDataset::refreshStaysOnRecordByKey_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("generated statements") << "generated";
+    QTest::newRow("given statements") << "given";
+    QTest::newRow("key named") << "named";
+    QTest::newRow("no key") << "";
+}
+
+// Another workstation adds and deletes rows: a refresh (what a title click and the refresh
+// action do) stays on the record, not on its row number, so the next edit or delete acts on
+// the record the user sees.
+void TestDataset::refreshStaysOnRecordByKey()
+{
+    QFETCH(QString, how);
+    Dataset ds(db(), "SELECT * FROM marki");
+    if (how == "generated")
+        ds.setUpdateTable("marki", "M_ID");
+    else if (how == "given")
+        ds.setUpdateStatements({}, "UPDATE marki SET m_nazwa = :m_nazwa WHERE m_id = :old_m_id",
+                               "DELETE FROM marki WHERE m_id = :old_m_id");
+    else if (how == "named")
+        ds.setKeyField("m_id");
+    QCOMPARE(ds.keyField(), how.isEmpty() ? QString() : QString("M_ID"));
+    ds.setSort("M_NAZWA");
+    ds.open();
+    QVERIFY(ds.locate("M_NAZWA", "Opel")); // Fiat, Łada, Opel
+    QCOMPARE(ds.currentRow(), 2);
+
+    m_db->exec("INSERT INTO marki VALUES (4, 'Audi')");
+    m_db->exec("INSERT INTO marki VALUES (5, 'BMW')");
+    ds.refresh();
+    QCOMPARE(ds.rowCount(), 5);
+    // Without a key only the row number can be kept.
+    QCOMPARE(ds.text("M_NAZWA"), how.isEmpty() ? QString("Fiat") : QString("Opel"));
+    if (how.isEmpty())
+        return;
+    ds.setSort("M_NAZWA", Qt::DescendingOrder);
+    ds.refresh();
+    QCOMPARE(ds.text("M_NAZWA"), QString("Opel"));
+    QCOMPARE(ds.currentRow(), 0);
+
+    // Gone: the same row number, limited to the rows there are.
+    QVERIFY(ds.locate("M_NAZWA", "Audi"));
+    m_db->exec("DELETE FROM marki WHERE m_id = 4");
+    ds.refresh();
+    QCOMPARE(ds.rowCount(), 4);
+    QCOMPARE(ds.currentRow(), 3);
+}
 
 QTEST_GUILESS_MAIN(TestDataset)
 #include "tst_dataset.moc"

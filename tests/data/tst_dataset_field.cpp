@@ -16,7 +16,7 @@ private slots:
     void convert();
     void badTextRefused_data();
     void badTextRefused();
-    void textCutAndEmpty();
+    void calculatedTextWholeAndEmpty();
 
 private:
     Field &make(FieldType type, const QString &format = {}, int size = 0)
@@ -122,10 +122,11 @@ void TestDatasetField::badTextRefused()
     }
 }
 
-void TestDatasetField::textCutAndEmpty()
+// A calculated text is only shown: it is kept whole whatever size was declared.
+void TestDatasetField::calculatedTextWholeAndEmpty()
 {
     Field &f = make(FieldType::Text, {}, 4);
-    QCOMPARE(f.convert("12345"), QVariant("1234"));
+    QCOMPARE(f.convert("12345"), QVariant("12345"));
     QCOMPARE(f.convert("1234"), QVariant("1234"));
     // '' stays '' unless the field stores NULL for empty texts.
     QVERIFY(!f.convert(QString("")).isNull());

@@ -161,7 +161,11 @@ void TestDictionaryModules::dictionaryRules()
     const QString duplicate = m_db->scalar(duplicateOf).toString();
     q.setValue(field, duplicate);
     QVERIFY(!q.post());
-    QCOMPARE(messages.texts(), QStringList {postMessage});
+    // The record's name, then the field and the value another record holds.
+    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(messages.texts()[0].section('\n', 0, 0), postMessage);
+    QVERIFY2(messages.texts()[0].section('\n', 1).endsWith(": " + duplicate + "."),
+             qPrintable(messages.texts()[0]));
     QCOMPARE(messages.shown()[0].caption, "Błąd zapisu do bazy danych");
     QCOMPARE(q.state(), Dataset::State::Insert);
     q.setValue(field, "Nowa wartość");

@@ -3,10 +3,14 @@
 #include "dictionaries/mechanicswindow.h"
 #include "windowtest.h"
 
+#include "data/numbering.h"
+
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 
 using namespace garo;
 
@@ -27,7 +31,13 @@ private slots:
     void rowInsertedInGridPostedByLeavingIt();
     void escapeDropsNewRowButUsesKey();
     void invalidRateRefused();
+    void cancelDropsEditWhateverCellHolds_data();
+    void cancelDropsEditWhateverCellHolds();
+    void shortcutsWorkInsideCellEditor();
+    void newRowAtCursor();
+    void reReadStaysOnRecord();
     void lastInvoiceNumberWindow();
+    void savedSuffixLeavesCounterDrawnMeanwhile();
 
 private:
     template<typename Window> Window *show(Window *window) { return m_f.show(window); }
@@ -37,6 +47,8 @@ private:
     void onDialog(const std::function<void()> &open, const std::function<void(QDialog *)> &fill,
                   const QString &button);
     QSqlDatabase db() const { return m_f.db->db(); }
+    // Opens the cell editor of `column` in the current row and types `text` into it.
+    static QLineEdit *typeInCell(RegisterView *w, int column, const QString &text);
 
     test::WindowFixture m_f;
 };
@@ -273,8 +285,9 @@ void TestDictionaryWindows::rowInsertedInGridPostedByLeavingIt()
     QTest::keyClicks(editor, "Syrena");
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(q.state(), Dataset::State::Insert);
-    // Leaving the row saves it.
-    QTest::keyClick(w->grid(), Qt::Key_Up);
+    // Leaving the row saves it (the new row stands at the cursor, the first row).
+    QCOMPARE(q.currentRow(), 0);
+    QTest::keyClick(w->grid(), Qt::Key_Down);
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.rowCount(), rows + 1);
     QCOMPARE(m_f.db->scalar("SELECT COUNT(*) FROM marki WHERE m_nazwa = 'Syrena'").toInt(), 1);
@@ -335,6 +348,149 @@ void TestDictionaryWindows::invalidRateRefused()
     m_f.messages->clear();
 }
 
+QLineEdit *TestDictionaryWindows::typeInCell(RegisterView *w, int column, const QString &text)
+{
+    const QModelIndex cell = w->model()->index(w->dataset()->currentRow(), column);
+    w->grid()->setCurrentIndex(cell);
+    w->grid()->setFocus();
+    w->grid()->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    return editor;
+}
+
+void TestDictionaryWindows::cancelDropsEditWhateverCellHolds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("newRow");
+    for (const char *how : {"toolbar", "Ctrl+A", "Escape", "close"}) {
+        QTest::addRow("%s, new row", how) << how << true;
+        QTest::addRow("%s, edited row", how) << how << false;
+    }
+}
+
+// Letters in the rate's cell and "Anuluj" (its button, its shortcut, Escape, or closing the
+// window): the edit goes at once, without a word about the letters.
+void TestDictionaryWindows::cancelDropsEditWhateverCellHolds()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, newRow);
+    auto *w = show(new TStVAT(db()));
+    Dataset &q = *w->dataset();
+    const int rows = q.rowCount();
+    const QVariant rate = q.value("SVAT_WARTOSC");
+    if (newRow) {
+        w->action(ActionKind::Add)->trigger();
+        QVERIFY(typeInCell(w, 0, "X"));
+    }
+    QLineEdit *editor = typeInCell(w, 1, "abc");
+    QVERIFY(editor);
+    QCOMPARE(q.state(), newRow ? Dataset::State::Insert : Dataset::State::Edit);
+    if (how == "toolbar") {
+        QWidget *button = w->toolBar()->widgetForAction(w->action(ActionKind::Cancel));
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (how == "Ctrl+A") {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    } else if (how == "Escape") {
+        QTest::keyClick(editor, Qt::Key_Escape);
+    } else {
+        QVERIFY(w->close());
+        QCOMPARE(m_f.messages->texts(), QStringList());
+        QCOMPARE(m_f.db->scalar("SELECT COUNT(*) FROM stawki_vat").toInt(), rows);
+        return;
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_f.messages->texts(), QStringList());
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(q.rowCount(), rows);
+    QCOMPARE(q.value("SVAT_WARTOSC"), rate);
+    QVERIFY(!w->grid()->isEditingCell());
+}
+
+// The window's shortcuts as its menu shows them, pressed while a cell is being typed in: the
+// typed text goes to the row first, or is refused as the toolbar button would refuse it.
+void TestDictionaryWindows::shortcutsWorkInsideCellEditor()
+{
+    auto *w = show(new TStVAT(db()));
+    Dataset &q = *w->dataset();
+    // Typing in a row puts it into Edit, so saving and cancelling are at hand.
+    QLineEdit *editor = typeInCell(w, 0, "VAT 5");
+    QCOMPARE(q.state(), Dataset::State::Edit);
+    QVERIFY(w->action(ActionKind::Post)->isEnabled());
+    const QString key = q.text("SVAT_ID");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(m_f.db->scalar("SELECT svat_kod FROM stawki_vat WHERE svat_id = " + key),
+             "VAT 5");
+
+    // A text the rate refuses is refused: the cell keeps it, the row stays in Edit.
+    editor = typeInCell(w, 1, "pół");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_f.messages->texts(), QStringList {"'pół' nie jest poprawną liczbą."});
+    m_f.messages->clear();
+    QCOMPARE(q.state(), Dataset::State::Edit);
+    QVERIFY(w->grid()->isEditingCell());
+    QCOMPARE(editor->text(), "pół");
+
+    // Ctrl+A drops it, rather than selecting the cell's text.
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(m_f.messages->texts(), QStringList());
+
+    // Ctrl+D adds a row from inside a cell too, after saving what was typed.
+    editor = typeInCell(w, 0, "VAT 5a");
+    QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(q.state(), Dataset::State::Insert);
+    QCOMPARE(m_f.db->scalar("SELECT svat_kod FROM stawki_vat WHERE svat_id = " + key),
+             "VAT 5a");
+    w->action(ActionKind::Cancel)->trigger();
+}
+
+void TestDictionaryWindows::newRowAtCursor()
+{
+    auto *w = show(new TMarki(db()));
+    Dataset &q = *w->dataset();
+    QVERIFY(q.setCurrentRow(2));
+    const QString third = q.text("M_NAZWA");
+    w->action(ActionKind::Add)->trigger();
+    QCOMPARE(q.currentRow(), 2);
+    QCOMPARE(w->grid()->currentIndex().row(), 2);
+    QCOMPARE(w->model()->data(w->model()->index(3, 0)).toString(), third);
+    QLineEdit *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "Autosan");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(q.currentRow(), 2);
+    QCOMPARE(q.text("M_NAZWA"), "Autosan");
+}
+
+// Rows added and removed at another workstation: the refresh action and a title click read
+// the rows again and stay on the record the user was on.
+void TestDictionaryWindows::reReadStaysOnRecord()
+{
+    auto *w = show(new TMarki(db()));
+    Dataset &q = *w->dataset();
+    QVERIFY(q.setCurrentRow(q.rowCount() / 2));
+    const QString name = q.text("M_NAZWA");
+    m_f.db->exec("INSERT INTO marki VALUES (GEN_ID(g_marki, 1), 'AAA')");
+    m_f.db->exec("INSERT INTO marki VALUES (GEN_ID(g_marki, 1), 'AAB')");
+    w->action(ActionKind::Refresh)->trigger();
+    QCOMPARE(q.text("M_NAZWA"), name);
+    QCOMPARE(w->grid()->currentIndex().row(), q.currentRow());
+    m_f.db->exec("DELETE FROM marki WHERE m_nazwa = 'AAA'");
+    QTest::mouseClick(w->grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(w->grid()->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    QCOMPARE(q.sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(q.text("M_NAZWA"), name);
+    QCOMPARE(w->grid()->currentIndex().row(), q.currentRow());
+}
+
 void TestDictionaryWindows::lastInvoiceNumberWindow()
 {
     auto *w = show(new TOstNrFakt(db()));
@@ -361,6 +517,30 @@ void TestDictionaryWindows::lastInvoiceNumberWindow()
     QCOMPARE(q.state(), Dataset::State::Browse);
     QCOMPARE(q.text("clc_fakt_nr"), "12/1/2027");
     m_f.messages->clear();
+}
+
+// The window stays open while invoices are numbered elsewhere; retyping a series' suffix and
+// saving does not put its counter back, so no number is given twice.
+void TestDictionaryWindows::savedSuffixLeavesCounterDrawnMeanwhile()
+{
+    auto *w = show(new TOstNrFakt(db()));
+    Dataset &q = *w->dataset();
+    const QString suffix = q.text("AGN_SUFFIX");
+    const int counter = q.value("AGN_NR").toInt();
+    for (int i = 1; i <= 2; ++i) {
+        QCOMPARE(nextNumber(kInvoiceObject, "", suffix, "/", db()),
+                 QString("%1/%2").arg(counter + i).arg(suffix));
+    }
+    QLineEdit *editor = typeInCell(w, 1, suffix);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(q.state(), Dataset::State::Browse);
+    QCOMPARE(nextNumber(kInvoiceObject, "", suffix, "/", db()),
+             QString("%1/%2").arg(counter + 3).arg(suffix));
+    // A counter the user does change is saved, as before.
+    typeInCell(w, 0, "100");
+    w->action(ActionKind::Post)->trigger();
+    QCOMPARE(nextNumber(kInvoiceObject, "", suffix, "/", db()), QString("101/%1").arg(suffix));
 }
 
 QTEST_MAIN(TestDictionaryWindows)

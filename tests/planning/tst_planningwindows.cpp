@@ -556,7 +556,9 @@ void TestPlanningWindows::advanceSaveRefused()
     QPointer<QTimer> watch = onNextModal([](QWidget *) { QFAIL("the dialog opened"); });
     w->action("actDodaj")->trigger();
     delete watch;
-    QCOMPARE(m_f.messages->texts(), {"Planowana usługa o takim kluczu już istnieje."});
+    // The second line names the field that clashes: the key.
+    QCOMPARE(m_f.messages->texts(), {"Planowana usługa o takim kluczu już istnieje.\n"
+                                     "Inny zapis ma już taką samą wartość w polu „Nr sys.”: 4."});
     QCOMPARE(m_f.messages->shown()[0].caption, "Błąd zapisu do bazy danych");
     m_f.messages->clear();
     // The new row waits in the list until it is cancelled.

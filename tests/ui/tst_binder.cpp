@@ -259,13 +259,19 @@ void TestBinder::typedNumbers()
     auto *edit = control<QLineEdit>(box);
     type(edit, typed);
     QTest::keyClick(edit, Qt::Key_Tab);
-    QCoreApplication::processEvents(); // a refused box takes the focus back
+    QCoreApplication::processEvents();
     QCOMPARE(m_orders->state(), Dataset::State::Edit);
+    QCOMPARE(m_messages->texts(), QStringList());
     if (message.isEmpty()) {
         QCOMPARE(m_orders->value(field), stored);
-        QCOMPARE(m_messages->texts(), QStringList());
         return;
     }
+    // Leaving the box says nothing (the user may be on the way to "Anuluj"); the text waits
+    // in the box, and saving refuses it.
+    QCOMPARE(m_orders->value(field), before);
+    QCOMPARE(edit->text(), typed);
+    QVERIFY(QApplication::focusWidget() != edit);
+    QVERIFY(!m_binder->commit());
     QCOMPARE(m_messages->texts(), QStringList{message});
     QCOMPARE(m_messages->shown().first().caption, "Błąd");
     QCOMPARE(m_orders->value(field), before);
@@ -331,6 +337,18 @@ void TestBinder::memoAndCommit()
     QCOMPARE(m_messages->shown().size(), 1);
     m_messages->clear();
     m_orders->cancel();
+
+    // The memo takes no more than its column holds, typed or pasted, and says nothing.
+    type(memo, QString(520, 'o'));
+    QCOMPARE(memo->toPlainText(), QString(512, 'o'));
+    memo->moveCursor(QTextCursor::Start);
+    memo->insertPlainText("wklejone ");
+    QCOMPARE(memo->toPlainText(), QString(512, 'o'));
+    QVERIFY(m_binder->commit());
+    QVERIFY(m_orders->post());
+    QCOMPARE(m_db->scalar("SELECT zw_opis_czyn FROM zlecenia_warsztatowe WHERE zw_id = 1"),
+             QString(512, 'o'));
+    QCOMPARE(m_messages->texts(), QStringList());
 }
 
 void TestBinder::checkBoxes_data()

@@ -50,20 +50,30 @@ void TestErrorRules::duplicateKeyAbortsAndKeepsRow()
     const auto brandsDs = brands();
     Dataset &ds = *brandsDs;
     ds.setPostErrorHandler(postErrorRule("Marka pojazdu"));
+    ds.field("M_ID").setLabel("Nr sys.");
+    ds.field("M_NAZWA").setLabel("Nazwa");
+    // The record's name as the rule has it, then the field that holds the same value in
+    // another record, which need not be one the user sees.
+    const QString duplicate = "Marka pojazdu o takim kluczu już istnieje.\n"
+                              "Inny zapis ma już taką samą wartość w polu „%1”: %2.";
 
     ds.append();
     ds.setValue("M_ID", 11);
     ds.setValue("M_NAZWA", "Opel");
     QVERIFY(!ds.post());
     QCOMPARE(messages.shown().size(), 1);
-    QCOMPARE(messages.shown()[0].text, QString("Marka pojazdu o takim kluczu już istnieje."));
+    QCOMPARE(messages.shown()[0].text, duplicate.arg("Nazwa", "Opel"));
     QCOMPARE(messages.shown()[0].caption, QString("Błąd zapisu do bazy danych"));
     QCOMPARE(messages.shown()[0].icon, Messages::Icon::Error);
     QCOMPARE(ds.state(), State::Insert);
     QCOMPARE(ds.value("M_NAZWA").toString(), QString("Opel"));
     QCOMPARE(ds.rowCount(), 4);
 
+    ds.setValue("M_ID", 1);
     ds.setValue("M_NAZWA", "Volvo");
+    QVERIFY(!ds.post());
+    QCOMPARE(messages.shown()[1].text, duplicate.arg("Nr sys.", "1"));
+    ds.setValue("M_ID", 11);
     QVERIFY(ds.post());
     QCOMPARE(count("SELECT COUNT(*) FROM marki WHERE m_id = 11"), 1);
 
@@ -72,7 +82,7 @@ void TestErrorRules::duplicateKeyAbortsAndKeepsRow()
     ds.edit();
     ds.setValue("M_NAZWA", "Fiat");
     QVERIFY(!ds.post());
-    QCOMPARE(messages.texts(), QStringList {"Marka pojazdu o takim kluczu już istnieje."});
+    QCOMPARE(messages.texts(), QStringList {duplicate.arg("Nazwa", "Fiat")});
     QCOMPARE(ds.state(), State::Edit);
     QCOMPARE(ds.value("M_NAZWA").toString(), QString("Fiat"));
     ds.cancel();

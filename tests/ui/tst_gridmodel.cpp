@@ -282,7 +282,8 @@ void TestGridModel::refusedPostKeepsTheRow()
     m_rates->setValue("SVAT_KOD", "A"); // a code another rate has
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
                       m_view->visualRect(m_model->index(2, 0)).center());
-    QCOMPARE(messages.texts(), QStringList{"Stawka VAT o takim kluczu już istnieje."});
+    QCOMPARE(messages.texts(), QStringList{"Stawka VAT o takim kluczu już istnieje.\n"
+                                           "Inny zapis ma już taką samą wartość w polu „Kod”: A."});
     QCOMPARE(m_rates->currentRow(), 1);
     QCOMPARE(m_view->currentIndex().row(), 1);
     QVERIFY(m_view->selectionModel()->isRowSelected(1, {}));

@@ -35,6 +35,7 @@ private slots:
 
     void discountRecomputesAndSavesEveryPosition();
     void refusedPositionStopsTheRecalculation();
+    void discountOutsideRangeRefused();
     void totalsRoundedEachOnItsOwn_data();
     void totalsRoundedEachOnItsOwn();
 
@@ -57,6 +58,8 @@ private:
     };
     Picking newPosition(AsortKind kind, int item);
     std::unique_ptr<TdmfZW> module();
+    // A module with `order` current in Edit state and both position lists open.
+    std::unique_ptr<TdmfZW> editedOrder(int order);
     QVariant scalar(const QString &sql) const { return m_db->scalar(sql); }
 
     std::unique_ptr<test::TestDatabase> m_db;
@@ -83,6 +86,18 @@ std::unique_ptr<TdmfZW> TestDmfZW::module()
     ini.write("[defaults]\nstawka_vat=1\njednostka_miary=1\n[parameters]\nk_ua_id=1\n");
     ini.close();
     return std::make_unique<TdmfZW>(m_db->db(), Config(m_db->folder()));
+}
+
+std::unique_ptr<TdmfZW> TestDmfZW::editedOrder(int order)
+{
+    auto dm = module();
+    dm->qryZW()->open();
+    dm->qryZwPozUs()->open();
+    dm->qryZwPozCiM()->open();
+    if (!dm->qryZW()->locate("ZW_ID", order))
+        qFatal("the order is not in the list");
+    dm->qryZW()->edit();
+    return dm;
 }
 
 TestDmfZW::Picking TestDmfZW::newPosition(AsortKind kind, int item)
@@ -420,10 +435,13 @@ void TestDmfZW::discountRecomputesAndSavesEveryPosition()
                  .toString(),
              "-,opis,-,-,-");
 
-    // The same discount again saves every position again.
-    m_db->exec(
-        QString("UPDATE zw_pozycje SET zwp_wartosc_netto_r = -1 WHERE zwp_zw_id = %1").arg(order));
-    dm->qryZwSum()->refresh();
+    // The same discount again recomputes and saves every position again (a save writes what
+    // differs from the row as read, so the wrong values are read first).
+    m_db->exec(QString("UPDATE zw_pozycje SET zwp_wartosc_netto = -1, zwp_wartosc_netto_r = -1"
+                       " WHERE zwp_zw_id = %1")
+                   .arg(order));
+    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryZwSum()})
+        q->refresh();
     zw.setValue("ZW_RABAT_PROCENT", 5.0);
     verifyStoredValues(m_db->db(), order, 5);
     QVERIFY(std::abs(dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - 0.95 * before) < 1e-9);
@@ -443,13 +461,8 @@ void TestDmfZW::refusedPositionStopsTheRecalculation()
     m_db->exec("CREATE EXCEPTION e_test_odmowa 'odmowa zapisu'");
     m_db->exec("CREATE TRIGGER t_test_odmowa FOR zw_pozycje BEFORE UPDATE AS BEGIN"
                " IF (NEW.zwp_lp = 2) THEN EXCEPTION e_test_odmowa; END");
-    auto dm = module();
+    auto dm = editedOrder(order);
     Dataset &zw = *dm->qryZW();
-    zw.open();
-    dm->qryZwPozUs()->open();
-    dm->qryZwPozCiM()->open();
-    QVERIFY(zw.locate("ZW_ID", order));
-    zw.edit();
     QVERIFY_THROWS_EXCEPTION(DbError, zw.setValue("ZW_RABAT_PROCENT", 20.0));
     // The first service was saved before the refusal; the rest kept their values.
     const QList<double> expected = {80, 91, 75, 3 * 13.3333, 0.05};
@@ -465,6 +478,28 @@ void TestDmfZW::refusedPositionStopsTheRecalculation()
     QCOMPARE(dm->qryZwPozUs()->state(), Dataset::State::Edit);
     QCOMPARE(dm->qryZwPozUs()->value("ZWP_LP").toInt(), 2);
     QVERIFY(m_messages->shown().isEmpty());
+}
+
+// A discount outside 0-100 % would make the positions negative: refused before anything is
+// recomputed, the order and its positions as they were.
+void TestDmfZW::discountOutsideRangeRefused()
+{
+    const int order = test::addOrder(m_db->db(), fivePositions());
+    auto dm = editedOrder(order);
+    Dataset &zw = *dm->qryZW();
+    zw.setValue("ZW_RABAT_PROCENT", 10.0);
+    for (const double discount : {150.0, -5.0}) {
+        try {
+            zw.setValue("ZW_RABAT_PROCENT", discount);
+            QFAIL("a discount outside 0-100 was taken");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains("od 0 do 100"), qPrintable(e.text()));
+        }
+        QCOMPARE(zw.value("ZW_RABAT_PROCENT").toDouble(), 10.0);
+        verifyStoredValues(m_db->db(), order, 10);
+    }
+    zw.setValue("ZW_RABAT_PROCENT", 100.0);
+    verifyStoredValues(m_db->db(), order, 100);
 }
 
 void TestDmfZW::totalsRoundedEachOnItsOwn_data()
@@ -740,7 +775,8 @@ void TestDmfZW::refusalsAreTold()
         return;
     }
     QCOMPARE(m_messages->shown().size(), 1);
-    QCOMPARE(m_messages->shown()[0].text, text);
+    // A duplicate key adds a line naming the field; the first line is the rule's.
+    QCOMPARE(m_messages->shown()[0].text.section('\n', 0, 0), text);
     QCOMPARE(m_messages->shown()[0].caption, caption);
     // A refused delete keeps the row; a refused save keeps it open for correcting.
     QVERIFY(target->currentRow() >= 0);

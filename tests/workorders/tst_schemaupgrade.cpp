@@ -9,8 +9,9 @@
 
 using namespace garo;
 
-// db/upgrade-db on a database made by the schema before its columns were widened: the demo
-// workshop keeps every value, and the widened columns take what the old ones refused.
+// db/upgrade-db on a database made by the schema before its columns were widened and its
+// unique NIP dropped: the demo workshop keeps every value, the widened columns take what the
+// old ones refused, and two customers may share a NIP.
 class TestSchemaUpgrade : public QObject
 {
     Q_OBJECT
@@ -68,6 +69,11 @@ void TestSchemaUpgrade::upgradeWidensTheOldColumns()
         QVERIFY2(text.contains(now), now);
         text.replace(now, before);
     }
+    const QString pesel = "CREATE UNIQUE INDEX uq_kontrahenci_pesel";
+    QVERIFY(text.contains(pesel));
+    text.replace(pesel, "CREATE UNIQUE INDEX uq_kontrahenci_nip ON kontrahenci"
+                        " COMPUTED BY (NULLIF(TRIM(K_NIP), ''));\n"
+                            + pesel);
     QFile old(dir.filePath("schema.sql"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(text.toUtf8());
@@ -84,6 +90,9 @@ void TestSchemaUpgrade::upgradeWidensTheOldColumns()
                            " WHERE r.rdb$relation_name = 'FAKTURY' AND r.rdb$field_name = '%1'";
     QCOMPARE(valueIn(path, lp).toInt(), 7); // SMALLINT
     QCOMPARE(valueIn(path, length.arg("FV_OSB_WYSTAWCA")).toInt(), 40);
+    const QString nipIndex
+        = "SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'UQ_KONTRAHENCI_NIP'";
+    QCOMPARE(valueIn(path, nipIndex).toInt(), 1);
 
     // Twice: the second run finds nothing left to do.
     for (int i = 0; i < 2; ++i)
@@ -97,6 +106,14 @@ void TestSchemaUpgrade::upgradeWidensTheOldColumns()
              "dwieście pięćdziesiąt jeden złotych dziewięćdziesiąt groszy");
     QVERIFY(valueIn(path, "UPDATE zw_pozycje SET zwp_lp = 40000 WHERE zwp_id = 1").isValid());
     QCOMPARE(valueIn(path, "SELECT zwp_lp FROM zw_pozycje WHERE zwp_id = 1").toInt(), 40000);
+    QCOMPARE(valueIn(path, nipIndex).toInt(), 0);
+    QVERIFY(valueIn(path, "UPDATE kontrahenci SET k_nip = (SELECT k_nip FROM kontrahenci"
+                          " WHERE k_id = 4) WHERE k_id = 6")
+                .isValid());
+    QCOMPARE(valueIn(path, "SELECT COUNT(*) FROM kontrahenci WHERE k_nip ="
+                           " (SELECT k_nip FROM kontrahenci WHERE k_id = 4)")
+                 .toInt(),
+             2);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

@@ -6,6 +6,7 @@
 #include "customers/dmfkontrahenci.h"
 #include "data/errors.h"
 #include "data/messages.h"
+#include "help/usermanual.h"
 #include "ui/dialogbuttons.h"
 #include "ui/registerview.h"
 
@@ -13,8 +14,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace garo {
@@ -57,6 +55,9 @@ TMain::TMain(const Config &config, const QSqlDatabase &db, const QList<MenuEntry
     m_dmfKontrahenci = new TdmfKontrahenci(m_db, m_config, this);
     connect(action("actDaneUzytkownika"), &QAction::triggered, this,
             [this] { guarded([this] { editUserData(); }); });
+
+    // F1 in every window, too.
+    m_manual = new UserManual(m_config.helpFilePath(), this);
 
     resize(944, 648 + menuBar()->sizeHint().height());
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -342,12 +343,7 @@ void TMain::fillWindowMenu()
 
 void TMain::showUserManual()
 {
-    const QString path = m_config.helpFilePath();
-    if (QFileInfo::exists(path)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        return;
-    }
-    messages().error(QStringLiteral("Nie znaleziono pliku pomocy. \rPlik pomocy: ") + path + '.');
+    m_manual->open();
 }
 
 void TMain::showAboutBox()

@@ -16,6 +16,7 @@ class QMenu;
 namespace garo {
 
 class TdmfKontrahenci;
+class UserManual;
 
 // The MDI frame: the main menu, at most one child window per register, the close query. The
 // register windows of `entries` are made on `db` and `config`.
@@ -33,6 +34,7 @@ public:
     QMenu *windowMenu() const { return m_windowMenu; }
 
     void showUserManual();
+    UserManual *userManual() const { return m_manual; }
     void showAboutBox();
     // "&Dane użytkownika": the workshop's own customer record (k_ua_id), made when missing.
     void editUserData();
@@ -67,6 +69,7 @@ private:
     Config m_config;
     QSqlDatabase m_db;
     TdmfKontrahenci *m_dmfKontrahenci = nullptr;
+    UserManual *m_manual = nullptr;
     QMdiArea *m_mdi = nullptr;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowActions;

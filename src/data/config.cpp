@@ -26,7 +26,7 @@ Config::Config(QString folder) : m_folder(folder.isEmpty() ? executableFolder() 
 }
 
 QString Config::path() const { return m_folder + QStringLiteral("garo.ini"); }
-QString Config::helpFilePath() const { return m_folder + QStringLiteral("garo.chm"); }
+QString Config::helpFilePath() const { return m_folder + QStringLiteral("garo.qch"); }
 bool Config::exists() const { return QFileInfo(path()).isFile(); }
 
 QHash<QString, QString> Config::section(const QString &name) const

@@ -21,12 +21,12 @@ struct TRConProp
 class Config
 {
 public:
-    // `folder` is where garo.ini and garo.chm lie; by default the executable's folder.
+    // `folder` is where garo.ini and the manual garo.qch lie; by default the executable's folder.
     explicit Config(QString folder = {});
 
     QString folder() const { return m_folder; }
     QString path() const;          // folder + "garo.ini"
-    QString helpFilePath() const;  // folder + "garo.chm"
+    QString helpFilePath() const;  // folder + "garo.qch"
     bool exists() const;
 
     // Value of `key` in `section`, matched without regard to letter case and trimmed;

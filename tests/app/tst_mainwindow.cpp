@@ -247,7 +247,7 @@ void TestMainWindow::userManualMissing()
     QCOMPARE(messages.shown().size(), 1);
     QCOMPARE(messages.shown()[0].caption, "Błąd");
     QCOMPARE(messages.shown()[0].text, "Nie znaleziono pliku pomocy. \rPlik pomocy: "
-                                           + m_f.db->folder() + "/garo.chm.");
+                                           + m_f.db->folder() + "/garo.qch.");
 }
 
 void TestMainWindow::aboutBox()

@@ -176,7 +176,7 @@ void TestConfig::pathsComeFromTheFolder()
 {
     const Config c(m_dir->path());
     QCOMPARE(c.path(), m_dir->path() + "/garo.ini");
-    QCOMPARE(c.helpFilePath(), m_dir->path() + "/garo.chm");
+    QCOMPARE(c.helpFilePath(), m_dir->path() + "/garo.qch");
     QVERIFY(!c.exists());
     write("[database]\n");
     QVERIFY(c.exists());

@@ -152,6 +152,8 @@ void TestMainWindow::registersOpenOnceAndComeBack_data()
     QTest::addColumn<QString>("menu");
     QTest::newRow("work orders") << "actZW" << "Zlecenia warsztatowe" << true
                                  << "&Zlecenia warsztatowe";
+    QTest::newRow("invoices") << "actFaktury" << "Faktury zleceń warsztatowych" << true
+                              << "&Faktury";
     QTest::newRow("mechanics") << "actMechanicy" << "Mechanicy" << true << "&Mechanicy";
     QTest::newRow("planned services") << "actPlanUs" << "Planowane usługi" << true
                                       << "&Planowane usługi";

@@ -10,7 +10,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 
 namespace garo {
 
@@ -273,5 +275,21 @@ void refreshAndRelocate(Dataset &dataset, const QString &keyField);
 // duplicate-key error (-803) of saving its current row: the columns of the clashing unique
 // key or index. Empty when the error names none the dataset has.
 QStringList duplicateKeyFields(Dataset &dataset, const DbError &error);
+
+// A stored field as a data module declares it: the column's name, the label grids and
+// messages show, and optionally a display format.
+struct FieldDecl
+{
+    const char *name;
+    const char *label;
+    const char *format = nullptr;
+};
+
+// Adds the declared fields to `dataset` in their order.
+void declareFields(Dataset &dataset, std::span<const FieldDecl> fields);
+inline void declareFields(Dataset &dataset, std::initializer_list<FieldDecl> fields)
+{
+    declareFields(dataset, std::span<const FieldDecl>(fields.begin(), fields.size()));
+}
 
 } // namespace garo

@@ -48,18 +48,6 @@ const char *const kOwnerSql
 
 const char *const kServicePointSql = "SELECT pus_id FROM punkty_uslugowe WHERE pus_id = 1";
 
-struct Column
-{
-    const char *name;
-    const char *label;
-};
-
-void declare(Dataset &q, std::initializer_list<Column> columns)
-{
-    for (const Column &c : columns)
-        q.addField(QString::fromLatin1(c.name)).setLabel(QString::fromUtf8(c.label));
-}
-
 void setCustomerName(CalcRow &row)
 {
     row.setValue(
@@ -81,7 +69,7 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
 
     m_qryPlanUs = make("qryPlanUs", kBookingsSql);
     Dataset &pu = *m_qryPlanUs;
-    declare(pu,
+    declareFields(pu,
             {
                 {.name = "PU_ID", .label = "Nr sys."},
                 {.name = "PU_DATA", .label = "Data i czas usługi"},
@@ -98,7 +86,7 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
     pu.field("PU_DATA_REJESTR").setRequired(true).setDisplayFormat("yyyy-mm-dd hh:nn");
     pu.field("PU_CZAS_TRWANIA").setDisplayFormat(kAmountFormat);
     // The joined names are shown only; a save writes planowane_uslugi alone.
-    declare(pu,
+    declareFields(pu,
             {
                 {.name = "PUS_NAZWA", .label = "Punkt obsługowy"},
                 {.name = "MCH_IMIE", .label = "Imię mechanika"},
@@ -132,7 +120,7 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
     pu.setDeleteErrorHandler(deleteErrorRule("planowanej usługi"));
 
     m_qryPojazd = make("qryPojazd", kVehicleSql);
-    declare(*m_qryPojazd,
+    declareFields(*m_qryPojazd,
             {
                 {.name = "P_ID", .label = "Nr sys."},
                 {.name = "P_K_ID", .label = "Klient"},
@@ -145,7 +133,7 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
     m_qryPojazd->setMaster(m_qryPlanUs, "PU_P_ID", "P_ID");
 
     m_qryKontrah = make("qryKontrah", kOwnerSql);
-    declare(*m_qryKontrah,
+    declareFields(*m_qryKontrah,
             {
                 {.name = "K_ID", .label = "Nr sys."},
                 {.name = "K_NAZWA", .label = "Skrót"},

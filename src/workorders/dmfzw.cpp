@@ -66,29 +66,8 @@ const char *const kInvoicePositionsSql
       " fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat,"
       " fvp_brutto FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id";
 
-struct Column
-{
-    const char *name;
-    const char *label;
-    const char *format = nullptr;
-};
-
-void declare(Dataset &q, std::span<const Column> columns)
-{
-    for (const Column &c : columns) {
-        Field &f = q.addField(QString::fromLatin1(c.name)).setLabel(QString::fromUtf8(c.label));
-        if (c.format)
-            f.setDisplayFormat(QString::fromLatin1(c.format));
-    }
-}
-
-void declare(Dataset &q, std::initializer_list<Column> columns)
-{
-    declare(q, std::span<const Column>(columns.begin(), columns.size()));
-}
-
 // The vehicle of an order and its brand, as the order list and the vehicle query show them.
-const Column kVehicleColumns[] = {
+const FieldDecl kVehicleColumns[] = {
     {.name = "P_ID", .label = "Nr sys."},
     {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
     {.name = "P_MODEL", .label = "Model"},
@@ -99,7 +78,7 @@ const Column kVehicleColumns[] = {
 
 // The owner of the vehicle, the order's customer: the same columns in the order list and in
 // the customer query.
-const Column kCustomerColumns[] = {
+const FieldDecl kCustomerColumns[] = {
     {.name = "K_ID", .label = "Nr sys."},
     {.name = "K_NAZWA", .label = "Skrót"},
     {.name = "K_FIRMA", .label = "Firma"},
@@ -117,7 +96,7 @@ const Column kCustomerColumns[] = {
 
 void declareOrderFields(Dataset &q)
 {
-    const Column orderColumns[] = {
+    const FieldDecl orderColumns[] = {
         {.name = "ZW_ID", .label = "Nr sys."},
         {.name = "ZW_NR", .label = "Nr zlecenia"},
         {.name = "ZW_DATA", .label = "Data zlecenia"},
@@ -146,16 +125,16 @@ void declareOrderFields(Dataset &q)
         {.name = "ZW_DATA_ZAPLATY", .label = "Data zapłaty"},
         {.name = "ZW_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
     };
-    const Column joinedColumns[] = {
+    const FieldDecl joinedColumns[] = {
         {.name = "MCH_IMIE", .label = "Imię mechanika"},
         {.name = "MCH_NAZWISKO", .label = "Nazwisko mechanika"},
         {.name = "FV_ID", .label = "Nr sys. faktury"},
         {.name = "FV_NR", .label = "Nr faktury"},
     };
-    declare(q, orderColumns);
-    declare(q, kVehicleColumns);
-    declare(q, kCustomerColumns);
-    declare(q, joinedColumns);
+    declareFields(q, orderColumns);
+    declareFields(q, kVehicleColumns);
+    declareFields(q, kCustomerColumns);
+    declareFields(q, joinedColumns);
     // The joined columns are shown only; a save writes zlecenia_warsztatowe alone.
     for (int i = q.fieldIndex("P_ID"); i < q.fieldCount(); ++i)
         q.field(i).setReadOnly(true);
@@ -168,7 +147,7 @@ void declareOrderFields(Dataset &q)
 
 void declarePositionFields(Dataset &q, const char *nameLabel)
 {
-    declare(
+    declareFields(
         q,
         {
             {.name = "ZWP_ID", .label = "Nr sys."},
@@ -350,14 +329,14 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
 
     m_qryPojazd = make("qryPojazd", kVehicleSql);
     m_qryPojazd->addField("P_K_ID").setLabel("Klient");
-    declare(*m_qryPojazd, kVehicleColumns);
+    declareFields(*m_qryPojazd, kVehicleColumns);
     m_qryPojazd->field("M_NAZWA").setReadOnly(true);
     m_qryPojazd->setUpdateTable("pojazdy", "P_ID");
     m_qryPojazd->setDeleteErrorHandler(deleteErrorRule("pojazdu"));
     m_qryPojazd->setMaster(m_qryZW, "ZW_P_ID", "P_ID");
 
     m_qryKontrah = make("qryKontrah", kCustomerSql);
-    declare(*m_qryKontrah, kCustomerColumns);
+    declareFields(*m_qryKontrah, kCustomerColumns);
     m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
     m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");
     m_qryKontrah->setCalcHandler([](CalcRow &row) {
@@ -369,7 +348,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     m_qryKontrah->setMaster(m_qryPojazd, "P_K_ID", "K_ID");
 
     m_qryMechanicy = make("qryMechanicy", kMechanicsSql);
-    declare(*m_qryMechanicy,
+    declareFields(*m_qryMechanicy,
             {
                 {.name = "MCH_ID", .label = "Nr sys."},
                 {.name = "MCH_IMIE", .label = "Imię"},
@@ -382,7 +361,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
 
     m_qryFV = make("qryFV", kInvoicesSql);
     Dataset &fv = *m_qryFV;
-    declare(fv,
+    declareFields(fv,
             {
                 {.name = "FV_ID", .label = "Nr sys."},
                 {.name = "FV_ZW_ID", .label = "Zlecenie"},
@@ -425,7 +404,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
 
     m_qryFVP = make("qryFVP", kInvoicePositionsSql);
     Dataset &fvp = *m_qryFVP;
-    declare(fvp,
+    declareFields(fvp,
             {
                 {.name = "FVP_ID", .label = "Nr sys."},
                 {.name = "FVP_FV_ID", .label = "Faktura"},

@@ -118,7 +118,8 @@ THelp::THelp(const QString &qchPath, QWidget *parent)
     splitter->addWidget(m_tabs);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
+    // The page side holds the manual's pictures (720 pixels wide) without scrolling sideways.
+    splitter->setSizes({230, 770});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -147,7 +148,7 @@ THelp::THelp(const QString &qchPath, QWidget *parent)
     // The full-text index of this run's manual, made in the background.
     search->reindexDocumentation();
 
-    resize(960, 700);
+    resize(1010, 720);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

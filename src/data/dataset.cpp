@@ -428,8 +428,8 @@ void refreshAndRelocate(Dataset &dataset, const QString &keyField)
 void declareFields(Dataset &dataset, std::span<const FieldDecl> fields)
 {
     for (const FieldDecl &f : fields) {
-        Field &field = dataset.addField(QString::fromLatin1(f.name))
-                           .setLabel(QString::fromUtf8(f.label));
+        Field &field
+            = dataset.addField(QString::fromLatin1(f.name)).setLabel(QString::fromUtf8(f.label));
         if (f.format)
             field.setDisplayFormat(QString::fromLatin1(f.format));
     }

@@ -70,33 +70,33 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
     m_qryPlanUs = make("qryPlanUs", kBookingsSql);
     Dataset &pu = *m_qryPlanUs;
     declareFields(pu,
-            {
-                {.name = "PU_ID", .label = "Nr sys."},
-                {.name = "PU_DATA", .label = "Data i czas usługi"},
-                {.name = "PU_DATA_REJESTR", .label = "Data rejestracji"},
-                {.name = "PU_MCH_ID", .label = "Mechanik"},
-                {.name = "PU_PUS_ID", .label = "Punkt obsługowy"},
-                {.name = "PU_P_ID", .label = "Pojazd"},
-                {.name = "PU_NOTATKA", .label = "Opis usługi"},
-                {.name = "PU_DANE_KLIENTA", .label = "Klient - notatka"},
-                {.name = "PU_CZAS_TRWANIA", .label = "Czas trwania"},
-            });
+                  {
+                      {.name = "PU_ID", .label = "Nr sys."},
+                      {.name = "PU_DATA", .label = "Data i czas usługi"},
+                      {.name = "PU_DATA_REJESTR", .label = "Data rejestracji"},
+                      {.name = "PU_MCH_ID", .label = "Mechanik"},
+                      {.name = "PU_PUS_ID", .label = "Punkt obsługowy"},
+                      {.name = "PU_P_ID", .label = "Pojazd"},
+                      {.name = "PU_NOTATKA", .label = "Opis usługi"},
+                      {.name = "PU_DANE_KLIENTA", .label = "Klient - notatka"},
+                      {.name = "PU_CZAS_TRWANIA", .label = "Czas trwania"},
+                  });
     pu.field("PU_ID").setRequired(true);
     pu.field("PU_DATA").setRequired(true).setDisplayFormat("yyyy-mm-dd hh:nn");
     pu.field("PU_DATA_REJESTR").setRequired(true).setDisplayFormat("yyyy-mm-dd hh:nn");
     pu.field("PU_CZAS_TRWANIA").setDisplayFormat(kAmountFormat);
     // The joined names are shown only; a save writes planowane_uslugi alone.
     declareFields(pu,
-            {
-                {.name = "PUS_NAZWA", .label = "Punkt obsługowy"},
-                {.name = "MCH_IMIE", .label = "Imię mechanika"},
-                {.name = "MCH_NAZWISKO", .label = "Nazwisko mechanika"},
-                {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
-                {.name = "K_NAZWA", .label = "Skrót"},
-                {.name = "K_IMIE", .label = "Imię"},
-                {.name = "K_NAZWISKO", .label = "Nazwisko"},
-                {.name = "M_NAZWA", .label = "Marka"},
-            });
+                  {
+                      {.name = "PUS_NAZWA", .label = "Punkt obsługowy"},
+                      {.name = "MCH_IMIE", .label = "Imię mechanika"},
+                      {.name = "MCH_NAZWISKO", .label = "Nazwisko mechanika"},
+                      {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
+                      {.name = "K_NAZWA", .label = "Skrót"},
+                      {.name = "K_IMIE", .label = "Imię"},
+                      {.name = "K_NAZWISKO", .label = "Nazwisko"},
+                      {.name = "M_NAZWA", .label = "Marka"},
+                  });
     for (int i = pu.fieldIndex("PUS_NAZWA"); i < pu.fieldCount(); ++i)
         pu.field(i).setReadOnly(true);
     pu.addCalculatedField("clc_mechanik", FieldType::Text, 40).setLabel("Mechanik");
@@ -121,31 +121,31 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
 
     m_qryPojazd = make("qryPojazd", kVehicleSql);
     declareFields(*m_qryPojazd,
-            {
-                {.name = "P_ID", .label = "Nr sys."},
-                {.name = "P_K_ID", .label = "Klient"},
-                {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
-                {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
-                {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
-                {.name = "M_NAZWA", .label = "Marka"},
-                {.name = "P_MODEL", .label = "Model"},
-            });
+                  {
+                      {.name = "P_ID", .label = "Nr sys."},
+                      {.name = "P_K_ID", .label = "Klient"},
+                      {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
+                      {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
+                      {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
+                      {.name = "M_NAZWA", .label = "Marka"},
+                      {.name = "P_MODEL", .label = "Model"},
+                  });
     m_qryPojazd->setMaster(m_qryPlanUs, "PU_P_ID", "P_ID");
 
     m_qryKontrah = make("qryKontrah", kOwnerSql);
     declareFields(*m_qryKontrah,
-            {
-                {.name = "K_ID", .label = "Nr sys."},
-                {.name = "K_NAZWA", .label = "Skrót"},
-                {.name = "K_IMIE", .label = "Imię"},
-                {.name = "K_NAZWISKO", .label = "Nazwisko"},
-                {.name = "K_NIP", .label = "NIP"},
-                {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
-                {.name = "K_ULICA", .label = "Ulica"},
-                {.name = "K_NR_DOMU", .label = "Nr domu"},
-                {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
-                {.name = "K_RABAT_PROCENT", .label = "Rabat"},
-            });
+                  {
+                      {.name = "K_ID", .label = "Nr sys."},
+                      {.name = "K_NAZWA", .label = "Skrót"},
+                      {.name = "K_IMIE", .label = "Imię"},
+                      {.name = "K_NAZWISKO", .label = "Nazwisko"},
+                      {.name = "K_NIP", .label = "NIP"},
+                      {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
+                      {.name = "K_ULICA", .label = "Ulica"},
+                      {.name = "K_NR_DOMU", .label = "Nr domu"},
+                      {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
+                      {.name = "K_RABAT_PROCENT", .label = "Rabat"},
+                  });
     m_qryKontrah->field("K_RABAT_PROCENT").setDisplayFormat(kAmountFormat);
     m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
     m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");

@@ -349,11 +349,11 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
 
     m_qryMechanicy = make("qryMechanicy", kMechanicsSql);
     declareFields(*m_qryMechanicy,
-            {
-                {.name = "MCH_ID", .label = "Nr sys."},
-                {.name = "MCH_IMIE", .label = "Imię"},
-                {.name = "MCH_NAZWISKO", .label = "Nazwisko"},
-            });
+                  {
+                      {.name = "MCH_ID", .label = "Nr sys."},
+                      {.name = "MCH_IMIE", .label = "Imię"},
+                      {.name = "MCH_NAZWISKO", .label = "Nazwisko"},
+                  });
     m_qryMechanicy->addCalculatedField("clc_mechanik", FieldType::Text, 32).setLabel("Mechanik");
     m_qryMechanicy->setCalcHandler(setMechanicName);
 
@@ -362,33 +362,33 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     m_qryFV = make("qryFV", kInvoicesSql);
     Dataset &fv = *m_qryFV;
     declareFields(fv,
-            {
-                {.name = "FV_ID", .label = "Nr sys."},
-                {.name = "FV_ZW_ID", .label = "Zlecenie"},
-                {.name = "FV_NR", .label = "Nr faktury"},
-                {.name = "FV_DATA", .label = "Data faktury"},
-                {.name = "FV_TERM_PLATN_DN", .label = "Termin płatn. [dni]"},
-                {.name = "FV_DATA_PLATN", .label = "Data płatn."},
-                {.name = "FV_FORMA_PLATN", .label = "Forma płatności"},
-                {.name = "FV_BRUTTO_SLOWNIE", .label = "Słownie"},
-                {.name = "FV_OSB_WYSTAWCA", .label = "Wystawił"},
-                {.name = "FV_BANK", .label = "Bank"},
-                {.name = "FV_BANK_RACHUNEK", .label = "Rach. bank."},
-                {.name = "FV_SP_NAZWA", .label = "Sprzedawca"},
-                {.name = "FV_SP_ADRES", .label = "Adres sprzedawcy"},
-                {.name = "FV_SP_KOD_POCZTA", .label = "Poczta sprzedawcy"},
-                {.name = "FV_SP_NIP", .label = "NIP sprzedawcy"},
-                {.name = "FV_NAB_NAZWA", .label = "Nabywca"},
-                {.name = "FV_NAB_ADRES", .label = "Adres nabywcy"},
-                {.name = "FV_NAB_KOD_POCZTA", .label = "Poczta nabywcy"},
-                {.name = "FV_NAB_NIP", .label = "NIP nabywcy"},
-                {.name = "FV_RABAT_PROCENT", .label = "Rabat [%]", .format = "0.00"},
-                {.name = "FV_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
-                {.name = "FV_NETTO_R", .label = "Wart. netto", .format = "0.00"},
-                {.name = "FV_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
-                {.name = "FV_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
-                {.name = "ZW_NR", .label = "Nr zlecenia war."},
-            });
+                  {
+                      {.name = "FV_ID", .label = "Nr sys."},
+                      {.name = "FV_ZW_ID", .label = "Zlecenie"},
+                      {.name = "FV_NR", .label = "Nr faktury"},
+                      {.name = "FV_DATA", .label = "Data faktury"},
+                      {.name = "FV_TERM_PLATN_DN", .label = "Termin płatn. [dni]"},
+                      {.name = "FV_DATA_PLATN", .label = "Data płatn."},
+                      {.name = "FV_FORMA_PLATN", .label = "Forma płatności"},
+                      {.name = "FV_BRUTTO_SLOWNIE", .label = "Słownie"},
+                      {.name = "FV_OSB_WYSTAWCA", .label = "Wystawił"},
+                      {.name = "FV_BANK", .label = "Bank"},
+                      {.name = "FV_BANK_RACHUNEK", .label = "Rach. bank."},
+                      {.name = "FV_SP_NAZWA", .label = "Sprzedawca"},
+                      {.name = "FV_SP_ADRES", .label = "Adres sprzedawcy"},
+                      {.name = "FV_SP_KOD_POCZTA", .label = "Poczta sprzedawcy"},
+                      {.name = "FV_SP_NIP", .label = "NIP sprzedawcy"},
+                      {.name = "FV_NAB_NAZWA", .label = "Nabywca"},
+                      {.name = "FV_NAB_ADRES", .label = "Adres nabywcy"},
+                      {.name = "FV_NAB_KOD_POCZTA", .label = "Poczta nabywcy"},
+                      {.name = "FV_NAB_NIP", .label = "NIP nabywcy"},
+                      {.name = "FV_RABAT_PROCENT", .label = "Rabat [%]", .format = "0.00"},
+                      {.name = "FV_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
+                      {.name = "FV_NETTO_R", .label = "Wart. netto", .format = "0.00"},
+                      {.name = "FV_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
+                      {.name = "FV_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
+                      {.name = "ZW_NR", .label = "Nr zlecenia war."},
+                  });
     fv.field("ZW_NR").setReadOnly(true);
     for (const char *name :
          {"FV_ID", "FV_ZW_ID", "FV_NR", "FV_DATA", "FV_TERM_PLATN_DN", "FV_DATA_PLATN",
@@ -405,22 +405,22 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     m_qryFVP = make("qryFVP", kInvoicePositionsSql);
     Dataset &fvp = *m_qryFVP;
     declareFields(fvp,
-            {
-                {.name = "FVP_ID", .label = "Nr sys."},
-                {.name = "FVP_FV_ID", .label = "Faktura"},
-                {.name = "FVP_LP", .label = "Lp."},
-                {.name = "FVP_KOD_TOW_US", .label = "Kod tow. lub us."},
-                {.name = "FVP_NAZ_TOW_US", .label = "Towar lub usługa"},
-                {.name = "FVP_CENA", .label = "Cena", .format = "0.00"},
-                {.name = "FVP_ILOSC", .label = "Ilość"},
-                {.name = "FVP_JM", .label = "Jedn. miary"},
-                {.name = "FVP_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
-                {.name = "FVP_NETTO_R", .label = "Wart. netto", .format = "0.00"},
-                {.name = "FVP_STAWKA_VAT_STR", .label = "Stawka VAT"},
-                {.name = "FVP_STAWKA_VAT_FRAC", .label = "Stawka VAT (ułamek)"},
-                {.name = "FVP_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
-                {.name = "FVP_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
-            });
+                  {
+                      {.name = "FVP_ID", .label = "Nr sys."},
+                      {.name = "FVP_FV_ID", .label = "Faktura"},
+                      {.name = "FVP_LP", .label = "Lp."},
+                      {.name = "FVP_KOD_TOW_US", .label = "Kod tow. lub us."},
+                      {.name = "FVP_NAZ_TOW_US", .label = "Towar lub usługa"},
+                      {.name = "FVP_CENA", .label = "Cena", .format = "0.00"},
+                      {.name = "FVP_ILOSC", .label = "Ilość"},
+                      {.name = "FVP_JM", .label = "Jedn. miary"},
+                      {.name = "FVP_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
+                      {.name = "FVP_NETTO_R", .label = "Wart. netto", .format = "0.00"},
+                      {.name = "FVP_STAWKA_VAT_STR", .label = "Stawka VAT"},
+                      {.name = "FVP_STAWKA_VAT_FRAC", .label = "Stawka VAT (ułamek)"},
+                      {.name = "FVP_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
+                      {.name = "FVP_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
+                  });
     fvp.addCalculatedField("clc_st_vat_skrot", FieldType::Text, 16).setLabel("% VAT");
     fvp.setCalcHandler([](CalcRow &row) {
         row.setValue("clc_st_vat_skrot", VatRateLabel(row.text("FVP_STAWKA_VAT_STR")));

@@ -11,16 +11,16 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
-#include "invoicing/invoicecreation.h"
+#include "modules/invoicing/invoicecreation.h"
+#include "modules/workorders/dmfzw.h"
 #include "printout.h"
 #include "rows.h"
 #include "testdb.h"
-#include "workorders/dmfzw.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -344,7 +344,6 @@ void timeOneRound(const QSqlDatabase &db, const QString &sql, int orders, qlongl
         die(QStringLiteral("locate of %1 ended at row %2").arg(phrase).arg(list->currentRow()));
 }
 
-
 // --- Invoicing ------------------------------------------------------------------------------
 
 constexpr int kPositions = 200;
@@ -354,13 +353,13 @@ constexpr int kPositions = 200;
 int makeLongOrder(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    exec(query, QStringLiteral(
-                    "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_f_zakonczone,"
-                    " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
-                    " zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_p_id, zw_pla_termin,"
-                    " zw_f_zaplacono, zw_fakt_data, zw_fakt_nr, zw_rabat_procent)"
-                    " VALUES (1000, 'ZW/BENCH/1', DATE '2026-12-01', 1, 0, 0, 0, 0, 1, '0', 0,"
-                    " 3, DATE '2026-12-15', 0, DATE '2026-12-01', 'B/12/2026', 0)"));
+    exec(query,
+         QStringLiteral("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_f_zakonczone,"
+                        " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
+                        " zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_p_id, zw_pla_termin,"
+                        " zw_f_zaplacono, zw_fakt_data, zw_fakt_nr, zw_rabat_procent)"
+                        " VALUES (1000, 'ZW/BENCH/1', DATE '2026-12-01', 1, 0, 0, 0, 0, 1, '0', 0,"
+                        " 3, DATE '2026-12-15', 0, DATE '2026-12-01', 'B/12/2026', 0)"));
     exec(query, forEachNumber(kPositions, "", QStringLiteral(R"(
         INSERT INTO zw_pozycje (zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id, zwp_a_kod,
             zwp_a_nazwa, zwp_ilosc, zwa_jm_skrot, zwp_cena, zwp_vat_procent, zwp_wartosc_netto,
@@ -384,7 +383,9 @@ void insertInvoiceRaw(QSqlDatabase db, const QList<QVariantList> &positions)
 {
     if (!db.transaction())
         die(db.lastError().text());
-    QSqlQuery header = prepared(db, QStringLiteral(
+    QSqlQuery header = prepared(
+        db,
+        QStringLiteral(
             "INSERT INTO faktury (fv_id, fv_zw_id, fv_nr, fv_data, fv_term_platn_dn,"
             " fv_data_platn, fv_forma_platn, fv_brutto_slownie, fv_osb_wystawca, fv_bank,"
             " fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip,"
@@ -401,7 +402,9 @@ void insertInvoiceRaw(QSqlDatabase db, const QList<QVariantList> &positions)
     if (!header.exec() || !header.next())
         die(header.lastError().text());
     const int invoice = header.value(0).toInt();
-    QSqlQuery position = prepared(db, QStringLiteral(
+    QSqlQuery position = prepared(
+        db,
+        QStringLiteral(
             "INSERT INTO fv_pozycje (fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us,"
             " fvp_cena, fvp_ilosc, fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str,"
             " fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto) VALUES (GEN_ID(g_fv_pozycje, 1),"
@@ -448,16 +451,29 @@ void updatePositionsRaw(QSqlDatabase db, const QList<QVariantList> &rows, double
 {
     if (!db.transaction())
         die(db.lastError().text());
-    QSqlQuery update = prepared(db, QStringLiteral(
+    QSqlQuery update = prepared(
+        db,
+        QStringLiteral(
             "UPDATE zw_pozycje SET zwp_f_usluga = ?, zwp_zw_id = ?, zwp_lp = ?, zwp_a_id = ?,"
             " zwp_a_kod = ?, zwp_a_nazwa = ?, zwp_ilosc = ?, zwa_jm_skrot = ?, zwp_cena = ?,"
             " zwp_vat_procent = ?, zwp_wartosc_netto = ?, zwp_opis = NULL,"
             " zwp_wartosc_netto_r = ?, zwp_svat_id = ? WHERE zwp_id = ?"));
     for (const QVariantList &r : rows) {
         const double quantity = r[7].toDouble(), price = r[9].toDouble();
-        const QVariantList values = {r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10],
-                                     price * quantity, (1 - discount / 100) * (price * quantity),
-                                     r[12], r[0]};
+        const QVariantList values = {r[1],
+                                     r[2],
+                                     r[3],
+                                     r[4],
+                                     r[5],
+                                     r[6],
+                                     r[7],
+                                     r[8],
+                                     r[9],
+                                     r[10],
+                                     price * quantity,
+                                     (1 - discount / 100) * (price * quantity),
+                                     r[12],
+                                     r[0]};
         for (int c = 0; c < values.size(); ++c)
             update.bindValue(c, values[c]);
         if (!update.exec())

@@ -28,10 +28,10 @@ namespace {
 
 struct Shot
 {
-    QString file;          // the picture: "kontrahenci.png"
-    QString open = {};     // the main menu's action that opens the register window
-    QString modal = {};    // then the action (object name or caption) that opens a modal window
-    QString window = {};   // what the manual calls the window, for the report
+    QString file; // the picture: "kontrahenci.png"
+    QString open = {}; // the main menu's action that opens the register window
+    QString modal = {}; // then the action (object name or caption) that opens a modal window
+    QString window = {}; // what the manual calls the window, for the report
 };
 
 // In menu order, so the pictures follow the manual.
@@ -40,34 +40,40 @@ const QList<Shot> kShots = {
     {.file = "dane-uzytkownika.png", .modal = "actDaneUzytkownika", .window = "Dane użytkownika"},
     {.file = "o-programie.png", .modal = "actAboutBox", .window = "O programie"},
     {.file = "zlecenia.png", .open = "actZW", .window = "Zlecenia warsztatowe"},
-    {.file = "zlecenie.png", .open = "actZW", .modal = "Popraw",
-     .window = "Zlecenie warsztatowe"},
-    {.file = "zlecenia-filtr.png", .open = "actZW", .modal = "Edytuj filtr",
+    {.file = "zlecenie.png", .open = "actZW", .modal = "Popraw", .window = "Zlecenie warsztatowe"},
+    {.file = "zlecenia-filtr.png",
+     .open = "actZW",
+     .modal = "Edytuj filtr",
      .window = "filtr zleceń"},
     {.file = "faktury.png", .open = "actFaktury", .window = "Faktury zleceń warsztatowych"},
     {.file = "faktura.png", .open = "actFaktury", .modal = "actViewInvoice", .window = "Faktura"},
-    {.file = "faktury-filtr.png", .open = "actFaktury", .modal = "Edytuj filtr",
+    {.file = "faktury-filtr.png",
+     .open = "actFaktury",
+     .modal = "Edytuj filtr",
      .window = "filtr faktur"},
     {.file = "planowane.png", .open = "actPlanUs", .window = "Planowane usługi"},
-    {.file = "planowane-filtr.png", .open = "actPlanUs", .modal = "Edytuj filtr",
+    {.file = "planowane-filtr.png",
+     .open = "actPlanUs",
+     .modal = "Edytuj filtr",
      .window = "filtr planowanych usług"},
-    {.file = "planowana.png", .open = "actPlanUs", .modal = "Popraw",
-     .window = "Planowana usługa"},
+    {.file = "planowana.png", .open = "actPlanUs", .modal = "Popraw", .window = "Planowana usługa"},
     {.file = "pojazdy.png", .open = "actPojazdy", .window = "Pojazdy"},
     {.file = "pojazd.png", .open = "actPojazdy", .modal = "Popraw", .window = "Pojazd"},
-    {.file = "historia.png", .open = "actPojazdy", .modal = "actViewCar",
+    {.file = "historia.png",
+     .open = "actPojazdy",
+     .modal = "actViewCar",
      .window = "historia pojazdu"},
     {.file = "szukaj.png", .open = "actPojazdy", .modal = "actSearch", .window = "Szukaj"},
     {.file = "kontrahenci.png", .open = "actKontrahenci", .window = "Kontrahenci"},
-    {.file = "kontrahent.png", .open = "actKontrahenci", .modal = "Popraw",
-     .window = "Kontrahent"},
+    {.file = "kontrahent.png", .open = "actKontrahenci", .modal = "Popraw", .window = "Kontrahent"},
     {.file = "matcze.png", .open = "actMaterialyICzesci", .window = "Materiały i części"},
-    {.file = "matcze-pozycja.png", .open = "actMaterialyICzesci", .modal = "Popraw",
+    {.file = "matcze-pozycja.png",
+     .open = "actMaterialyICzesci",
+     .modal = "Popraw",
      .window = "pozycja materiałów i części"},
     {.file = "czynnosci.png", .open = "actCzynnosciObslugowe", .window = "Czynności obsługowe"},
     {.file = "mechanicy.png", .open = "actMechanicy", .window = "Mechanicy"},
-    {.file = "mechanik.png", .open = "actMechanicy", .modal = "Popraw",
-     .window = "Mechanik"},
+    {.file = "mechanik.png", .open = "actMechanicy", .modal = "Popraw", .window = "Mechanik"},
     {.file = "jednostki.png", .open = "actJednMiary", .window = "Jednostki miary"},
     {.file = "stawki-vat.png", .open = "actStawkiVAT", .window = "Stawki VAT"},
     {.file = "marki.png", .open = "actMarki", .window = "Marki pojazdów"},
@@ -114,7 +120,11 @@ QImage missingPicture(const QString &window)
 class Camera
 {
 public:
-    Camera(TMain *main, QDir output) : m_main(main), m_output(std::move(output)) {}
+    Camera(TMain *main, QDir output)
+        : m_main(main)
+        , m_output(std::move(output))
+    {
+    }
 
     // Takes the picture; false when the window could not be opened.
     bool take(const Shot &shot)
@@ -166,8 +176,8 @@ public:
     {
         const int width = 720;
         const QPixmap fitted = picture.width() <= width
-                                   ? picture
-                                   : picture.scaledToWidth(width, Qt::SmoothTransformation);
+            ? picture
+            : picture.scaledToWidth(width, Qt::SmoothTransformation);
         return fitted.save(m_output.filePath(file), "PNG");
     }
 

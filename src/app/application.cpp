@@ -43,7 +43,10 @@ extern "C" void unblockEndSignalsInChild()
 
 } // namespace
 
-GaroApplication::GaroApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+GaroApplication::GaroApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
 
 GaroApplication::~GaroApplication()
 {
@@ -64,8 +67,8 @@ bool GaroApplication::notify(QObject *receiver, QEvent *event)
 void GaroApplication::usePolish()
 {
     // Tahoma from Debian's fonts-wine, where installed: the windows are laid out for it.
-    for (const char *font : {"/usr/share/wine/fonts/tahoma.ttf",
-                             "/usr/share/wine/fonts/tahomabd.ttf"}) {
+    for (const char *font :
+         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
         if (QFile::exists(QString::fromLatin1(font)))
             QFontDatabase::addApplicationFont(QString::fromLatin1(font));
     }
@@ -111,8 +114,7 @@ void GaroApplication::endOnSignals()
 void GaroApplication::onEndSignal()
 {
     signalfd_siginfo info;
-    while (::read(m_signalFd, &info, sizeof info) == ssize_t(sizeof info)) {
-    }
+    while (::read(m_signalFd, &info, sizeof info) == ssize_t(sizeof info)) { }
     m_endRequested = true;
     // Leaves the message loop and every modal loop inside it; one begun later returns at once
     // with no answer (a question reads as No).

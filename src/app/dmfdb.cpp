@@ -6,7 +6,11 @@
 
 namespace garo {
 
-TdmfDB::TdmfDB(QObject *parent) : QObject(parent) { setObjectName("dmfDB"); }
+TdmfDB::TdmfDB(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName("dmfDB");
+}
 
 TdmfDB::~TdmfDB()
 {
@@ -24,15 +28,14 @@ QString TdmfDB::connectFailedText(const QString &clientText)
     return QStringLiteral("Połączenie do bazy danych nie powiodło się. \n"
                           "Aplikacja zostanie zamknięta. \n"
                           "Szczegóły błędu: \n")
-           + clientText;
+        + clientText;
 }
 
 QString TdmfDB::notOurSchemaText(const QString &database, const QStringList &missing)
 {
     const QString names = missing.size() <= 5
-                              ? missing.join(", ")
-                              : missing.first(4).join(", ")
-                                    + QStringLiteral(" i %1 innych").arg(missing.size() - 4);
+        ? missing.join(", ")
+        : missing.first(4).join(", ") + QStringLiteral(" i %1 innych").arg(missing.size() - 4);
     return QStringLiteral("Baza danych „%1” nie jest bazą programu warsztatu: brak w niej %2.")
         .arg(abbreviated(database, 200), names);
 }
@@ -67,6 +70,9 @@ TdmfDB::Result TdmfDB::create(const Config &config)
     return Result::Connected;
 }
 
-QSqlDatabase TdmfDB::cnGaro() const { return QSqlDatabase::database(kConnectionName, false); }
+QSqlDatabase TdmfDB::cnGaro() const
+{
+    return QSqlDatabase::database(kConnectionName, false);
+}
 
 } // namespace garo

@@ -16,8 +16,8 @@ public:
     enum class Result {
         Connected,
         ConfigMissing,
-        ConnectFailed,    // the client's refusal, a refused setting, a database of another kind
-        NotConnected,     // a port that is no number, shown in the general error box
+        ConnectFailed, // the client's refusal, a refused setting, a database of another kind
+        NotConnected, // a port that is no number, shown in the general error box
     };
 
     explicit TdmfDB(QObject *parent = nullptr);

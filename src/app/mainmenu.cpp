@@ -1,11 +1,11 @@
 #include "mainmenu.h"
 
-#include "catalogue/cataloguewindows.h"
-#include "customers/customerwindows.h"
-#include "dictionaries/dictionarywindows.h"
-#include "invoicing/invoicewindows.h"
-#include "planning/planningwindows.h"
-#include "workorders/windows/workorderwindow.h"
+#include "windows/catalogue/cataloguewindows.h"
+#include "windows/customers/customerwindows.h"
+#include "windows/dictionaries/dictionarywindows.h"
+#include "windows/invoicing/invoicewindows.h"
+#include "windows/planning/planningwindows.h"
+#include "windows/workorders/workorderwindow.h"
 
 namespace garo {
 

@@ -2,13 +2,13 @@
 
 #include "splash.h"
 
-#include "customers/customerwindows.h"
-#include "customers/dmfkontrahenci.h"
 #include "data/errors.h"
 #include "data/messages.h"
 #include "help/usermanual.h"
+#include "modules/customers/dmfkontrahenci.h"
 #include "ui/dialogbuttons.h"
 #include "ui/registerview.h"
+#include "windows/customers/customerwindows.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -72,7 +72,10 @@ TMain::~TMain()
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
 }
 
-QAction *TMain::action(const QString &name) const { return findChild<QAction *>(name); }
+QAction *TMain::action(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
 
 QAction *TMain::addAction(QMenu *menu, const MainAction &decl)
 {
@@ -92,10 +95,11 @@ void TMain::buildMenus()
     QMenuBar *bar = menuBar();
 
     QMenu *file = bar->addMenu(QStringLiteral("Plik"));
-    QAction *exit = addAction(file, {.name = "FileExit1",
-                                     .category = "File",
-                                     .caption = "Za&kończ",
-                                     .hint = "Exit|Quits the application"});
+    QAction *exit = addAction(file,
+                              {.name = "FileExit1",
+                               .category = "File",
+                               .caption = "Za&kończ",
+                               .hint = "Exit|Quits the application"});
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = bar->addMenu(QStringLiteral("Edycja"));
@@ -147,10 +151,11 @@ void TMain::buildMenus()
     bar->addMenu(QStringLiteral("Warsztat"));
     bar->addMenu(QStringLiteral("Kartoteki"));
     QMenu *settings = bar->addMenu(QStringLiteral("Ustawienia"));
-    addAction(settings, {.name = "actDaneUzytkownika",
-                         .category = "Ustawienia",
-                         .caption = "&Dane użytkownika",
-                         .hint = "Dane użytkownika aplikacji"});
+    addAction(settings,
+              {.name = "actDaneUzytkownika",
+               .category = "Ustawienia",
+               .caption = "&Dane użytkownika",
+               .hint = "Dane użytkownika aplikacji"});
 
     m_windowMenu = bar->addMenu(QStringLiteral("Okno"));
     const auto windowAction = [this](const QString &name, const QString &caption,
@@ -168,8 +173,7 @@ void TMain::buildMenus()
         for (QMdiSubWindow *w : m_mdi->subWindowList())
             w->showMinimized();
     });
-    connect(action("WindowClose1"), &QAction::triggered, m_mdi,
-            &QMdiArea::closeActiveSubWindow);
+    connect(action("WindowClose1"), &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
     connect(action("WindowCascade1"), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
     // One above another, and side by side.
     connect(action("WindowTileHorizontal1"), &QAction::triggered, this, [this] {
@@ -332,8 +336,8 @@ void TMain::fillWindowMenu()
     m_windowListActions << m_windowMenu->addSeparator();
     for (int i = 0; i < list.size(); ++i) {
         QMdiSubWindow *sub = list[i];
-        QAction *a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
-            sub->windowTitle()));
+        QAction *a
+            = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, sub] { m_mdi->setActiveSubWindow(sub); });
@@ -393,7 +397,8 @@ void TMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+TAboutBox::TAboutBox(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName("AboutBox");
     setWindowTitle(QStringLiteral("O programie"));

@@ -19,15 +19,25 @@ QString executableFolder()
     return dir;
 }
 
-Config::Config(QString folder) : m_folder(folder.isEmpty() ? executableFolder() : std::move(folder))
+Config::Config(QString folder)
+    : m_folder(folder.isEmpty() ? executableFolder() : std::move(folder))
 {
     if (!m_folder.endsWith('/'))
         m_folder += '/';
 }
 
-QString Config::path() const { return m_folder + QStringLiteral("garo.ini"); }
-QString Config::helpFilePath() const { return m_folder + QStringLiteral("garo.qch"); }
-bool Config::exists() const { return QFileInfo(path()).isFile(); }
+QString Config::path() const
+{
+    return m_folder + QStringLiteral("garo.ini");
+}
+QString Config::helpFilePath() const
+{
+    return m_folder + QStringLiteral("garo.qch");
+}
+bool Config::exists() const
+{
+    return QFileInfo(path()).isFile();
+}
 
 QHash<QString, QString> Config::section(const QString &name) const
 {
@@ -81,9 +91,18 @@ TRConProp Config::databaseSettings() const
     return p;
 }
 
-int Config::defaultVatRateKey() const { return toInteger(readDefault("stawka_vat")); }
-int Config::defaultUnitKey() const { return toInteger(readDefault("jednostka_miary")); }
-int Config::userRecordKey() const { return toInteger(readParameter("k_ua_id")); }
+int Config::defaultVatRateKey() const
+{
+    return toInteger(readDefault("stawka_vat"));
+}
+int Config::defaultUnitKey() const
+{
+    return toInteger(readDefault("jednostka_miary"));
+}
+int Config::userRecordKey() const
+{
+    return toInteger(readParameter("k_ua_id"));
+}
 
 int toInteger(const QString &text)
 {

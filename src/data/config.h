@@ -25,8 +25,8 @@ public:
     explicit Config(QString folder = {});
 
     QString folder() const { return m_folder; }
-    QString path() const;          // folder + "garo.ini"
-    QString helpFilePath() const;  // folder + "garo.qch"
+    QString path() const; // folder + "garo.ini"
+    QString helpFilePath() const; // folder + "garo.qch"
     bool exists() const;
 
     // Value of `key` in `section`, matched without regard to letter case and trimmed;
@@ -39,9 +39,9 @@ public:
     QString readDefault(const QString &key) const { return value("defaults", key); }
     QString readParameter(const QString &key) const { return value("parameters", key); }
 
-    int defaultVatRateKey() const;      // [defaults] stawka_vat
-    int defaultUnitKey() const;         // [defaults] jednostka_miary
-    int userRecordKey() const;          // [parameters] k_ua_id
+    int defaultVatRateKey() const; // [defaults] stawka_vat
+    int defaultUnitKey() const; // [defaults] jednostka_miary
+    int userRecordKey() const; // [parameters] k_ua_id
 
 private:
     QString m_folder;

@@ -29,8 +29,8 @@ QString connectionString(const TRConProp &props)
 bool isThisMachine(const QString &host)
 {
     return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-           || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1")
-           || host == QLatin1String("[::1]");
+        || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1")
+        || host == QLatin1String("[::1]");
 }
 
 void checkLocalDatabasePath(const QString &path)
@@ -105,9 +105,9 @@ bool isUpdateConflict(const DbError &error)
         return false;
     const QString text = error.text();
     return text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("concurrent"), Qt::CaseInsensitive);
+        || text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("concurrent"), Qt::CaseInsensitive);
 }
 
 void openConnection(QSqlDatabase &db)
@@ -118,11 +118,13 @@ void openConnection(QSqlDatabase &db)
 
 const QStringList &generatorNames()
 {
-    static const QStringList names{
-        "g_kontrahenci",     "g_pojazdy",         "g_asortyment",
-        "g_mechanicy",       "g_jednostki_miary", "g_stawki_vat",
-        "g_marki",           "g_punkty_uslugowe", "g_auto_gen_nr",
-        "g_zlecenia_warsztatowe", "g_zw_pozycje", "g_faktury",
+    static const QStringList names {
+        "g_kontrahenci",     "g_pojazdy",
+        "g_asortyment",      "g_mechanicy",
+        "g_jednostki_miary", "g_stawki_vat",
+        "g_marki",           "g_punkty_uslugowe",
+        "g_auto_gen_nr",     "g_zlecenia_warsztatowe",
+        "g_zw_pozycje",      "g_faktury",
         "g_fv_pozycje",      "g_planowane_uslugi",
     };
     return names;

@@ -141,9 +141,8 @@ QStringList uniqueKeyColumns(const QSqlDatabase &db, const QString &errorText,
 {
     // "violation of PRIMARY or UNIQUE KEY constraint "UQ_X" on table ..." and "attempt to
     // store duplicate value (visible to active transactions) in unique index "UQ_X"".
-    static const QRegularExpression named(
-        QStringLiteral("(?:constraint|index)\\s+\"([^\"]+)\""),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named(QStringLiteral("(?:constraint|index)\\s+\"([^\"]+)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = named.match(errorText);
     if (!m.hasMatch())
         return {};

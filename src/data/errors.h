@@ -9,7 +9,11 @@ namespace garo {
 class Error : public std::exception
 {
 public:
-    explicit Error(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
+    explicit Error(QString text)
+        : m_text(std::move(text))
+        , m_utf8(m_text.toUtf8())
+    {
+    }
     const QString &text() const { return m_text; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -30,7 +34,11 @@ public:
 class DbError : public Error
 {
 public:
-    DbError(QString text, int code) : Error(std::move(text)), m_code(code) {}
+    DbError(QString text, int code)
+        : Error(std::move(text))
+        , m_code(code)
+    {
+    }
     int code() const { return m_code; }
 
 private:

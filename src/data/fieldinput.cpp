@@ -13,8 +13,8 @@ namespace {
 
 [[noreturn]] void refuse(const QString &text, const char *what)
 {
-    throw ConversionError(QStringLiteral("'%1' nie jest poprawną %2.")
-                              .arg(text, QString::fromUtf8(what)));
+    throw ConversionError(
+        QStringLiteral("'%1' nie jest poprawną %2.").arg(text, QString::fromUtf8(what)));
 }
 
 // Grouped numbers are shown with no-break spaces between the groups, so an unchanged text
@@ -69,10 +69,14 @@ QVariant readInput(const Field &field, const QString &text)
         return field.convert(trimmed);
     } catch (const ConversionError &) {
         switch (field.type()) {
-        case FieldType::Date: refuse(trimmed, "datą");
-        case FieldType::Timestamp: refuse(trimmed, "datą i godziną");
-        case FieldType::Time: refuse(trimmed, "godziną");
-        default: refuse(trimmed, "wartością");
+        case FieldType::Date:
+            refuse(trimmed, "datą");
+        case FieldType::Timestamp:
+            refuse(trimmed, "datą i godziną");
+        case FieldType::Time:
+            refuse(trimmed, "godziną");
+        default:
+            refuse(trimmed, "wartością");
         }
     }
 }

@@ -8,8 +8,8 @@
 // year first with hyphens), whatever the system locale is.
 namespace garo {
 
-inline const QString kAmountFormat = QStringLiteral("0.00");   // money and percents
-inline const QString kPriceFormat = QStringLiteral("0.0000");  // unit prices
+inline const QString kAmountFormat = QStringLiteral("0.00"); // money and percents
+inline const QString kPriceFormat = QStringLiteral("0.0000"); // unit prices
 inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 inline const QString kTimestampFormat = QStringLiteral("yyyy-MM-dd hh:mm");
 

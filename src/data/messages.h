@@ -39,15 +39,17 @@ public:
     static Messages *install(Messages *messages);
 };
 
-inline Messages &messages() { return Messages::instance(); }
+inline Messages &messages()
+{
+    return Messages::instance();
+}
 
 // Shows the text of the current exception (call inside a catch block) in the general error box.
 void reportException(std::exception_ptr error);
 
 // Runs `action`, showing whatever it lets escape in the general error box: the slots of menu
 // items and buttons go through here, so no error crosses Qt's own code.
-template<typename Action>
-void guarded(Action &&action)
+template<typename Action> void guarded(Action &&action)
 {
     try {
         action();

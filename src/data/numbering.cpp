@@ -57,8 +57,8 @@ QSqlQuery runSeriesQuery(const QSqlDatabase &db, const QString &sql, const QStri
     return query;
 }
 
-const QString kAdvanceStatement = QStringLiteral("UPDATE auto_gen_nr SET agn_nr = agn_nr + 1")
-                                  + kSeriesCondition;
+const QString kAdvanceStatement
+    = QStringLiteral("UPDATE auto_gen_nr SET agn_nr = agn_nr + 1") + kSeriesCondition;
 
 bool isBlank(const QString &text)
 {
@@ -70,20 +70,19 @@ bool isBlank(const QString &text)
 std::optional<TrAGN> advanceAndRead(const QString &object, const QString &prefix,
                                     const QString &suffix, const QSqlDatabase &db)
 {
-    QSqlQuery query = runSeriesQuery(
-        db, kAdvanceStatement + QStringLiteral(" RETURNING agn_separator, agn_nr"), object,
-        prefix, suffix);
+    QSqlQuery query
+        = runSeriesQuery(db, kAdvanceStatement + QStringLiteral(" RETURNING agn_separator, agn_nr"),
+                         object, prefix, suffix);
     // An update of no row still returns one row of NULLs.
     if (!query.next() || query.value(1).isNull())
         return std::nullopt;
-    return TrAGN{object, prefix, suffix, query.value(0).toString(), query.value(1).toInt()};
+    return TrAGN {object, prefix, suffix, query.value(0).toString(), query.value(1).toInt()};
 }
 
 // Runs `step` in a transaction of its own, committed at once and rolled back when the step
 // fails. When the caller has a transaction open, the step runs inside the caller's and `own`
 // is false.
-template<typename Step>
-auto inOwnTransaction(QSqlDatabase &db, bool &own, Step step)
+template<typename Step> auto inOwnTransaction(QSqlDatabase &db, bool &own, Step step)
 {
     Transaction transaction(db);
     own = transaction.isOwn();
@@ -98,15 +97,15 @@ bool seriesExists(const QString &object, const QString &prefix, const QString &s
                   const QSqlDatabase &db)
 {
     QSqlQuery query = runSeriesQuery(
-        db, QStringLiteral("SELECT COUNT(*) counter FROM auto_gen_nr") + kSeriesCondition,
-        object, prefix, suffix);
+        db, QStringLiteral("SELECT COUNT(*) counter FROM auto_gen_nr") + kSeriesCondition, object,
+        prefix, suffix);
     if (!query.next())
         throwDbError(query.lastError());
     return query.value(0).toInt() > 0;
 }
 
-void createSeries(const QString &object, const QString &prefix, const QString &suffix,
-                  int counter, const QString &separator, const QSqlDatabase &db)
+void createSeries(const QString &object, const QString &prefix, const QString &suffix, int counter,
+                  const QString &separator, const QSqlDatabase &db)
 {
     QSqlQuery query = prepareSeriesQuery(
         db,
@@ -128,7 +127,7 @@ void advanceSeries(const QString &object, const QString &prefix, const QString &
 TrAGN readSeries(const QString &object, const QString &prefix, const QString &suffix,
                  const QSqlDatabase &db)
 {
-    TrAGN series{object, prefix, suffix, QStringLiteral("/"), 0};
+    TrAGN series {object, prefix, suffix, QStringLiteral("/"), 0};
     QSqlQuery query = runSeriesQuery(
         db, QStringLiteral("SELECT agn_separator, agn_nr FROM auto_gen_nr") + kSeriesCondition,
         object, prefix, suffix);
@@ -142,8 +141,7 @@ TrAGN readSeries(const QString &object, const QString &prefix, const QString &su
 QString formatSeriesNumber(const TrAGN &series)
 {
     const QString counter = QString::number(series.counter);
-    QString number = isBlank(series.prefix) ? counter
-                                            : series.prefix + series.separator + counter;
+    QString number = isBlank(series.prefix) ? counter : series.prefix + series.separator + counter;
     if (!isBlank(series.suffix))
         number += series.separator + series.suffix;
     return number;
@@ -192,16 +190,16 @@ static QDate checkedDocumentDate(const QDate &date)
 TrAGN invoiceSeries(const QDate &date)
 {
     const QDate d = checkedDocumentDate(date);
-    return TrAGN{kInvoiceObject, QStringLiteral(""),
-                 QString::number(d.month()) + '/' + QString::number(d.year()),
-                 QStringLiteral("/"), 0};
+    return TrAGN {kInvoiceObject, QStringLiteral(""),
+                  QString::number(d.month()) + '/' + QString::number(d.year()), QStringLiteral("/"),
+                  0};
 }
 
 TrAGN workOrderSeries(const QDate &date)
 {
     const QDate d = checkedDocumentDate(date);
-    return TrAGN{kWorkOrderObject, QStringLiteral("ZW/") + QString::number(d.year()),
-                 QStringLiteral(""), QStringLiteral("/"), 0};
+    return TrAGN {kWorkOrderObject, QStringLiteral("ZW/") + QString::number(d.year()),
+                  QStringLiteral(""), QStringLiteral("/"), 0};
 }
 
 static QString nextNumberOf(const TrAGN &series, const QSqlDatabase &db)

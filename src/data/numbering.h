@@ -13,11 +13,11 @@ namespace garo {
 // One numbering series, a row of auto_gen_nr.
 struct TrAGN
 {
-    QString object;    // AGN_OBJECT, the kind of document
-    QString prefix;    // AGN_PREFIX
-    QString suffix;    // AGN_SUFFIX
+    QString object; // AGN_OBJECT, the kind of document
+    QString prefix; // AGN_PREFIX
+    QString suffix; // AGN_SUFFIX
     QString separator; // AGN_SEPARATOR, one character
-    int counter = 0;   // AGN_NR, the last number given
+    int counter = 0; // AGN_NR, the last number given
 };
 
 inline const QString kInvoiceObject = QStringLiteral("FAKTURA");
@@ -27,8 +27,8 @@ bool seriesExists(const QString &object, const QString &prefix, const QString &s
                   const QSqlDatabase &db);
 // Inserts the series row; the database gives it its key. A series that exists already raises
 // DbError with code -803.
-void createSeries(const QString &object, const QString &prefix, const QString &suffix,
-                  int counter, const QString &separator, const QSqlDatabase &db);
+void createSeries(const QString &object, const QString &prefix, const QString &suffix, int counter,
+                  const QString &separator, const QSqlDatabase &db);
 // Adds one to the counter; nothing happens when the series does not exist.
 void advanceSeries(const QString &object, const QString &prefix, const QString &suffix,
                    const QSqlDatabase &db);

@@ -9,7 +9,7 @@ namespace garo {
 
 // Flag texts of grids and printouts; a flag is set when it holds 1, anything else reads as 0.
 QString plusMinusText(int flag); // "+" / "-"
-QString yesNoText(int flag);     // "Tak" / "Nie"
+QString yesNoText(int flag); // "Tak" / "Nie"
 
 // Trimmed first name, one blank, trimmed surname.
 QString fullName(const QString &firstName, const QString &surname);

@@ -20,7 +20,8 @@ QHash<QString, bool> &abandoned()
 
 } // namespace
 
-Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+Transaction::Transaction(const QSqlDatabase &db)
+    : m_db(db)
 {
     if (!m_db.isOpen())
         throw Error(QStringLiteral("Brak połączenia z bazą danych."));

@@ -137,9 +137,8 @@ THelp::THelp(const QString &qchPath, QWidget *parent)
                 if (!links.isEmpty())
                     showPage(links.first().url);
             });
-    connect(search->queryWidget(), &QHelpSearchQueryWidget::search, search, [search] {
-        search->search(search->queryWidget()->searchInput());
-    });
+    connect(search->queryWidget(), &QHelpSearchQueryWidget::search, search,
+            [search] { search->search(search->queryWidget()->searchInput()); });
     connect(search->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this,
             &THelp::showPage);
     connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, this,

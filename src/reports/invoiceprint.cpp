@@ -1,7 +1,7 @@
 #include "invoiceprint.h"
 
-#include "docparts.h"
 #include "data/rules.h"
+#include "docparts.h"
 #include "paint.h"
 #include "printqueries.h"
 

@@ -14,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QTextEdit>
 #include <QTextCursor>
+#include <QTextEdit>
 
 #include <type_traits>
 

@@ -58,8 +58,8 @@ public:
     // A drop-down list of the rows of `list`, showing `listField` and storing `keyField` of
     // the chosen row into `field`. The items follow the list dataset; a value that no row has
     // shows no item and is kept.
-    void bindLookup(QComboBox *box, const QString &field, Dataset *list,
-                    const QString &listField, const QString &keyField);
+    void bindLookup(QComboBox *box, const QString &field, Dataset *list, const QString &listField,
+                    const QString &keyField);
 
     // Makes a bound control read-only (or back) whatever its field allows.
     void setReadOnly(QWidget *control, bool readOnly);
@@ -79,8 +79,7 @@ private:
     struct Binding;
 
     Binding &add(QWidget *control, int kind, const QString &field);
-    template<typename Memo>
-    void bindMemo(Memo *memo, const QString &field);
+    template<typename Memo> void bindMemo(Memo *memo, const QString &field);
     Binding *find(const QObject *control) const;
     void show(Binding &binding);
     void showAll(bool keepPending);

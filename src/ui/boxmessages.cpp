@@ -9,10 +9,18 @@ bool BoxMessages::show(Icon icon, const QString &caption, const QString &text, b
 {
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     switch (icon) {
-    case Icon::Question: boxIcon = QMessageBox::Question; break;
-    case Icon::Warning: boxIcon = QMessageBox::Warning; break;
-    case Icon::Error: boxIcon = QMessageBox::Critical; break;
-    case Icon::Information: boxIcon = QMessageBox::Information; break;
+    case Icon::Question:
+        boxIcon = QMessageBox::Question;
+        break;
+    case Icon::Warning:
+        boxIcon = QMessageBox::Warning;
+        break;
+    case Icon::Error:
+        boxIcon = QMessageBox::Critical;
+        break;
+    case Icon::Information:
+        boxIcon = QMessageBox::Information;
+        break;
     }
     QWidget *owner = QApplication::activeWindow();
     QMessageBox box(boxIcon, caption, text,

@@ -44,9 +44,10 @@ EditDialog::EditDialog(Dataset *dataset, const EditDialogDecl &decl, QWidget *pa
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *saveButton = addDialogButton(
         buttons, {.caption = decl.saveCaption, .objectName = "btnSaveAndClose", .isDefault = true});
-    addDialogButton(buttons, {.caption = decl.cancelCaption,
-                              .objectName = "btnCancelAndClose",
-                              .role = QDialogButtonBox::RejectRole});
+    addDialogButton(buttons,
+                    {.caption = decl.cancelCaption,
+                     .objectName = "btnCancelAndClose",
+                     .role = QDialogButtonBox::RejectRole});
     layout->addWidget(buttons);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

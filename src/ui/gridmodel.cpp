@@ -144,7 +144,9 @@ private:
 // --- GridModel ------------------------------------------------------------------------------
 
 GridModel::GridModel(Dataset *dataset, const QList<GridColumn> &columns, QObject *parent)
-    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(columns)
+    : QAbstractTableModel(parent)
+    , m_dataset(dataset)
+    , m_columns(columns)
 {
     resolveFields();
     connect(dataset, &Dataset::rowsReset, this, [this] {
@@ -282,8 +284,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::BackgroundRole:
         if (m_marked < 0)
             return {};
-        return QBrush(QApplication::palette().color(
-            section == m_marked ? QPalette::HighlightedText : QPalette::ToolTipBase));
+        return QBrush(QApplication::palette().color(section == m_marked ? QPalette::HighlightedText
+                                                                        : QPalette::ToolTipBase));
     default:
         return {};
     }
@@ -357,9 +359,9 @@ bool GridModel::toggleSortByColumn(int column)
         m_dataset->setSort(field, Qt::AscendingOrder);
         mark(column);
     } else {
-        m_dataset->setSort(field, m_dataset->sortOrder() == Qt::AscendingOrder
-                                      ? Qt::DescendingOrder
-                                      : Qt::AscendingOrder);
+        m_dataset->setSort(field,
+                           m_dataset->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                        : Qt::AscendingOrder);
     }
     m_dataset->refresh();
     emit sorted(column, caption(column), field);

@@ -29,12 +29,13 @@ LookupWindow::LookupWindow(const RegisterDecl &decl, Dataset *dataset, QWidget *
     layout->addWidget(m_view);
     auto *buttons = new QDialogButtonBox(this);
     buttons->setContentsMargins(0, 0, 6, 0);
-    m_choose = addDialogButton(buttons, {.caption = names.chooseCaption,
-                                         .objectName = names.chooseName,
-                                         .isDefault = true});
-    m_cancel = addDialogButton(buttons, {.caption = names.cancelCaption,
-                                         .objectName = names.cancelName,
-                                         .role = QDialogButtonBox::RejectRole});
+    m_choose = addDialogButton(
+        buttons,
+        {.caption = names.chooseCaption, .objectName = names.chooseName, .isDefault = true});
+    m_cancel = addDialogButton(buttons,
+                               {.caption = names.cancelCaption,
+                                .objectName = names.cancelName,
+                                .role = QDialogButtonBox::RejectRole});
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,6 @@
 #include "registerview.h"
 
-#include "errorrules.h"
+#include "data/errorrules.h"
 #include "searchdialog.h"
 
 #include "data/dataset.h"
@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QStyle>
 #include <QMenu>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -18,7 +18,9 @@ namespace garo {
 
 ActionDecl standardAction(ActionKind kind)
 {
-    const auto key = [](const char *text) { return QKeySequence(QString::fromLatin1(text)); };
+    const auto key = [](const char *text) {
+        return QKeySequence(QString::fromLatin1(text));
+    };
     static const QList<ActionDecl> standards = {
         {.kind = ActionKind::First, .name = "DataSetFirst1", .caption = "Pierwszy"},
         {.kind = ActionKind::Prior, .name = "DataSetPrior1", .caption = "Poprzedni"},
@@ -64,18 +66,30 @@ static QIcon actionIcon(ActionKind kind)
 {
     QStyle *style = QApplication::style();
     switch (kind) {
-    case ActionKind::First: return style->standardIcon(QStyle::SP_MediaSkipBackward);
-    case ActionKind::Prior: return style->standardIcon(QStyle::SP_MediaSeekBackward);
-    case ActionKind::Next: return style->standardIcon(QStyle::SP_MediaSeekForward);
-    case ActionKind::Last: return style->standardIcon(QStyle::SP_MediaSkipForward);
-    case ActionKind::Add: return style->standardIcon(QStyle::SP_FileIcon);
-    case ActionKind::Edit: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case ActionKind::Delete: return style->standardIcon(QStyle::SP_TrashIcon);
-    case ActionKind::Post: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case ActionKind::Cancel: return style->standardIcon(QStyle::SP_DialogCancelButton);
-    case ActionKind::Refresh: return style->standardIcon(QStyle::SP_BrowserReload);
-    case ActionKind::Search: return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    case ActionKind::Custom: break;
+    case ActionKind::First:
+        return style->standardIcon(QStyle::SP_MediaSkipBackward);
+    case ActionKind::Prior:
+        return style->standardIcon(QStyle::SP_MediaSeekBackward);
+    case ActionKind::Next:
+        return style->standardIcon(QStyle::SP_MediaSeekForward);
+    case ActionKind::Last:
+        return style->standardIcon(QStyle::SP_MediaSkipForward);
+    case ActionKind::Add:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case ActionKind::Edit:
+        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case ActionKind::Delete:
+        return style->standardIcon(QStyle::SP_TrashIcon);
+    case ActionKind::Post:
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case ActionKind::Cancel:
+        return style->standardIcon(QStyle::SP_DialogCancelButton);
+    case ActionKind::Refresh:
+        return style->standardIcon(QStyle::SP_BrowserReload);
+    case ActionKind::Search:
+        return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case ActionKind::Custom:
+        break;
     }
     return {};
 }
@@ -165,8 +179,8 @@ void RegisterView::buildActions()
         a->setShortcut(decl.shortcut);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         // The toolbar shows pictures; the tooltip says what they do.
-        const QString hint = decl.hint.trimmed().isEmpty() ? QString(decl.caption).remove('&')
-                                                           : decl.hint;
+        const QString hint
+            = decl.hint.trimmed().isEmpty() ? QString(decl.caption).remove('&') : decl.hint;
         a->setToolTip(hint);
         a->setStatusTip(hint);
         a->setCheckable(bool(decl.checked));

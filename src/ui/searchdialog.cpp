@@ -15,10 +15,10 @@
 namespace garo {
 
 TSzukajDLG::TSzukajDLG(QWidget *parent)
-    : QDialog(parent),
-      m_label(new QLabel(QStringLiteral("Fraza:"), this)),
-      m_phrase(new QLineEdit(this)),
-      m_clear(new QToolButton(this))
+    : QDialog(parent)
+    , m_label(new QLabel(QStringLiteral("Fraza:"), this))
+    , m_phrase(new QLineEdit(this))
+    , m_clear(new QToolButton(this))
 {
     setObjectName(QStringLiteral("SzukajDLG"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -35,10 +35,11 @@ TSzukajDLG::TSzukajDLG(QWidget *parent)
     m_clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
     m_clear->setFocusPolicy(Qt::NoFocus);
     auto *buttons = new QDialogButtonBox(this);
-    m_close = addDialogButton(buttons, {.caption = QStringLiteral("&OK"),
-                                        .objectName = QStringLiteral("btnZamknij"),
-                                        .isDefault = true,
-                                        .hint = QStringLiteral("Zakończ szukanie podanej frazy")});
+    m_close = addDialogButton(buttons,
+                              {.caption = QStringLiteral("&OK"),
+                               .objectName = QStringLiteral("btnZamknij"),
+                               .isDefault = true,
+                               .hint = QStringLiteral("Zakończ szukanie podanej frazy")});
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_label, 0, 1);

@@ -129,15 +129,14 @@ void TestApplication::failedConnectionEndsTheRun()
     writeIni(dir, "[database]\nhost=localhost\nport=abc\ndatabase=garo.fdb\n");
     bool mainWindowShown = false;
     QTimer watch;
-    connect(&watch, &QTimer::timeout, [&mainWindowShown] {
-        mainWindowShown = mainWindowShown || shownMainWindow();
-    });
+    connect(&watch, &QTimer::timeout,
+            [&mainWindowShown] { mainWindowShown = mainWindowShown || shownMainWindow(); });
     watch.start(20);
     // Ends a run that went on after all.
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     QCOMPARE(static_cast<GaroApplication *>(qApp)->run(Config(dir.path())), 0);
     QVERIFY(!mainWindowShown);
-    QCOMPARE(messages.texts(), QStringList{"'abc' nie jest poprawną liczbą całkowitą"});
+    QCOMPARE(messages.texts(), QStringList {"'abc' nie jest poprawną liczbą całkowitą"});
     QVERIFY(!QSqlDatabase::contains(kConnectionName));
 }
 
@@ -149,8 +148,9 @@ void TestApplication::signalEndsTheRunWithoutTheQuestion()
     messages.setDefaultAnswer(false);
     QTemporaryDir dir;
     test::createDatabase(dir.filePath("garo.fdb"));
-    writeIni(dir, "[database]\nembedded=YES\ndatabase=" + dir.filePath("garo.fdb").toUtf8()
-                      + "\n[parameters]\nk_ua_id=1\n");
+    writeIni(dir,
+             "[database]\nembedded=YES\ndatabase=" + dir.filePath("garo.fdb").toUtf8()
+                 + "\n[parameters]\nk_ua_id=1\n");
 
     QPointer<TMain> main;
     QPointer<QMdiSubWindow> child;

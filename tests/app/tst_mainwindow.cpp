@@ -72,26 +72,26 @@ void TestMainWindow::menusInOrder()
     const QList<QAction *> top = m_main->menuBar()->actions();
     for (QAction *a : top)
         titles << a->text();
-    QCOMPARE(titles, QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki", "Ustawienia", "Okno",
-                                  "Pomoc"}));
-    QCOMPARE(menuTexts(top[0]->menu()), QStringList{"Za&kończ"});
+    QCOMPARE(
+        titles,
+        QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki", "Ustawienia", "Okno", "Pomoc"}));
+    QCOMPARE(menuTexts(top[0]->menu()), QStringList {"Za&kończ"});
     QCOMPARE(menuTexts(top[1]->menu()),
              QStringList({"Wy&tnij", "&Kopiuj", "Wkl&ej", "Zazn&acz wszystko"}));
     QCOMPARE(menuTexts(top[2]->menu()),
              QStringList({"&Zlecenia warsztatowe", "&Faktury", "-", "&Planowane usługi"}));
     QCOMPARE(menuTexts(top[3]->menu()),
-             QStringList({"&Pojazdy", "&Kontrahenci", "M&ateriały i części",
-                          "&Czynności obsługowe", "&Mechanicy"}));
+             QStringList({"&Pojazdy", "&Kontrahenci", "M&ateriały i części", "&Czynności obsługowe",
+                          "&Mechanicy"}));
     QCOMPARE(menuTexts(top[4]->menu()),
              QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury"}));
-    QCOMPARE(menuTexts(top[4]->menu()->actions()[1]->menu()),
-             QStringList({"&Jednostki miary", "Stawki &VAT", "&Marki pojazdów",
-                          "&Punkty obsługowe"}));
+    QCOMPARE(
+        menuTexts(top[4]->menu()->actions()[1]->menu()),
+        QStringList({"&Jednostki miary", "Stawki &VAT", "&Marki pojazdów", "&Punkty obsługowe"}));
     QCOMPARE(menuTexts(top[5]->menu()),
              QStringList({"&Minimalizuj wszystkie", "&Zamknij", "-", "Ułóż &kaskadowo",
                           "Ułóż obok siebie p&ionowo", "Ułóż obok siebie p&oziomo"}));
-    QCOMPARE(menuTexts(top[6]->menu()),
-             QStringList({"&Podręcznik użytkownika", "&O programie"}));
+    QCOMPARE(menuTexts(top[6]->menu()), QStringList({"&Podręcznik użytkownika", "&O programie"}));
     QCOMPARE(m_main->action("EditCopy1")->shortcut(), QKeySequence("Ctrl+C"));
     QCOMPARE(m_main->action("actJednMiary")->toolTip(), "Jedndnostki miary");
 }
@@ -150,19 +150,24 @@ void TestMainWindow::registersOpenOnceAndComeBack_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("maximised");
     QTest::addColumn<QString>("menu");
-    QTest::newRow("work orders") << "actZW" << "Zlecenia warsztatowe" << true
-                                 << "&Zlecenia warsztatowe";
-    QTest::newRow("invoices") << "actFaktury" << "Faktury zleceń warsztatowych" << true
-                              << "&Faktury";
-    QTest::newRow("mechanics") << "actMechanicy" << "Mechanicy" << true << "&Mechanicy";
-    QTest::newRow("planned services") << "actPlanUs" << "Planowane usługi" << true
-                                      << "&Planowane usługi";
-    QTest::newRow("units") << "actJednMiary" << "Jednostki miary" << false << "&Jednostki miary";
-    QTest::newRow("vat") << "actStawkiVAT" << "Stawki VAT" << false << "&Stawki VAT";
-    QTest::newRow("brands") << "actMarki" << "Marki pojazdów" << false << "&Marki pojazdów";
-    QTest::newRow("points") << "actPktUs" << "Punkty obsługowe" << false << "Punkty &obsługowe";
-    QTest::newRow("invoice number") << "actOstNrFakt" << "Ostatni numer faktury" << false
-                                    << "Ostatni &numer faktury";
+    QTest::newRow("work orders") << "actZW"
+                                 << "Zlecenia warsztatowe" << true << "&Zlecenia warsztatowe";
+    QTest::newRow("invoices") << "actFaktury"
+                              << "Faktury zleceń warsztatowych" << true << "&Faktury";
+    QTest::newRow("mechanics") << "actMechanicy"
+                               << "Mechanicy" << true << "&Mechanicy";
+    QTest::newRow("planned services") << "actPlanUs"
+                                      << "Planowane usługi" << true << "&Planowane usługi";
+    QTest::newRow("units") << "actJednMiary"
+                           << "Jednostki miary" << false << "&Jednostki miary";
+    QTest::newRow("vat") << "actStawkiVAT"
+                         << "Stawki VAT" << false << "&Stawki VAT";
+    QTest::newRow("brands") << "actMarki"
+                            << "Marki pojazdów" << false << "&Marki pojazdów";
+    QTest::newRow("points") << "actPktUs"
+                            << "Punkty obsługowe" << false << "Punkty &obsługowe";
+    QTest::newRow("invoice number") << "actOstNrFakt"
+                                    << "Ostatni numer faktury" << false << "Ostatni &numer faktury";
 }
 
 void TestMainWindow::registersOpenOnceAndComeBack()
@@ -179,8 +184,9 @@ void TestMainWindow::registersOpenOnceAndComeBack()
     QCOMPARE(sub->windowTitle(), caption);
     QCOMPARE(sub->isMaximized(), maximised);
     // The window's own menu stands between "Ustawienia" and "Okno" while it is active.
-    QCOMPARE(topMenus(m_main), QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki",
-                                                  "Ustawienia", menu, "Okno", "Pomoc"}));
+    QCOMPARE(topMenus(m_main),
+             QStringList(
+                 {"Plik", "Edycja", "Warsztat", "Kartoteki", "Ustawienia", menu, "Okno", "Pomoc"}));
 
     sub->showMinimized();
     open->trigger();
@@ -248,8 +254,8 @@ void TestMainWindow::userManualMissing()
     m_main->action("actUserManual")->trigger();
     QCOMPARE(messages.shown().size(), 1);
     QCOMPARE(messages.shown()[0].caption, "Błąd");
-    QCOMPARE(messages.shown()[0].text, "Nie znaleziono pliku pomocy. \rPlik pomocy: "
-                                           + m_f.db->folder() + "/garo.qch.");
+    QCOMPARE(messages.shown()[0].text,
+             "Nie znaleziono pliku pomocy. \rPlik pomocy: " + m_f.db->folder() + "/garo.qch.");
 }
 
 void TestMainWindow::aboutBox()

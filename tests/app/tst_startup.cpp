@@ -175,8 +175,9 @@ void TestStartup::embeddedConnects()
     ScriptedMessages messages;
     QTemporaryDir dir;
     test::createDatabase(dir.filePath("garo.fdb"), false);
-    writeIni(dir, "[database]\nembedded=YES\nhost=nowhere\nport=x\ndatabase="
-                      + dir.filePath("garo.fdb").toUtf8() + "\n");
+    writeIni(dir,
+             "[database]\nembedded=YES\nhost=nowhere\nport=x\ndatabase="
+                 + dir.filePath("garo.fdb").toUtf8() + "\n");
     TdmfDB dmf;
     QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
     QVERIFY(messages.shown().isEmpty());
@@ -208,9 +209,10 @@ void TestStartup::wrongPasswordShowsClientText()
     QTemporaryDir dir;
     test::createDatabase(dir.filePath("garo.fdb"), false);
     const TRConProp p = serverProps(dir.filePath("garo.fdb"), "zle-haslo-123");
-    writeIni(dir, QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=SYSDBA\npassword=%4\n")
-                      .arg(p.host, p.port, p.database, p.password)
-                      .toUtf8());
+    writeIni(dir,
+             QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=SYSDBA\npassword=%4\n")
+                 .arg(p.host, p.port, p.database, p.password)
+                 .toUtf8());
     TdmfDB dmf;
     QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::ConnectFailed);
     QCOMPARE(messages.shown().size(), 1);
@@ -237,8 +239,8 @@ void TestStartup::serverAndEmbeddedReadTheSameSchema()
     embedded.user = "SYSDBA";
     QSqlDatabase e = configureConnection(embedded, "embedded");
     openConnection(e);
-    QSqlDatabase s = configureConnection(
-        serverProps(serverFile, test::testServerPassword()), "server");
+    QSqlDatabase s
+        = configureConnection(serverProps(serverFile, test::testServerPassword()), "server");
     openConnection(s);
     QCOMPARE(tables(s), tables(e));
     QCOMPARE(tables(s).size(), 14);
@@ -295,8 +297,9 @@ void TestStartup::signalEndsTheProgram()
     const QString database = dir.filePath("garo.fdb");
     if (withConfig) {
         test::createDatabase(database);
-        writeIni(dir, "[database]\nembedded=YES\ndatabase=" + database.toUtf8()
-                          + "\n[parameters]\nk_ua_id=1\n");
+        writeIni(dir,
+                 "[database]\nembedded=YES\ndatabase=" + database.toUtf8()
+                     + "\n[parameters]\nk_ua_id=1\n");
     }
     QProcess garo;
     garo.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -20,7 +20,10 @@ public:
         QString text;
     };
 
-    ScriptedMessages() : m_replaced(install(this)) {}
+    ScriptedMessages()
+        : m_replaced(install(this))
+    {
+    }
     ~ScriptedMessages() override
     {
         if (&instance() == this)

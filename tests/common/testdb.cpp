@@ -39,7 +39,7 @@ void createDatabase(const QString &path, bool withDemo)
     static QTemporaryDir templates;
     const QString tmpl = templates.filePath(withDemo ? "demo.fdb" : "empty.fdb");
     if (!QFile::exists(tmpl)) {
-        QStringList args{dbScriptsDir() + "/create-db", tmpl};
+        QStringList args {dbScriptsDir() + "/create-db", tmpl};
         if (!withDemo)
             args << "--no-demo";
         runOrDie("bash", args);
@@ -47,8 +47,8 @@ void createDatabase(const QString &path, bool withDemo)
     QFile::remove(path);
     if (!QFile::copy(tmpl, path))
         qFatal("cannot copy %s to %s", qPrintable(tmpl), qPrintable(path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                    | QFile::WriteGroup);
+    QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 }
 
 void runIsql(const QString &path, const QString &sql)
@@ -65,7 +65,8 @@ void writeGaroIni(const QString &folder, const QByteArray &text)
 }
 
 TestDatabase::TestDatabase(bool withDemo, const QString &connectionName)
-    : m_path(m_dir.filePath("garo.fdb")), m_name(connectionName)
+    : m_path(m_dir.filePath("garo.fdb"))
+    , m_name(connectionName)
 {
     createDatabase(m_path, withDemo);
     TRConProp props;
@@ -87,7 +88,10 @@ TestDatabase::~TestDatabase()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase TestDatabase::db() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase TestDatabase::db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
 
 void TestDatabase::exec(const QString &sql) const
 {
@@ -108,7 +112,13 @@ QVariant TestDatabase::scalar(const QString &sql) const
 
 namespace garo::test {
 
-QString testServer() { return qEnvironmentVariable("GARO_TEST_SERVER"); }
-QString testServerPassword() { return qEnvironmentVariable("GARO_TEST_SERVER_PASSWORD"); }
+QString testServer()
+{
+    return qEnvironmentVariable("GARO_TEST_SERVER");
+}
+QString testServerPassword()
+{
+    return qEnvironmentVariable("GARO_TEST_SERVER_PASSWORD");
+}
 
 } // namespace garo::test

@@ -60,11 +60,11 @@ QString testServerPassword();
 } // namespace garo::test
 
 // Skips the test when no test server runs, or fails it when the run demands one.
-#define GARO_REQUIRE_TEST_SERVER()                                                           \
-    do {                                                                                     \
-        if (garo::test::testServer().isEmpty()) {                                            \
-            if (qEnvironmentVariable("GARO_REQUIRE_SERVER") == "1")                          \
-                QFAIL("GARO_TEST_SERVER is not set, but a test server is required");         \
-            QSKIP("no test server (GARO_TEST_SERVER)");                                      \
-        }                                                                                    \
+#define GARO_REQUIRE_TEST_SERVER()                                                                 \
+    do {                                                                                           \
+        if (garo::test::testServer().isEmpty()) {                                                  \
+            if (qEnvironmentVariable("GARO_REQUIRE_SERVER") == "1")                                \
+                QFAIL("GARO_TEST_SERVER is not set, but a test server is required");               \
+            QSKIP("no test server (GARO_TEST_SERVER)");                                            \
+        }                                                                                          \
     } while (false)

@@ -27,7 +27,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestConfig::init() { m_dir = std::make_unique<QTemporaryDir>(); }
+void TestConfig::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
 
 void TestConfig::write(const QByteArray &text)
 {
@@ -48,26 +51,51 @@ void TestConfig::databaseSettings_data()
 
     const QByteArray server = "host=srv\nport=3051\n";
     QTest::newRow("yes") << QByteArray("[database]\nembedded=yes\n" + server) << true << ""
-                         << "3050" << "garo.fdb" << "sysdba" << "quoinbelt";
+                         << "3050"
+                         << "garo.fdb"
+                         << "sysdba"
+                         << "quoinbelt";
     QTest::newRow("Yes") << QByteArray("[database]\nembedded=Yes\n" + server) << true << ""
-                         << "3050" << "garo.fdb" << "sysdba" << "quoinbelt";
-    QTest::newRow("YES") << QByteArray("[database]\nembedded=YES\n") << true << "" << "3050"
-                         << "garo.fdb" << "sysdba" << "quoinbelt";
+                         << "3050"
+                         << "garo.fdb"
+                         << "sysdba"
+                         << "quoinbelt";
+    QTest::newRow("YES") << QByteArray("[database]\nembedded=YES\n") << true << ""
+                         << "3050"
+                         << "garo.fdb"
+                         << "sysdba"
+                         << "quoinbelt";
     QTest::newRow("1 is server") << QByteArray("[database]\nembedded=1\n" + server) << false
-                                 << "srv" << "3051" << "garo.fdb" << "sysdba" << "quoinbelt";
-    QTest::newRow("true is server") << QByteArray("[database]\nembedded=true\n" + server)
-                                    << false << "srv" << "3051" << "garo.fdb" << "sysdba"
-                                    << "quoinbelt";
-    QTest::newRow("only database key") << QByteArray("[database]\ndatabase=/srv/garo.fdb\n")
-                                       << false << "" << "" << "/srv/garo.fdb" << "sysdba"
-                                       << "quoinbelt";
+                                 << "srv"
+                                 << "3051"
+                                 << "garo.fdb"
+                                 << "sysdba"
+                                 << "quoinbelt";
+    QTest::newRow("true is server")
+        << QByteArray("[database]\nembedded=true\n" + server) << false << "srv"
+        << "3051"
+        << "garo.fdb"
+        << "sysdba"
+        << "quoinbelt";
+    QTest::newRow("only database key")
+        << QByteArray("[database]\ndatabase=/srv/garo.fdb\n") << false << ""
+        << ""
+        << "/srv/garo.fdb"
+        << "sysdba"
+        << "quoinbelt";
     QTest::newRow("all given") << QByteArray("[database]\nembedded=no\nhost=db.local\nport=3050\n"
                                              "database=d.fdb\nuser=warsztat\npassword=tajne\n")
-                               << false << "db.local" << "3050" << "d.fdb" << "warsztat"
+                               << false << "db.local"
+                               << "3050"
+                               << "d.fdb"
+                               << "warsztat"
                                << "tajne";
     QTest::newRow("bare file name stays bare")
-        << QByteArray("[database]\nembedded=YES\ndatabase=garo.fdb\n") << true << "" << "3050"
-        << "garo.fdb" << "sysdba" << "quoinbelt";
+        << QByteArray("[database]\nembedded=YES\ndatabase=garo.fdb\n") << true << ""
+        << "3050"
+        << "garo.fdb"
+        << "sysdba"
+        << "quoinbelt";
 }
 
 void TestConfig::databaseSettings()
@@ -151,7 +179,7 @@ void TestConfig::longValueShownByItsStart()
     write("[database]\nport=" + huge + "\n[defaults]\nstawka_vat=" + huge
           + "\njednostka_miary=" + huge + "\n[parameters]\nk_ua_id=" + huge + "\n");
     const Config c(m_dir->path());
-    const QList<std::function<void()>> reads{
+    const QList<std::function<void()>> reads {
         [&c] { connectionString(c.databaseSettings()); },
         [&c] { c.defaultVatRateKey(); },
         [&c] { c.defaultUnitKey(); },

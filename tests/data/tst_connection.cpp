@@ -28,12 +28,24 @@ void TestConnection::connectionString_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no host") << "" << "3051" << "/data/garo.fdb";
-    QTest::newRow("embedded") << "" << "3050" << "/data/garo.fdb";
-    QTest::newRow("3050") << "srv" << "3050" << "srv:/data/garo.fdb";
-    QTest::newRow("0 counts as 3050") << "srv" << "0" << "srv:/data/garo.fdb";
-    QTest::newRow("other port") << "srv" << "3051" << "srv/3051:/data/garo.fdb";
-    QTest::newRow("signed") << "srv" << "+3051" << "srv/3051:/data/garo.fdb";
+    QTest::newRow("no host") << ""
+                             << "3051"
+                             << "/data/garo.fdb";
+    QTest::newRow("embedded") << ""
+                              << "3050"
+                              << "/data/garo.fdb";
+    QTest::newRow("3050") << "srv"
+                          << "3050"
+                          << "srv:/data/garo.fdb";
+    QTest::newRow("0 counts as 3050") << "srv"
+                                      << "0"
+                                      << "srv:/data/garo.fdb";
+    QTest::newRow("other port") << "srv"
+                                << "3051"
+                                << "srv/3051:/data/garo.fdb";
+    QTest::newRow("signed") << "srv"
+                            << "+3051"
+                            << "srv/3051:/data/garo.fdb";
 }
 
 void TestConnection::connectionString()

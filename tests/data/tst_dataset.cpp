@@ -257,9 +257,6 @@ void TestDataset::explicitStatementsUseOldKey()
     QCOMPARE(count("SELECT COUNT(*) FROM pojazdy WHERE p_id = 30"), 0);
 }
 
-
-
-
 void TestDataset::nullReachesDatabaseAsNull()
 {
     Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
@@ -279,8 +276,6 @@ void TestDataset::nullReachesDatabaseAsNull()
     QCOMPARE(ds.state(), State::Edit);
     QCOMPARE(count("SELECT COUNT(*) FROM kontrahenci WHERE k_id = 1 AND k_f_klient = 1"), 1);
 }
-
-
 
 void TestDataset::columnDefaultFilledOnInsert_data()
 {
@@ -346,7 +341,6 @@ void TestDataset::emptyTextStaysEmpty()
     QCOMPARE(count("SELECT COUNT(*) FROM auto_gen_nr WHERE agn_prefix = '' AND agn_suffix = ''"),
              1);
 }
-
 
 void TestDataset::fieldChangeHandlerRunsOnEveryAssignment()
 {

@@ -24,7 +24,7 @@ TRConProp serverProps(const QString &target)
 {
     TRConProp props;
     props.port = QStringLiteral("3050"); // unused: the host and port are inside the target
-    props.database = target;             // host/port:path, so the client goes through the server
+    props.database = target; // host/port:path, so the client goes through the server
     props.user = QStringLiteral("SYSDBA");
     props.password = qEnvironmentVariable("GARO_TEST_SERVER_PASSWORD");
     return props;
@@ -88,15 +88,31 @@ void TestNumbering::formatSeriesNumber_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<int>("counter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("invoice") << "" << "3/2009" << "/" << 7 << "7/3/2009";
-    QTest::newRow("work order") << "ZW/2009" << "" << "/" << 15 << "ZW/2009/15";
-    QTest::newRow("both") << "A" << "B" << "-" << 1 << "A-1-B";
-    QTest::newRow("neither") << "" << "" << "/" << 42 << "42";
-    QTest::newRow("blank prefix") << "   " << "3/2009" << "/" << 7 << "7/3/2009";
-    QTest::newRow("blank suffix") << "ZW/2009" << "  " << "/" << 15 << "ZW/2009/15";
+    QTest::newRow("invoice") << ""
+                             << "3/2009"
+                             << "/" << 7 << "7/3/2009";
+    QTest::newRow("work order") << "ZW/2009"
+                                << ""
+                                << "/" << 15 << "ZW/2009/15";
+    QTest::newRow("both") << "A"
+                          << "B"
+                          << "-" << 1 << "A-1-B";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "/" << 42 << "42";
+    QTest::newRow("blank prefix") << "   "
+                                  << "3/2009"
+                                  << "/" << 7 << "7/3/2009";
+    QTest::newRow("blank suffix") << "ZW/2009"
+                                  << "  "
+                                  << "/" << 15 << "ZW/2009/15";
     QTest::newRow("null texts") << QString() << QString() << "/" << 3 << "3";
-    QTest::newRow("prefix as stored") << " ZW" << "" << "/" << 2 << " ZW/2";
-    QTest::newRow("no separator") << "ZW" << "X" << "" << 5 << "ZW5X";
+    QTest::newRow("prefix as stored") << " ZW"
+                                      << ""
+                                      << "/" << 2 << " ZW/2";
+    QTest::newRow("no separator") << "ZW"
+                                  << "X"
+                                  << "" << 5 << "ZW5X";
 }
 
 void TestNumbering::formatSeriesNumber()
@@ -105,7 +121,7 @@ void TestNumbering::formatSeriesNumber()
     QFETCH(QString, suffix);
     QFETCH(QString, separator);
     QFETCH(int, counter);
-    const TrAGN series{kInvoiceObject, prefix, suffix, separator, counter};
+    const TrAGN series {kInvoiceObject, prefix, suffix, separator, counter};
     QTEST(garo::formatSeriesNumber(series), "expected");
 }
 
@@ -114,9 +130,12 @@ void TestNumbering::documentSeries_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("invoiceSuffix");
     QTest::addColumn<QString>("workOrderPrefix");
-    QTest::newRow("March") << QDate(2009, 3, 1) << "3/2009" << "ZW/2009";
-    QTest::newRow("December") << QDate(2009, 12, 31) << "12/2009" << "ZW/2009";
-    QTest::newRow("January") << QDate(2010, 1, 1) << "1/2010" << "ZW/2010";
+    QTest::newRow("March") << QDate(2009, 3, 1) << "3/2009"
+                           << "ZW/2009";
+    QTest::newRow("December") << QDate(2009, 12, 31) << "12/2009"
+                              << "ZW/2009";
+    QTest::newRow("January") << QDate(2010, 1, 1) << "1/2010"
+                             << "ZW/2010";
 }
 
 void TestNumbering::documentSeries()
@@ -196,8 +215,7 @@ void TestNumbering::firstWorkOrderNumberOfYear()
     test::TestDatabase tdb(false);
     QCOMPARE(workOrderNumber(QDate(2009, 5, 5), tdb.db()), "ZW/2009/1");
     QCOMPARE(workOrderNumber(QDate(2009, 12, 31), tdb.db()), "ZW/2009/2");
-    QCOMPARE(tdb.scalar("SELECT COUNT(*) FROM auto_gen_nr WHERE agn_suffix IS NULL").toInt(),
-             0);
+    QCOMPARE(tdb.scalar("SELECT COUNT(*) FROM auto_gen_nr WHERE agn_suffix IS NULL").toInt(), 0);
 }
 
 void TestNumbering::decemberThenJanuary()
@@ -278,13 +296,14 @@ void TestNumbering::twoProcessesOnServerGetDistinctNumbers()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // The server may run as another user: it must reach and write the file.
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                          | QFile::ReadGroup | QFile::ExeGroup
-                                          | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     const QString path = dir.filePath("numbering.fdb");
     test::createDatabase(path, false);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                              | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
     const QString target = server + ':' + path;
 
     QProcess children[2];
@@ -312,8 +331,8 @@ void TestNumbering::twoProcessesOnServerGetDistinctNumbers()
         const QByteArray errors = child.readAllStandardError();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  errors.constData());
-        const QStringList numbers = QString::fromUtf8(child.readAllStandardOutput())
-                                        .split('\n', Qt::SkipEmptyParts);
+        const QStringList numbers
+            = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(numbers.size(), kNumbersPerProcess);
         all += numbers;
     }
@@ -322,7 +341,7 @@ void TestNumbering::twoProcessesOnServerGetDistinctNumbers()
         expected.insert(QString::number(n) + '/' + kSharedSuffix);
     const QSet<QString> drawn(all.cbegin(), all.cend());
     QCOMPARE(drawn.size(), all.size()); // no number given twice
-    QCOMPARE(drawn, expected);          // and none skipped
+    QCOMPARE(drawn, expected); // and none skipped
 
     // One series row with the last number; read through the server, like the children.
     {

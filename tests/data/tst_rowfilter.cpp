@@ -141,8 +141,12 @@ void TestRowFilter::unreadableDateRefusedOnBind_data()
 void TestRowFilter::unreadableDateRefusedOnBind()
 {
     QFETCH(QString, condition);
-    const auto indexOf = [](const QString &c) { return int(kColumns.indexOf(c)); };
-    const auto isDate = [](int index) { return index == 1 || index == 2; };
+    const auto indexOf = [](const QString &c) {
+        return int(kColumns.indexOf(c));
+    };
+    const auto isDate = [](int index) {
+        return index == 1 || index == 2;
+    };
     RowFilter filter = RowFilter::parse(condition);
     try {
         filter.bind(indexOf, isDate);

@@ -9,10 +9,10 @@
 using namespace garo;
 
 // Doubles are compared bit for bit: money rules must give exactly the same value every time.
-#define COMPARE_EXACT(actual, expected)                                                         \
-    QVERIFY2((actual) == (expected),                                                            \
-             qPrintable(QString::number(actual, 'g', 17) + " != "                              \
-                        + QString::number(expected, 'g', 17)))
+#define COMPARE_EXACT(actual, expected)                                                            \
+    QVERIFY2((actual) == (expected),                                                               \
+             qPrintable(QString::number(actual, 'g', 17)                                           \
+                        + " != " + QString::number(expected, 'g', 17)))
 
 class TestRules : public QObject
 {
@@ -49,9 +49,12 @@ void TestRules::flagTexts_data()
     QTest::addColumn<int>("flag");
     QTest::addColumn<QString>("plusMinus");
     QTest::addColumn<QString>("yesNo");
-    QTest::newRow("set") << 1 << "+" << "Tak";
-    QTest::newRow("clear") << 0 << "-" << "Nie";
-    QTest::newRow("not a flag value") << 2 << "-" << "Nie";
+    QTest::newRow("set") << 1 << "+"
+                         << "Tak";
+    QTest::newRow("clear") << 0 << "-"
+                           << "Nie";
+    QTest::newRow("not a flag value") << 2 << "-"
+                                      << "Nie";
 }
 
 void TestRules::flagTexts()
@@ -69,17 +72,37 @@ void TestRules::personTexts_data()
     QTest::addColumn<QString>("full");
     QTest::addColumn<QString>("initialSurname");
     QTest::addColumn<QString>("surnameInitial");
-    QTest::newRow("Jan Kowalski") << "Jan" << "Kowalski" << "Jan Kowalski" << "J. Kowalski"
+    QTest::newRow("Jan Kowalski") << "Jan"
+                                  << "Kowalski"
+                                  << "Jan Kowalski"
+                                  << "J. Kowalski"
                                   << "Kowalski J.";
-    QTest::newRow("no first name") << "" << "Kowalski" << " Kowalski" << "Kowalski"
+    QTest::newRow("no first name") << ""
+                                   << "Kowalski"
+                                   << " Kowalski"
+                                   << "Kowalski"
                                    << "Kowalski";
     // Only the full name trims the surname; the initial comes from the trimmed first name.
-    QTest::newRow("blanks around") << "  Jan " << " Kowalski  " << "Jan Kowalski"
-                                   << "J.  Kowalski  " << " Kowalski   J.";
-    QTest::newRow("blank first name") << "  " << "Kowalski" << " Kowalski" << "Kowalski"
+    QTest::newRow("blanks around") << "  Jan "
+                                   << " Kowalski  "
+                                   << "Jan Kowalski"
+                                   << "J.  Kowalski  "
+                                   << " Kowalski   J.";
+    QTest::newRow("blank first name") << "  "
+                                      << "Kowalski"
+                                      << " Kowalski"
+                                      << "Kowalski"
                                       << "Kowalski";
-    QTest::newRow("Polish initial") << "Łucja" << "Żak" << "Łucja Żak" << "Ł. Żak" << "Żak Ł.";
-    QTest::newRow("nothing") << "" << "" << " " << "" << "";
+    QTest::newRow("Polish initial") << "Łucja"
+                                    << "Żak"
+                                    << "Łucja Żak"
+                                    << "Ł. Żak"
+                                    << "Żak Ł.";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << " "
+                             << ""
+                             << "";
 }
 
 void TestRules::personTexts()
@@ -99,11 +122,26 @@ void TestRules::customerDisplayName_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("surname");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("short name wins") << "AUTO-MOT" << "Jan" << "Kowalski" << "AUTO-MOT";
-    QTest::newRow("no short name") << "" << "Jan" << "Kowalski" << "J. Kowalski";
-    QTest::newRow("no short or first name") << "" << "" << "Kowalski" << "Kowalski";
-    QTest::newRow("blank short name") << "  " << "Jan" << "Kowalski" << "J. Kowalski";
-    QTest::newRow("short name as stored") << " AUTO " << "Jan" << "Kowalski" << " AUTO ";
+    QTest::newRow("short name wins") << "AUTO-MOT"
+                                     << "Jan"
+                                     << "Kowalski"
+                                     << "AUTO-MOT";
+    QTest::newRow("no short name") << ""
+                                   << "Jan"
+                                   << "Kowalski"
+                                   << "J. Kowalski";
+    QTest::newRow("no short or first name") << ""
+                                            << ""
+                                            << "Kowalski"
+                                            << "Kowalski";
+    QTest::newRow("blank short name") << "  "
+                                      << "Jan"
+                                      << "Kowalski"
+                                      << "J. Kowalski";
+    QTest::newRow("short name as stored") << " AUTO "
+                                          << "Jan"
+                                          << "Kowalski"
+                                          << " AUTO ";
 }
 
 void TestRules::customerDisplayName()
@@ -120,14 +158,38 @@ void TestRules::streetLine_data()
     QTest::addColumn<QString>("house");
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("full address") << "Długa" << "5 " << "3" << "ul. Długa 5/3";
-    QTest::newRow("no flat") << "Długa" << "5" << "" << "ul. Długa 5";
-    QTest::newRow("flat without house") << "Długa" << "" << "3" << "ul. Długa";
-    QTest::newRow("blank house number") << "Długa" << "  " << "3" << "ul. Długa";
-    QTest::newRow("blank flat number") << "Długa" << "5" << " " << "ul. Długa 5";
-    QTest::newRow("flat trimmed") << "Długa" << " 12a" << " 4 " << "ul. Długa 12a/4";
-    QTest::newRow("street as stored") << " Długa " << "5" << "" << "ul.  Długa  5";
-    QTest::newRow("no street") << "" << "5" << "3" << "";
+    QTest::newRow("full address") << "Długa"
+                                  << "5 "
+                                  << "3"
+                                  << "ul. Długa 5/3";
+    QTest::newRow("no flat") << "Długa"
+                             << "5"
+                             << ""
+                             << "ul. Długa 5";
+    QTest::newRow("flat without house") << "Długa"
+                                        << ""
+                                        << "3"
+                                        << "ul. Długa";
+    QTest::newRow("blank house number") << "Długa"
+                                        << "  "
+                                        << "3"
+                                        << "ul. Długa";
+    QTest::newRow("blank flat number") << "Długa"
+                                       << "5"
+                                       << " "
+                                       << "ul. Długa 5";
+    QTest::newRow("flat trimmed") << "Długa"
+                                  << " 12a"
+                                  << " 4 "
+                                  << "ul. Długa 12a/4";
+    QTest::newRow("street as stored") << " Długa "
+                                      << "5"
+                                      << ""
+                                      << "ul.  Długa  5";
+    QTest::newRow("no street") << ""
+                               << "5"
+                               << "3"
+                               << "";
 }
 
 void TestRules::streetLine()
@@ -217,9 +279,8 @@ void TestRules::roundTo()
     const double rounded = garo::roundTo(value, digits);
     // The product with the stored step may land one unit in the last place beside the double
     // nearest the decimal (see roundingMultipliesByStoredStep); anything further is wrong.
-    const bool nearest = rounded == expected
-                         || rounded == std::nextafter(expected, expected + 1.0)
-                         || rounded == std::nextafter(expected, expected - 1.0);
+    const bool nearest = rounded == expected || rounded == std::nextafter(expected, expected + 1.0)
+        || rounded == std::nextafter(expected, expected - 1.0);
     QVERIFY2(nearest, qPrintable(QString::number(rounded, 'g', 17)));
     COMPARE_EXACT(roundExtendedTo(value, digits), rounded);
 }
@@ -303,31 +364,54 @@ void TestRules::formatNumber_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("amount") << 1234.5 << "0.00" << "1234,50";
-    QTest::newRow("price") << 13.3333 << "0.0000" << "13,3333";
-    QTest::newRow("whole") << 41.6 << "0" << "42";
-    QTest::newRow("display rounds an exact half away") << 0.125 << "0.00" << "0,13";
-    QTest::newRow("whole half away") << 8.5 << "0" << "9";
-    QTest::newRow("negative half away") << -0.125 << "0.00" << "-0,13";
-    QTest::newRow("2.675 stored below") << 2.675 << "0.00" << "2,67";
-    QTest::newRow("unrounded net value") << 33.33325 << "0.00" << "33,33";
-    QTest::newRow("unrounded discounted value") << 29.999925 << "0.00" << "30,00";
-    QTest::newRow("negative") << -1.5 << "0.00" << "-1,50";
-    QTest::newRow("rounds to zero, no sign") << -0.001 << "0.00" << "0,00";
-    QTest::newRow("grouped") << 1234.5 << "#,##0.00" << "1" + nbsp + "234,50";
+    QTest::newRow("amount") << 1234.5 << "0.00"
+                            << "1234,50";
+    QTest::newRow("price") << 13.3333 << "0.0000"
+                           << "13,3333";
+    QTest::newRow("whole") << 41.6 << "0"
+                           << "42";
+    QTest::newRow("display rounds an exact half away") << 0.125 << "0.00"
+                                                       << "0,13";
+    QTest::newRow("whole half away") << 8.5 << "0"
+                                     << "9";
+    QTest::newRow("negative half away") << -0.125 << "0.00"
+                                        << "-0,13";
+    QTest::newRow("2.675 stored below") << 2.675 << "0.00"
+                                        << "2,67";
+    QTest::newRow("unrounded net value") << 33.33325 << "0.00"
+                                         << "33,33";
+    QTest::newRow("unrounded discounted value") << 29.999925 << "0.00"
+                                                << "30,00";
+    QTest::newRow("negative") << -1.5 << "0.00"
+                              << "-1,50";
+    QTest::newRow("rounds to zero, no sign") << -0.001 << "0.00"
+                                             << "0,00";
+    QTest::newRow("grouped") << 1234.5 << "#,##0.00"
+                             << "1" + nbsp + "234,50";
     QTest::newRow("grouped millions") << -1234567.891 << "#,##0.00"
                                       << "-1" + nbsp + "234" + nbsp + "567,89";
-    QTest::newRow("grouped small") << 100.0 << "#,##0" << "100";
-    QTest::newRow("leading zeros") << 7.0 << "000" << "007";
-    QTest::newRow("optional decimals") << 2.0 << "0.0#" << "2,0";
-    QTest::newRow("optional decimals used") << 2.25 << "0.0#" << "2,25";
-    QTest::newRow("no integer zero") << 0.5 << "#.##" << ",5";
-    QTest::newRow("literal suffix") << 5.0 << "0.00 zł" << "5,00 zł";
-    QTest::newRow("general") << 2.5 << "" << "2,5";
-    QTest::newRow("general 15 digits") << 0.1 + 0.2 << "" << "0,3";
-    QTest::newRow("general negative zero") << -0.0 << "" << "0";
-    QTest::newRow("not a number") << std::nan("") << "0.00" << "NAN";
-    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << "0.00" << "-INF";
+    QTest::newRow("grouped small") << 100.0 << "#,##0"
+                                   << "100";
+    QTest::newRow("leading zeros") << 7.0 << "000"
+                                   << "007";
+    QTest::newRow("optional decimals") << 2.0 << "0.0#"
+                                       << "2,0";
+    QTest::newRow("optional decimals used") << 2.25 << "0.0#"
+                                            << "2,25";
+    QTest::newRow("no integer zero") << 0.5 << "#.##"
+                                     << ",5";
+    QTest::newRow("literal suffix") << 5.0 << "0.00 zł"
+                                    << "5,00 zł";
+    QTest::newRow("general") << 2.5 << ""
+                             << "2,5";
+    QTest::newRow("general 15 digits") << 0.1 + 0.2 << ""
+                                       << "0,3";
+    QTest::newRow("general negative zero") << -0.0 << ""
+                                           << "0";
+    QTest::newRow("not a number") << std::nan("") << "0.00"
+                                  << "NAN";
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << "0.00"
+                              << "-INF";
 }
 
 void TestRules::formatNumber()

@@ -155,14 +155,14 @@ void TestTwoWorkstations::init()
     GARO_REQUIRE_TEST_SERVER();
     QVERIFY(m_dir.isValid());
     // The server may run as another user: it must reach and write the file.
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                            | QFile::ReadGroup | QFile::ExeGroup
-                                            | QFile::ReadOther | QFile::ExeOther);
-    const QString path
-        = m_dir.filePath(QStringLiteral("%1.fdb").arg(QTest::currentTestFunction()));
+    QFile::setPermissions(m_dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString path = m_dir.filePath(QStringLiteral("%1.fdb").arg(QTest::currentTestFunction()));
     test::createDatabase(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                              | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
     m_target = test::testServer() + ':' + path;
 }
 
@@ -199,8 +199,8 @@ void TestTwoWorkstations::conflictReportedInPolishAndEditKept()
     // Trying again saves the edit, and the other workstation's phone stays.
     QVERIFY(customer->post());
     QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("SELECT k_tel, k_fax FROM kontrahenci WHERE k_id = %1")
-                       .arg(kCustomer)));
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT k_tel, k_fax FROM kontrahenci WHERE k_id = %1").arg(kCustomer)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), "zajęty");
     QCOMPARE(q.value(1).toString(), "22 333 44 55");
@@ -211,9 +211,9 @@ void TestTwoWorkstations::savesOfDifferentFieldsKeepEachOther()
     const QStringList fields = {"K_TEL", "K_FAX"};
     QProcess children[2];
     for (int i = 0; i < 2; ++i) {
-        QVERIFY(startChild(children[i], {kSaveArgument, m_target, fields[i],
-                                         QString::number(kSaves)})
-                    .isEmpty());
+        QVERIFY(
+            startChild(children[i], {kSaveArgument, m_target, fields[i], QString::number(kSaves)})
+                .isEmpty());
     }
     for (QProcess &child : children)
         QCOMPARE(readLineOf(child), "ready");
@@ -234,8 +234,8 @@ void TestTwoWorkstations::savesOfDifferentFieldsKeepEachOther()
     // What each saved last is what the record holds: no save put back the other's field.
     const QSqlDatabase db = connectTo(m_target, QStringLiteral("here"));
     QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("SELECT k_tel, k_fax FROM kontrahenci WHERE k_id = %1")
-                       .arg(kCustomer)));
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT k_tel, k_fax FROM kontrahenci WHERE k_id = %1").arg(kCustomer)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), last[0]);
     QCOMPARE(q.value(1).toString(), last[1]);

@@ -97,7 +97,8 @@ void TestManual::everyPageInContentsEveryLinkAndPictureThere()
     QVERIFY(pages.size() >= 15);
     static const QRegularExpression reference(R"re((?:href|src)="([^"]+)")re");
     for (const QUrl &page : pages) {
-        QVERIFY2(contents.contains(page.toString()), qPrintable(page.fileName() + " not in the contents"));
+        QVERIFY2(contents.contains(page.toString()),
+                 qPrintable(page.fileName() + " not in the contents"));
         const QString html = QString::fromUtf8(engine->fileData(page));
         QVERIFY2(html.contains("<title>"), qPrintable(page.fileName()));
         for (const QRegularExpressionMatch &m : reference.globalMatch(html)) {
@@ -125,7 +126,8 @@ void TestManual::everyWindowPictureTaken()
     if (!missing.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QStringList waiting;
-    for (const QString &line : QString::fromUtf8(missing.readAll()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         QString::fromUtf8(missing.readAll()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList shot = line.split('\t');
         QCOMPARE(shot.size(), 4);
         QAction *open = shot[1].isEmpty() ? nullptr : m_main->action(shot[1]);
@@ -186,11 +188,16 @@ void TestManual::f1OpensPageOfActiveWindow_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("page");
     QTest::newRow("no register") << QString() << "uruchomienie.html";
-    QTest::newRow("customers") << "actKontrahenci" << "kontrahenci.html";
-    QTest::newRow("vehicles") << "actPojazdy" << "pojazdy.html";
-    QTest::newRow("VAT rates") << "actStawkiVAT" << "slowniki.html#stawki";
-    QTest::newRow("service points") << "actPktUs" << "slowniki.html#punkty";
-    QTest::newRow("last invoice number") << "actOstNrFakt" << "numeracja.html";
+    QTest::newRow("customers") << "actKontrahenci"
+                               << "kontrahenci.html";
+    QTest::newRow("vehicles") << "actPojazdy"
+                              << "pojazdy.html";
+    QTest::newRow("VAT rates") << "actStawkiVAT"
+                               << "slowniki.html#stawki";
+    QTest::newRow("service points") << "actPktUs"
+                                    << "slowniki.html#punkty";
+    QTest::newRow("last invoice number") << "actOstNrFakt"
+                                         << "numeracja.html";
 }
 
 void TestManual::f1OpensPageOfActiveWindow()

@@ -87,17 +87,19 @@ void TestGaroprep::keepsOtherSectionsKeysAndComments()
              "[parameters]\n"
              "k_ua_id=1\n");
     QCOMPARE(runPrep(), 0);
-    QCOMPARE(QString::fromUtf8(ini()), "; garo settings\n"
-                                       "[DataBase]\n"
-                                       "Embedded=YES\n"
-                                       + expectedLine() + "\n"
-                                       "user=sysdba\n"
-                                       "\n"
-                                       "[defaults]\n"
-                                       "stawka_vat=1\n"
-                                       "jednostka_miary=1\n"
-                                       "[parameters]\n"
-                                       "k_ua_id=1\n");
+    QCOMPARE(QString::fromUtf8(ini()),
+             "; garo settings\n"
+             "[DataBase]\n"
+             "Embedded=YES\n"
+                 + expectedLine()
+                 + "\n"
+                   "user=sysdba\n"
+                   "\n"
+                   "[defaults]\n"
+                   "stawka_vat=1\n"
+                   "jednostka_miary=1\n"
+                   "[parameters]\n"
+                   "k_ua_id=1\n");
 
     // A section without the key gets it at its end, before the next section.
     writeIni("[database]\nembedded=YES\n\n[parameters]\nk_ua_id=1\n");

@@ -1,12 +1,12 @@
-#include "windowtest.h"
-#include "customers/dmfkontrahenci.h"
-#include "customers/viewcarinfo.h"
 #include "data/messages.h"
-#include "scriptedmessages.h"
 #include "fixtures.h"
+#include "modules/customers/dmfkontrahenci.h"
 #include "printtest.h"
 #include "reports/historyprint.h"
 #include "reports/preview.h"
+#include "scriptedmessages.h"
+#include "windows/customers/viewcarinfo.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QComboBox>

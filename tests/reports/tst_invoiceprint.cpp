@@ -1,8 +1,8 @@
 #include "data/errors.h"
+#include "data/rules.h"
 #include "fixtures.h"
 #include "printtest.h"
 #include "reports/invoiceprint.h"
-#include "data/rules.h"
 #include "reports/printqueries.h"
 
 using namespace garo;

@@ -1,7 +1,7 @@
 #include "data/dataset.h"
-#include "ui/binder.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
+#include "ui/binder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,8 +38,7 @@ private slots:
     void disabledControlsWaitForResume();
 
 private:
-    template<typename T>
-    T *control(const QString &name) const
+    template<typename T> T *control(const QString &name) const
     {
         return m_window->findChild<T *>(name);
     }
@@ -61,20 +60,23 @@ void TestBinder::init()
     m_db->exec("INSERT INTO mechanicy VALUES (1, 'Jan', 'Zając', 1)");
     m_db->exec("INSERT INTO mechanicy VALUES (2, 'Piotr', 'Adamski', 1)");
     m_db->exec("INSERT INTO mechanicy VALUES (3, 'Ewa', 'Łukasik', 0)");
-    const QString columns =
-        "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz, "
-        "zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, "
-        "zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_f_zaplacono, zw_rabat_procent, "
-        "zw_mch_id, zw_koszt_szac, zw_przeglad, zw_opis_czyn, zw_stan_licznika) VALUES ";
-    m_db->exec(columns + "(1, 'ZW/2024/1', '2024-03-01', NULL, 0, 0, 0, 0, 0, 0, '0', 0, 0, 0, "
-                         "2, 1500, NULL, 'Wymiana oleju', 120000)");
-    m_db->exec(columns + "(2, 'ZW/2024/2', '2024-03-05', '2024-03-10', 1, 0, 0, 0, 0, 0, '1', "
-                         "0, 0, 0, 3, NULL, 'Roczny', NULL, NULL)");
+    const QString columns
+        = "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz, "
+          "zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, "
+          "zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_f_zaplacono, zw_rabat_procent, "
+          "zw_mch_id, zw_koszt_szac, zw_przeglad, zw_opis_czyn, zw_stan_licznika) VALUES ";
+    m_db->exec(columns
+               + "(1, 'ZW/2024/1', '2024-03-01', NULL, 0, 0, 0, 0, 0, 0, '0', 0, 0, 0, "
+                 "2, 1500, NULL, 'Wymiana oleju', 120000)");
+    m_db->exec(columns
+               + "(2, 'ZW/2024/2', '2024-03-05', '2024-03-10', 1, 0, 0, 0, 0, 0, '1', "
+                 "0, 0, 0, 3, NULL, 'Roczny', NULL, NULL)");
 
     m_messages = std::make_unique<ScriptedMessages>();
     m_mechanics = std::make_unique<Dataset>(
-        m_db->db(), "SELECT mch_id, mch_nazwisko FROM mechanicy WHERE mch_f_aktywny = 1 "
-                    "ORDER BY mch_nazwisko");
+        m_db->db(),
+        "SELECT mch_id, mch_nazwisko FROM mechanicy WHERE mch_f_aktywny = 1 "
+        "ORDER BY mch_nazwisko");
     m_mechanics->setUpdateTable("mechanicy", "MCH_ID");
     m_mechanics->open();
     m_orders = std::make_unique<Dataset>(m_db->db(),
@@ -86,8 +88,8 @@ void TestBinder::init()
     m_inspectionChanges = 0;
     m_orders->setFieldChangeHandler("ZW_PRZEGLAD", [this](Dataset &orders, Field &) {
         ++m_inspectionChanges;
-        orders.setValue("ZW_F_PRZEGLAD", orders.text("ZW_PRZEGLAD").trimmed().isEmpty() ? "0"
-                                                                                         : "1");
+        orders.setValue("ZW_F_PRZEGLAD",
+                        orders.text("ZW_PRZEGLAD").trimmed().isEmpty() ? "0" : "1");
     });
     m_orders->open();
 
@@ -98,7 +100,8 @@ void TestBinder::init()
         layout->addWidget(w);
     };
     m_binder = new Binder(m_orders.get(), m_window.get());
-    for (const auto &[name, field] : {std::pair{"edtNr", "ZW_NR"}, {"edtPrzeglad", "ZW_PRZEGLAD"},
+    for (const auto &[name, field] : {std::pair {"edtNr", "ZW_NR"},
+                                      {"edtPrzeglad", "ZW_PRZEGLAD"},
                                       {"edtKoszt", "ZW_KOSZT_SZAC"},
                                       {"edtLicznik", "ZW_STAN_LICZNIKA"}}) {
         auto *edit = new QLineEdit;
@@ -108,8 +111,8 @@ void TestBinder::init()
     auto *memo = new QPlainTextEdit;
     add(memo, "edtOpis");
     m_binder->bind(memo, "ZW_OPIS_CZYN");
-    for (const auto &[name, field] : {std::pair{"chkZakonczone", "ZW_F_ZAKONCZONE"},
-                                      {"chkPrzeglad", "ZW_F_PRZEGLAD"}}) {
+    for (const auto &[name, field] :
+         {std::pair {"chkZakonczone", "ZW_F_ZAKONCZONE"}, {"chkPrzeglad", "ZW_F_PRZEGLAD"}}) {
         auto *box = new QCheckBox(name);
         add(box, name);
         m_binder->bind(box, field);
@@ -117,8 +120,8 @@ void TestBinder::init()
     auto *mechanic = new QComboBox;
     add(mechanic, "cmbMechanik");
     m_binder->bindLookup(mechanic, "ZW_MCH_ID", m_mechanics.get(), "MCH_NAZWISKO", "MCH_ID");
-    for (const auto &[name, field] : {std::pair{"dtpData", "ZW_DATA"},
-                                      {"dtpTermin", "ZW_TERM_REALIZ"}}) {
+    for (const auto &[name, field] :
+         {std::pair {"dtpData", "ZW_DATA"}, {"dtpTermin", "ZW_TERM_REALIZ"}}) {
         auto *picker = new QDateEdit;
         picker->setDisplayFormat("yyyy-MM-dd");
         add(picker, name);
@@ -226,8 +229,7 @@ void TestBinder::typedTextReachesTheFieldWhenLeft()
     QCOMPARE(m_orders->text("ZW_F_PRZEGLAD"), "0");
 
     QVERIFY(m_orders->post());
-    QCOMPARE(m_db->scalar("SELECT zw_f_przeglad FROM zlecenia_warsztatowe WHERE zw_id = 1"),
-             "0");
+    QCOMPARE(m_db->scalar("SELECT zw_f_przeglad FROM zlecenia_warsztatowe WHERE zw_id = 1"), "0");
 }
 
 void TestBinder::typedNumbers_data()
@@ -236,16 +238,21 @@ void TestBinder::typedNumbers_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QVariant>("stored"); // null when refused
     QTest::addColumn<QString>("message");
-    QTest::newRow("decimal comma") << "edtKoszt" << "12,5" << QVariant(12.5) << "";
-    QTest::newRow("decimal dot") << "edtKoszt" << "12.5" << QVariant(12.5) << "";
-    QTest::newRow("digit groups") << "edtKoszt" << "1 200,75" << QVariant(1200.75) << "";
-    QTest::newRow("letters") << "edtKoszt" << "abc" << QVariant()
-                             << "'abc' nie jest poprawną liczbą.";
-    QTest::newRow("two separators") << "edtKoszt" << "1,2.3" << QVariant()
-                                    << "'1,2.3' nie jest poprawną liczbą.";
-    QTest::newRow("whole number") << "edtLicznik" << "120500" << QVariant(120500) << "";
+    QTest::newRow("decimal comma") << "edtKoszt"
+                                   << "12,5" << QVariant(12.5) << "";
+    QTest::newRow("decimal dot") << "edtKoszt"
+                                 << "12.5" << QVariant(12.5) << "";
+    QTest::newRow("digit groups") << "edtKoszt"
+                                  << "1 200,75" << QVariant(1200.75) << "";
+    QTest::newRow("letters") << "edtKoszt"
+                             << "abc" << QVariant() << "'abc' nie jest poprawną liczbą.";
+    QTest::newRow("two separators") << "edtKoszt"
+                                    << "1,2.3" << QVariant() << "'1,2.3' nie jest poprawną liczbą.";
+    QTest::newRow("whole number") << "edtLicznik"
+                                  << "120500" << QVariant(120500) << "";
     QTest::newRow("fraction for a whole number")
-        << "edtLicznik" << "12,5" << QVariant() << "'12,5' nie jest poprawną liczbą całkowitą.";
+        << "edtLicznik"
+        << "12,5" << QVariant() << "'12,5' nie jest poprawną liczbą całkowitą.";
 }
 
 void TestBinder::typedNumbers()
@@ -272,7 +279,7 @@ void TestBinder::typedNumbers()
     QCOMPARE(edit->text(), typed);
     QVERIFY(QApplication::focusWidget() != edit);
     QVERIFY(!m_binder->commit());
-    QCOMPARE(m_messages->texts(), QStringList{message});
+    QCOMPARE(m_messages->texts(), QStringList {message});
     QCOMPARE(m_messages->shown().first().caption, "Błąd");
     QCOMPARE(m_orders->value(field), before);
     QCOMPARE(edit->text(), typed);
@@ -290,7 +297,7 @@ void TestBinder::saveButtonReportsARefusalOnce()
     type(cost, "1O0");
     QTest::mouseClick(control<QPushButton>("btnZapisz"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(m_messages->texts(), QStringList{"'1O0' nie jest poprawną liczbą."});
+    QCOMPARE(m_messages->texts(), QStringList {"'1O0' nie jest poprawną liczbą."});
     QCOMPARE(m_orders->state(), Dataset::State::Edit);
     QCOMPARE(QApplication::focusWidget(), cost);
     // Every new attempt is reported again.
@@ -302,8 +309,7 @@ void TestBinder::saveButtonReportsARefusalOnce()
     type(cost, "100");
     QTest::mouseClick(control<QPushButton>("btnZapisz"), Qt::LeftButton);
     QCOMPARE(m_orders->state(), Dataset::State::Browse);
-    QCOMPARE(m_db->scalar("SELECT zw_koszt_szac FROM zlecenia_warsztatowe WHERE zw_id = 1"),
-             100.0);
+    QCOMPARE(m_db->scalar("SELECT zw_koszt_szac FROM zlecenia_warsztatowe WHERE zw_id = 1"), 100.0);
 }
 
 // A memo writes when left; commit() writes what a save action would otherwise miss.
@@ -357,10 +363,10 @@ void TestBinder::checkBoxes_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("ticked");
     QTest::addColumn<QVariant>("cleared");
-    QTest::newRow("number flag") << "chkZakonczone" << "ZW_F_ZAKONCZONE" << QVariant(1)
-                                 << QVariant(0);
-    QTest::newRow("text flag") << "chkPrzeglad" << "ZW_F_PRZEGLAD" << QVariant("1")
-                               << QVariant("0");
+    QTest::newRow("number flag") << "chkZakonczone"
+                                 << "ZW_F_ZAKONCZONE" << QVariant(1) << QVariant(0);
+    QTest::newRow("text flag") << "chkPrzeglad"
+                               << "ZW_F_PRZEGLAD" << QVariant("1") << QVariant("0");
 }
 
 void TestBinder::checkBoxes()

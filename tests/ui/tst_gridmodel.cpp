@@ -1,9 +1,9 @@
 #include "data/dataset.h"
-#include "ui/errorrules.h"
-#include "ui/gridmodel.h"
-#include "ui/registerview.h"
+#include "data/errorrules.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
+#include "ui/gridmodel.h"
+#include "ui/registerview.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -60,10 +60,11 @@ void TestGridModel::initTestCase()
 void TestGridModel::init()
 {
     m_messages = std::make_unique<ScriptedMessages>();
-    m_rates = std::make_unique<Dataset>(
-        m_db->db(), "SELECT svat_id, svat_kod, svat_wartosc, "
-                    "CAST('2024-02-28' AS DATE) + svat_id AS dzien FROM stawki_vat "
-                    "ORDER BY svat_id");
+    m_rates
+        = std::make_unique<Dataset>(m_db->db(),
+                                    "SELECT svat_id, svat_kod, svat_wartosc, "
+                                    "CAST('2024-02-28' AS DATE) + svat_id AS dzien FROM stawki_vat "
+                                    "ORDER BY svat_id");
     m_rates->addField("SVAT_WARTOSC").setDisplayFormat("0.00");
     m_rates->addField("SVAT_KOD").setLabel("Kod");
     m_rates->setUpdateTable("stawki_vat", "SVAT_ID");
@@ -71,12 +72,15 @@ void TestGridModel::init()
     m_rates->open();
     m_model = std::make_unique<GridModel>(
         m_rates.get(),
-        QList<GridColumn>{
+        QList<GridColumn> {
             {.field = "SVAT_KOD", .titleAlignment = Qt::AlignCenter},
             {.title = "Wartość", .field = "SVAT_WARTOSC", .alignment = Qt::AlignRight},
             {.title = "Dzień", .field = "DZIEN", .readOnly = true},
-            {.title = "Nr sys.", .field = "SVAT_ID", .readOnly = true,
-             .background = QColor(Qt::yellow), .width = 77},
+            {.title = "Nr sys.",
+             .field = "SVAT_ID",
+             .readOnly = true,
+             .background = QColor(Qt::yellow),
+             .width = 77},
         });
     m_view = std::make_unique<GridView>();
     m_view->setGridModel(m_model.get());
@@ -117,8 +121,7 @@ void TestGridModel::clickTitle(int section)
 QLineEdit *TestGridModel::openEditor(int row, int column)
 {
     const QModelIndex index = m_model->index(row, column);
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
-                      m_view->visualRect(index).center());
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, m_view->visualRect(index).center());
     QTest::keyClick(m_view.get(), Qt::Key_F2);
     return qobject_cast<QLineEdit *>(m_view->indexWidget(index));
 }
@@ -161,15 +164,14 @@ void TestGridModel::titleClicksSort_data()
     QTest::addColumn<QList<int>>("clicks");
     QTest::addColumn<int>("marked");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("first column once: descending") << QList<int>{0} << 0
-                                                   << QStringList{"C", "B", "A"};
-    QTest::newRow("twice: ascending again") << QList<int>{0, 0} << 0
-                                            << QStringList{"A", "B", "C"};
-    QTest::newRow("another column: ascending") << QList<int>{0, 1} << 1
-                                               << QStringList{"C", "B", "A"};
-    QTest::newRow("another column twice") << QList<int>{1, 1} << 1
-                                          << QStringList{"A", "B", "C"};
-    QTest::newRow("back to the first") << QList<int>{1, 0} << 0 << QStringList{"A", "B", "C"};
+    QTest::newRow("first column once: descending")
+        << QList<int> {0} << 0 << QStringList {"C", "B", "A"};
+    QTest::newRow("twice: ascending again")
+        << QList<int> {0, 0} << 0 << QStringList {"A", "B", "C"};
+    QTest::newRow("another column: ascending")
+        << QList<int> {0, 1} << 1 << QStringList {"C", "B", "A"};
+    QTest::newRow("another column twice") << QList<int> {1, 1} << 1 << QStringList {"A", "B", "C"};
+    QTest::newRow("back to the first") << QList<int> {1, 0} << 0 << QStringList {"A", "B", "C"};
 }
 
 void TestGridModel::titleClicksSort()
@@ -205,24 +207,24 @@ void TestGridModel::markingShowsOnTitles()
         const QColor colour = m_model->headerData(section, Qt::Horizontal, Qt::BackgroundRole)
                                   .value<QBrush>()
                                   .color();
-        QCOMPARE(colour, palette.color(section == 1 ? QPalette::HighlightedText
-                                                    : QPalette::ToolTipBase));
+        QCOMPARE(colour,
+                 palette.color(section == 1 ? QPalette::HighlightedText : QPalette::ToolTipBase));
     }
 
     QHeaderView *header = m_view->horizontalHeader();
     const QImage image = header->grab().toImage();
     auto distance = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-               + std::abs(a.blue() - b.blue());
+            + std::abs(a.blue() - b.blue());
     };
     for (int section : {0, 1}) {
         // A spot of the section right of its short centred or left-aligned title.
         const int right = header->sectionViewportPosition(section) + header->sectionSize(section);
         const QColor painted = image.pixelColor(right - 6, header->height() / 2);
-        const QColor wanted = palette.color(section == 1 ? QPalette::HighlightedText
-                                                         : QPalette::ToolTipBase);
-        const QColor other = palette.color(section == 1 ? QPalette::ToolTipBase
-                                                        : QPalette::HighlightedText);
+        const QColor wanted
+            = palette.color(section == 1 ? QPalette::HighlightedText : QPalette::ToolTipBase);
+        const QColor other
+            = palette.color(section == 1 ? QPalette::ToolTipBase : QPalette::HighlightedText);
         QVERIFY2(distance(painted, wanted) < distance(painted, other),
                  qPrintable(QString("section %1 painted %2").arg(section).arg(painted.name())));
     }
@@ -282,8 +284,9 @@ void TestGridModel::refusedPostKeepsTheRow()
     m_rates->setValue("SVAT_KOD", "A"); // a code another rate has
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
                       m_view->visualRect(m_model->index(2, 0)).center());
-    QCOMPARE(messages.texts(), QStringList{"Stawka VAT o takim kluczu już istnieje.\n"
-                                           "Inny zapis ma już taką samą wartość w polu „Kod”: A."});
+    QCOMPARE(messages.texts(),
+             QStringList {"Stawka VAT o takim kluczu już istnieje.\n"
+                          "Inny zapis ma już taką samą wartość w polu „Kod”: A."});
     QCOMPARE(m_rates->currentRow(), 1);
     QCOMPARE(m_view->currentIndex().row(), 1);
     QVERIFY(m_view->selectionModel()->isRowSelected(1, {}));
@@ -385,7 +388,7 @@ void TestGridModel::invalidNumberKeepsTheEditor()
     // setData refuses the same way.
     messages.clear();
     QVERIFY(!m_model->setData(cell, "1,2,3"));
-    QCOMPARE(messages.texts(), QStringList{"'1,2,3' nie jest poprawną liczbą."});
+    QCOMPARE(messages.texts(), QStringList {"'1,2,3' nie jest poprawną liczbą."});
     QCOMPARE(m_rates->value("SVAT_WARTOSC").toDouble(), 0.3);
     messages.clear();
 }
@@ -411,7 +414,9 @@ void TestGridModel::failedEditorLeavesNoHalfRow()
     // The list's edit dialog cannot be made: neither the new row nor the edit may stay behind.
     RegisterDecl decl;
     decl.columns = {{.field = "SVAT_KOD"}};
-    decl.editor = [](RegisterView &) { throw Error("Brak okna."); };
+    decl.editor = [](RegisterView &) {
+        throw Error("Brak okna.");
+    };
     RegisterView view(decl, m_rates.get());
     view.setClosesDataset(false);
     m_rates->setCurrentRow(1);

@@ -1,7 +1,7 @@
 #include "data/dataset.h"
-#include "ui/searchdialog.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
+#include "ui/searchdialog.h"
 #include "windowtest.h"
 
 #include <QLabel>
@@ -47,18 +47,19 @@ private:
 void TestSearchDialog::initTestCase()
 {
     m_db = std::make_unique<test::TestDatabase>(false);
-    for (const char *row : {"5, 'Jan', 'Bab', 1", "12, 'Adam', 'abc', 1", "120, 'Ewa', 'Abacki', 1",
-                            "1234, 'Piotr', 'Łukasik', 0", "7, 'Anna', 'Żak', 1",
-                            "8, 'Ola', 'łoś', 1"})
+    for (const char *row :
+         {"5, 'Jan', 'Bab', 1", "12, 'Adam', 'abc', 1", "120, 'Ewa', 'Abacki', 1",
+          "1234, 'Piotr', 'Łukasik', 0", "7, 'Anna', 'Żak', 1", "8, 'Ola', 'łoś', 1"})
         m_db->exec(QString("INSERT INTO mechanicy VALUES (%1)").arg(row));
 }
 
 void TestSearchDialog::init()
 {
     m_messages = std::make_unique<ScriptedMessages>();
-    m_mechanics = std::make_unique<Dataset>(
-        m_db->db(), "SELECT mch_id, mch_nazwisko, mch_f_aktywny, "
-                    "CAST('2024-01-01' AS DATE) + mch_id AS dzien FROM mechanicy");
+    m_mechanics
+        = std::make_unique<Dataset>(m_db->db(),
+                                    "SELECT mch_id, mch_nazwisko, mch_f_aktywny, "
+                                    "CAST('2024-01-01' AS DATE) + mch_id AS dzien FROM mechanicy");
     m_mechanics->setSort("MCH_NAZWISKO");
     m_mechanics->open();
     m_window = std::make_unique<QWidget>();
@@ -75,7 +76,10 @@ void TestSearchDialog::cleanup()
     m_messages.reset();
 }
 
-void TestSearchDialog::cleanupTestCase() { m_db.reset(); }
+void TestSearchDialog::cleanupTestCase()
+{
+    m_db.reset();
+}
 
 TSzukajDLG *TestSearchDialog::openDialog(const QString &caption, const QString &field)
 {
@@ -139,23 +143,54 @@ void TestSearchDialog::search_data()
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QString>("found");
     const QString name = "MCH_NAZWISKO";
-    QTest::newRow("ab: the first of Abacki and abc") << name << false << "" << "ab" << "Abacki";
-    QTest::newRow("ab in reverse order") << name << true << "" << "ab" << "abc";
-    QTest::newRow("letter case") << name << false << "" << "AB" << "Abacki";
-    QTest::newRow("ba finds Bab") << name << false << "" << "ba" << "Bab";
-    QTest::newRow("small ł finds either") << name << false << "" << "ł" << "łoś";
-    QTest::newRow("capital Ł finds small ł") << name << false << "" << "ŁO" << "łoś";
-    QTest::newRow("small ł finds capital Ł") << name << false << "" << "łu" << "Łukasik";
-    QTest::newRow("ż") << name << true << "" << "ż" << "Żak";
-    QTest::newRow("no match stays") << name << false << "" << "x" << "";
-    QTest::newRow("no match stays on the last found") << name << false << "" << "abd" << "Abacki";
-    QTest::newRow("a hidden row is never found")
-        << name << false << "MCH_F_AKTYWNY = 1" << "łu" << "łoś";
-    QTest::newRow("number by its text") << "MCH_ID" << false << "" << "12" << "abc";
-    QTest::newRow("number, other order") << "MCH_ID" << true << "" << "12" << "Łukasik";
-    QTest::newRow("number: no partial digit match") << "MCH_ID" << false << "" << "2" << "";
-    QTest::newRow("date by its text") << "DZIEN" << false << "" << "2024-04" << "Abacki";
-    QTest::newRow("date, more of it") << "DZIEN" << false << "" << "2024-01-1" << "abc";
+    QTest::newRow("ab: the first of Abacki and abc") << name << false << ""
+                                                     << "ab"
+                                                     << "Abacki";
+    QTest::newRow("ab in reverse order") << name << true << ""
+                                         << "ab"
+                                         << "abc";
+    QTest::newRow("letter case") << name << false << ""
+                                 << "AB"
+                                 << "Abacki";
+    QTest::newRow("ba finds Bab") << name << false << ""
+                                  << "ba"
+                                  << "Bab";
+    QTest::newRow("small ł finds either") << name << false << ""
+                                          << "ł"
+                                          << "łoś";
+    QTest::newRow("capital Ł finds small ł") << name << false << ""
+                                             << "ŁO"
+                                             << "łoś";
+    QTest::newRow("small ł finds capital Ł") << name << false << ""
+                                             << "łu"
+                                             << "Łukasik";
+    QTest::newRow("ż") << name << true << ""
+                       << "ż"
+                       << "Żak";
+    QTest::newRow("no match stays") << name << false << ""
+                                    << "x"
+                                    << "";
+    QTest::newRow("no match stays on the last found") << name << false << ""
+                                                      << "abd"
+                                                      << "Abacki";
+    QTest::newRow("a hidden row is never found") << name << false << "MCH_F_AKTYWNY = 1"
+                                                 << "łu"
+                                                 << "łoś";
+    QTest::newRow("number by its text") << "MCH_ID" << false << ""
+                                        << "12"
+                                        << "abc";
+    QTest::newRow("number, other order") << "MCH_ID" << true << ""
+                                         << "12"
+                                         << "Łukasik";
+    QTest::newRow("number: no partial digit match") << "MCH_ID" << false << ""
+                                                    << "2"
+                                                    << "";
+    QTest::newRow("date by its text") << "DZIEN" << false << ""
+                                      << "2024-04"
+                                      << "Abacki";
+    QTest::newRow("date, more of it") << "DZIEN" << false << ""
+                                      << "2024-01-1"
+                                      << "abc";
 }
 
 void TestSearchDialog::search()
@@ -179,8 +214,8 @@ void TestSearchDialog::everyKeystrokeSearchesFromTheTop()
 {
     TSzukajDLG *dialog = openDialog("Nazwisko", "MCH_NAZWISKO");
     auto *edit = dialog->findChild<QLineEdit *>("edtSzukanaFraza");
-    const QList<std::pair<QString, QString>> steps = {
-        {"a", "Abacki"}, {"b", "Abacki"}, {"c", "abc"}, {"x", "abc"}};
+    const QList<std::pair<QString, QString>> steps
+        = {{"a", "Abacki"}, {"b", "Abacki"}, {"c", "abc"}, {"x", "abc"}};
     for (const auto &[key, name] : steps) {
         typeText(edit, key);
         QCOMPARE(currentName(), name);

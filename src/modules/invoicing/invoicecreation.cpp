@@ -1,0 +1,310 @@
+#include "invoicecreation.h"
+
+#include "data/connection.h"
+#include "data/errors.h"
+#include "data/rules.h"
+#include "data/transaction.h"
+#include "textnum.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <vector>
+
+namespace garo {
+
+namespace {
+
+// One row to insert: its columns with their values, in the order they were set. The column
+// names are the program's own; every value goes to the statement as a parameter.
+class RowValues
+{
+public:
+    void set(const char *column, const QVariant &value)
+    {
+        m_columns << QString::fromLatin1(column);
+        m_values << value;
+    }
+    QVariant value(const QString &column) const
+    {
+        return m_values.value(m_columns.indexOf(column));
+    }
+    const QStringList &columns() const { return m_columns; }
+    const QVariantList &values() const { return m_values; }
+
+private:
+    QStringList m_columns;
+    QVariantList m_values;
+};
+
+const char *const kSellerSql
+    = "SELECT k_imie, k_nazwisko, k_firma, k_ulica, k_nr_domu, k_nr_lokalu, k_poczta,"
+      " k_kod_pocztowy, k_bank, k_bank_rachunek, k_nip FROM kontrahenci WHERE k_id = :k_id";
+
+// In the order of their keys, so the invoice numbers them as they were added.
+const char *const kPositionsSql
+    = "SELECT zwp_id, zwp_f_usluga, zwp_zw_id, zwp_a_id, zwp_a_kod, zwp_a_nazwa, zwp_ilosc,"
+      " zwa_jm_skrot, zwp_cena, zwp_svat_id, zwp_vat_procent, zwp_wartosc_netto,"
+      " zwp_wartosc_netto_r, zwp_opis, svat_kod"
+      " FROM zw_pozycje INNER JOIN stawki_vat ON zwp_svat_id = svat_id"
+      " WHERE zwp_zw_id = :zw_id ORDER BY zwp_id";
+
+// The header columns a saved invoice cannot do without, as the invoice dataset requires them.
+const QStringList kRequiredHeader = {"FV_ID",
+                                     "FV_ZW_ID",
+                                     "FV_NR",
+                                     "FV_DATA",
+                                     "FV_TERM_PLATN_DN",
+                                     "FV_DATA_PLATN",
+                                     "FV_SP_NAZWA",
+                                     "FV_SP_ADRES",
+                                     "FV_SP_KOD_POCZTA",
+                                     "FV_SP_NIP",
+                                     "FV_NAB_NAZWA",
+                                     "FV_NAB_ADRES",
+                                     "FV_NAB_KOD_POCZTA",
+                                     "FV_NAB_NIP",
+                                     "FV_RABAT_PROCENT"};
+
+bool isEmptyValue(const QVariant &value)
+{
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+// The refusal the dataset layer gives an empty required field, with the invoice field's label.
+void requireValues(const Dataset &dataset, const RowValues &row, const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        if (isEmptyValue(row.value(column)))
+            throw Error(
+                QStringLiteral("Pole '%1' musi mieć wartość.").arg(dataset.field(column).label()));
+    }
+}
+
+// INSERT INTO `table` of the row's columns; `generatedKey` is drawn by the statement itself
+// from `generator`.
+QSqlQuery prepareInsert(const QSqlDatabase &db, const QString &table, const RowValues &row,
+                        const QString &generatedKey = {}, const QString &generator = {})
+{
+    QStringList names = row.columns();
+    QStringList marks(names.size(), QStringLiteral("?"));
+    if (!generatedKey.isEmpty()) {
+        names.prepend(generatedKey);
+        marks.prepend(QStringLiteral("GEN_ID(%1, 1)").arg(generator));
+    }
+    QSqlQuery query(db);
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+        throwDbError(query.lastError());
+    return query;
+}
+
+void execute(QSqlQuery &query, const RowValues &row)
+{
+    for (int i = 0; i < row.values().size(); ++i)
+        query.bindValue(i, row.values()[i]);
+    if (!query.exec())
+        throwDbError(query.lastError());
+}
+
+// Rounded to grosze from a value formed in extended precision.
+double grosze(long double value)
+{
+    return roundExtendedTo(value, 2);
+}
+
+struct Totals
+{
+    long double netto = 0;
+    long double nettoR = 0;
+    long double vat = 0;
+    long double brutto = 0;
+};
+
+// The invoice positions made from the order's positions (services and parts alike), with
+// their sums.
+std::vector<RowValues> readPositions(TdmfZW &dm, int zwId, int fvId, Totals &totals)
+{
+    ScratchQuery q(*dm.qryCmn(), QString::fromLatin1(kPositionsSql), {{"zw_id", zwId}});
+    std::vector<RowValues> positions;
+    positions.reserve(size_t(q->rowCount()));
+    for (int row = 0; row < q->rowCount(); ++row) {
+        const auto source = [&q, row](const char *column) {
+            return q->value(row, q->fieldIndex(QString::fromLatin1(column)));
+        };
+        // Each amount from the values already stored with the invoice position: the VAT from
+        // the rounded net after the discount and the stored rate.
+        const double netto = roundTo(source("ZWP_WARTOSC_NETTO").toDouble(), 2);
+        const double nettoR = roundTo(source("ZWP_WARTOSC_NETTO_R").toDouble(), 2);
+        const double rate
+            = double(static_cast<long double>(source("ZWP_VAT_PROCENT").toDouble()) * 0.01L);
+        const double vat = grosze(static_cast<long double>(nettoR) * rate);
+        const double brutto = grosze(static_cast<long double>(nettoR) + vat);
+        RowValues p;
+        p.set("FVP_FV_ID", fvId);
+        p.set("FVP_LP", row + 1);
+        p.set("FVP_KOD_TOW_US", source("ZWP_A_KOD"));
+        p.set("FVP_NAZ_TOW_US", source("ZWP_A_NAZWA"));
+        p.set("FVP_CENA", source("ZWP_CENA"));
+        p.set("FVP_ILOSC", source("ZWP_ILOSC"));
+        p.set("FVP_JM", source("ZWA_JM_SKROT"));
+        p.set("FVP_NETTO", netto);
+        p.set("FVP_NETTO_R", nettoR);
+        p.set("FVP_STAWKA_VAT_STR", source("SVAT_KOD"));
+        p.set("FVP_STAWKA_VAT_FRAC", rate);
+        p.set("FVP_KWOTA_VAT", vat);
+        p.set("FVP_BRUTTO", brutto);
+        requireValues(*dm.qryFVP(), p, p.columns());
+        totals.netto += netto;
+        totals.nettoR += nettoR;
+        totals.vat += vat;
+        totals.brutto += brutto;
+        positions.push_back(std::move(p));
+    }
+    return positions;
+}
+
+// The seller's columns of the header from the customer record `sellerKey`; empty values when
+// there is no such record.
+void setSeller(TdmfZW &dm, int sellerKey, RowValues &h)
+{
+    ScratchQuery seller(*dm.qryCmn(), QString::fromLatin1(kSellerSql), {{"k_id", sellerKey}});
+    const auto text = [&seller](const char *name) {
+        return seller->text(QString::fromLatin1(name));
+    };
+    h.set("FV_OSB_WYSTAWCA", fullName(text("K_IMIE"), text("K_NAZWISKO")));
+    h.set("FV_SP_NAZWA", seller->value("K_FIRMA"));
+    h.set("FV_SP_ADRES", streetLine(text("K_ULICA"), text("K_NR_DOMU"), text("K_NR_LOKALU")));
+    h.set("FV_SP_KOD_POCZTA", postcodeLine(text("K_KOD_POCZTOWY"), text("K_POCZTA")));
+    h.set("FV_SP_NIP", seller->value("K_NIP"));
+    // A cash invoice carries them too: the printout shows what is stored.
+    h.set("FV_BANK", seller->value("K_BANK"));
+    h.set("FV_BANK_RACHUNEK", seller->value("K_BANK_RACHUNEK"));
+}
+
+// The invoice datasets read again as the database has them, open or closed as they were: after
+// a failed creation. An error doing so is not told over the one that failed the creation.
+void restoreInvoiceDatasets(Dataset &fv, bool fvOpen, Dataset &fvp, bool fvpOpen)
+{
+    try {
+        if (fvOpen)
+            fv.refresh();
+        else
+            fv.close();
+        if (fvpOpen)
+            openIfClosed(fvp);
+        else
+            fvp.close();
+    } catch (const Error &) {
+    }
+}
+
+} // namespace
+
+bool InvoiceExists(TdmfZW &dm, int zwId)
+{
+    ScratchQuery q(*dm.qryCmn(),
+                   QStringLiteral("SELECT fv_id FROM faktury WHERE fv_zw_id = :zw_id"),
+                   {{"zw_id", zwId}});
+    return !q->isEmpty();
+}
+
+int CountPositions(TdmfZW &dm, int zwId)
+{
+    ScratchQuery q(
+        *dm.qryCmn(),
+        QStringLiteral("SELECT COUNT(*) licznik FROM zw_pozycje WHERE zwp_zw_id = :zw_id"),
+        {{"zw_id", zwId}});
+    return q->value("LICZNIK").toInt();
+}
+
+bool CreateInvoice(TdmfZW &dm, int zwId)
+{
+    Dataset &zw = *dm.qryZW();
+    // The order's pending edits are its own save, before the invoice's transaction, so that
+    // a failed creation does not take them back with it.
+    if (zw.isEditing()) {
+        if (InvoiceExists(dm, zwId))
+            return true;
+        if (!zw.post()) {
+            throw Error(QStringLiteral("Faktury nie utworzono, ponieważ nie zapisano zmian "
+                                       "zlecenia warsztatowego."));
+        }
+    }
+    const QSqlDatabase db = dm.database();
+    Transaction transaction(db);
+    // Left without a commit, the transaction is rolled back: nothing is written.
+    if (InvoiceExists(dm, zwId))
+        return true;
+    if (!zw.isOpen() || !zw.locate("ZW_ID", zwId))
+        return false;
+    const int sellerKey = dm.config().userRecordKey();
+    const int fvId = nextKey(QStringLiteral("g_faktury"), db);
+    Totals totals;
+    const std::vector<RowValues> positions = readPositions(dm, zwId, fvId, totals);
+    // The header holds the plain sums of the stored position amounts.
+    const double brutto = double(totals.brutto);
+    const bool transfer = zw.value("ZW_F_PLA_PRZEL").toInt() == 1;
+    const QDate invoiceDate = zw.value("ZW_FAKT_DATA").toDate();
+    const QVariant due = zw.value("ZW_PLA_TERMIN");
+    const Dataset &buyer = *dm.qryKontrah();
+
+    RowValues h;
+    h.set("FV_ID", fvId);
+    h.set("FV_ZW_ID", zwId);
+    h.set("FV_NR", zw.value("ZW_FAKT_NR"));
+    h.set("FV_DATA", zw.value("ZW_FAKT_DATA"));
+    h.set("FV_FORMA_PLATN", transfer ? QStringLiteral("przelew") : QStringLiteral("gotówka"));
+    h.set("FV_TERM_PLATN_DN", transfer ? invoiceDate.daysTo(due.toDate()) : 0);
+    h.set("FV_DATA_PLATN", due);
+    h.set("FV_RABAT_PROCENT", zw.value("ZW_RABAT_PROCENT"));
+    setSeller(dm, sellerKey, h);
+    h.set("FV_NAB_NAZWA", buyer.value("K_FIRMA"));
+    h.set("FV_NAB_ADRES",
+          streetLine(buyer.text("K_ULICA"), buyer.text("K_NR_DOMU"), buyer.text("K_NR_LOKALU")));
+    h.set("FV_NAB_KOD_POCZTA", postcodeLine(buyer.text("K_KOD_POCZTOWY"), buyer.text("K_POCZTA")));
+    h.set("FV_NAB_NIP", buyer.value("K_NIP"));
+    h.set("FV_NETTO", double(totals.netto));
+    h.set("FV_NETTO_R", double(totals.nettoR));
+    h.set("FV_KWOTA_VAT", double(totals.vat));
+    h.set("FV_BRUTTO", brutto);
+    h.set("FV_BRUTTO_SLOWNIE", AmountInWords(brutto));
+    requireValues(*dm.qryFV(), h, kRequiredHeader);
+
+    // A value longer than its column is refused by the database, never cut.
+    {
+        QSqlQuery header = prepareInsert(db, QStringLiteral("faktury"), h);
+        execute(header, h);
+        if (!positions.empty()) {
+            QSqlQuery insert
+                = prepareInsert(db, QStringLiteral("fv_pozycje"), positions.front(),
+                                QStringLiteral("FVP_ID"), QStringLiteral("g_fv_pozycje"));
+            for (const RowValues &p : positions)
+                execute(insert, p);
+        }
+    }
+
+    // The invoice datasets read the new invoice inside the transaction, so the commit is the
+    // last step; should anything fail from here on, they are read again as they were.
+    Dataset &fv = *dm.qryFV();
+    Dataset &fvp = *dm.qryFVP();
+    const bool fvOpen = fv.isOpen();
+    const bool fvpOpen = fvp.isOpen();
+    try {
+        if (fvOpen)
+            fv.refresh();
+        else
+            fv.open();
+        fv.locate("FV_ID", fvId);
+        openIfClosed(fvp);
+        transaction.commit();
+    } catch (...) {
+        transaction.rollback();
+        restoreInvoiceDatasets(fv, fvOpen, fvp, fvpOpen);
+        throw;
+    }
+    return false;
+}
+
+} // namespace garo

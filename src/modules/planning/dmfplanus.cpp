@@ -1,0 +1,171 @@
+#include "dmfplanus.h"
+
+#include "data/connection.h"
+#include "data/errorrules.h"
+#include "data/format.h"
+#include "data/rules.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace garo {
+
+namespace {
+
+// Outer joins all through: a booking without mechanic, service point or vehicle is listed.
+const char *const kBookingsSql
+    = "SELECT pu_id, pu_data, pu_data_rejestr, pu_mch_id, pu_pus_id, pu_p_id, pu_notatka,"
+      " pu_dane_klienta, pu_czas_trwania, pus_nazwa, mch_imie, mch_nazwisko, p_nr_rej,"
+      " m_nazwa, k_nazwa, k_imie, k_nazwisko"
+      " FROM planowane_uslugi"
+      " LEFT OUTER JOIN punkty_uslugowe ON pu_pus_id = pus_id"
+      " LEFT OUTER JOIN mechanicy ON pu_mch_id = mch_id"
+      " LEFT OUTER JOIN pojazdy ON pu_p_id = p_id"
+      " LEFT OUTER JOIN marki ON p_m_id = m_id"
+      " LEFT OUTER JOIN kontrahenci ON p_k_id = k_id";
+
+const char *const kInsertSql
+    = "INSERT INTO planowane_uslugi (pu_id, pu_data, pu_data_rejestr, pu_mch_id, pu_pus_id,"
+      " pu_p_id, pu_notatka, pu_dane_klienta, pu_czas_trwania)"
+      " VALUES (:PU_ID, :PU_DATA, :PU_DATA_REJESTR, :PU_MCH_ID, :PU_PUS_ID, :PU_P_ID,"
+      " :PU_NOTATKA, :PU_DANE_KLIENTA, :PU_CZAS_TRWANIA)";
+
+const char *const kModifySql
+    = "UPDATE planowane_uslugi SET pu_data = :PU_DATA, pu_data_rejestr = :PU_DATA_REJESTR,"
+      " pu_mch_id = :PU_MCH_ID, pu_pus_id = :PU_PUS_ID, pu_p_id = :PU_P_ID,"
+      " pu_notatka = :PU_NOTATKA, pu_dane_klienta = :PU_DANE_KLIENTA,"
+      " pu_czas_trwania = :PU_CZAS_TRWANIA WHERE pu_id = :OLD_PU_ID";
+
+const char *const kDeleteSql = "DELETE FROM planowane_uslugi WHERE pu_id = :OLD_PU_ID";
+
+const char *const kVehicleSql
+    = "SELECT p_id, p_k_id, p_nr_rej, p_nr_nadwozia, p_nr_silnika, m_nazwa, p_model"
+      " FROM pojazdy INNER JOIN marki ON p_m_id = m_id WHERE p_id = :pu_p_id";
+
+const char *const kOwnerSql
+    = "SELECT k_id, k_nazwa, k_imie, k_nazwisko, k_nip, k_miejscowosc, k_ulica, k_nr_domu,"
+      " k_nr_lokalu, k_rabat_procent FROM kontrahenci WHERE k_id = :p_k_id";
+
+const char *const kServicePointSql = "SELECT pus_id FROM punkty_uslugowe WHERE pus_id = 1";
+
+void setCustomerName(CalcRow &row)
+{
+    row.setValue(
+        "clc_klient",
+        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
+}
+
+} // namespace
+
+TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
+    : QObject(parent)
+{
+    setObjectName("dmfPlanUs");
+    auto make = [&](const char *name, const char *sql) {
+        auto *q = new Dataset(db, QString::fromLatin1(sql), this);
+        q->setObjectName(QString::fromLatin1(name));
+        return q;
+    };
+
+    m_qryPlanUs = make("qryPlanUs", kBookingsSql);
+    Dataset &pu = *m_qryPlanUs;
+    declareFields(pu,
+                  {
+                      {.name = "PU_ID", .label = "Nr sys."},
+                      {.name = "PU_DATA", .label = "Data i czas usługi"},
+                      {.name = "PU_DATA_REJESTR", .label = "Data rejestracji"},
+                      {.name = "PU_MCH_ID", .label = "Mechanik"},
+                      {.name = "PU_PUS_ID", .label = "Punkt obsługowy"},
+                      {.name = "PU_P_ID", .label = "Pojazd"},
+                      {.name = "PU_NOTATKA", .label = "Opis usługi"},
+                      {.name = "PU_DANE_KLIENTA", .label = "Klient - notatka"},
+                      {.name = "PU_CZAS_TRWANIA", .label = "Czas trwania"},
+                  });
+    pu.field("PU_ID").setRequired(true);
+    pu.field("PU_DATA").setRequired(true).setDisplayFormat("yyyy-mm-dd hh:nn");
+    pu.field("PU_DATA_REJESTR").setRequired(true).setDisplayFormat("yyyy-mm-dd hh:nn");
+    pu.field("PU_CZAS_TRWANIA").setDisplayFormat(kAmountFormat);
+    // The joined names are shown only; a save writes planowane_uslugi alone.
+    declareFields(pu,
+                  {
+                      {.name = "PUS_NAZWA", .label = "Punkt obsługowy"},
+                      {.name = "MCH_IMIE", .label = "Imię mechanika"},
+                      {.name = "MCH_NAZWISKO", .label = "Nazwisko mechanika"},
+                      {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
+                      {.name = "K_NAZWA", .label = "Skrót"},
+                      {.name = "K_IMIE", .label = "Imię"},
+                      {.name = "K_NAZWISKO", .label = "Nazwisko"},
+                      {.name = "M_NAZWA", .label = "Marka"},
+                  });
+    for (int i = pu.fieldIndex("PUS_NAZWA"); i < pu.fieldCount(); ++i)
+        pu.field(i).setReadOnly(true);
+    pu.addCalculatedField("clc_mechanik", FieldType::Text, 40).setLabel("Mechanik");
+    pu.addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
+    pu.setCalcHandler([](CalcRow &row) {
+        row.setValue("clc_mechanik",
+                     surnameAndInitial(row.text("MCH_IMIE"), row.text("MCH_NAZWISKO")));
+        setCustomerName(row);
+    });
+    pu.setUpdateStatements(kInsertSql, kModifySql, kDeleteSql);
+    pu.setAfterInsert([this](Dataset &ds) {
+        ds.setValue("PU_ID", nextKey("g_planowane_uslugi", ds.database()));
+        const QDateTime now = QDateTime::currentDateTime();
+        ds.setValue("PU_DATA", now);
+        ds.setValue("PU_DATA_REJESTR", now);
+        ds.setValue("PU_CZAS_TRWANIA", 1);
+        ds.setValue("PU_PUS_ID", defaultServicePoint());
+    });
+    pu.setSort("PU_DATA");
+    pu.setPostErrorHandler(postErrorRule("Planowana usługa"));
+    pu.setDeleteErrorHandler(deleteErrorRule("planowanej usługi"));
+
+    m_qryPojazd = make("qryPojazd", kVehicleSql);
+    declareFields(*m_qryPojazd,
+                  {
+                      {.name = "P_ID", .label = "Nr sys."},
+                      {.name = "P_K_ID", .label = "Klient"},
+                      {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
+                      {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
+                      {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
+                      {.name = "M_NAZWA", .label = "Marka"},
+                      {.name = "P_MODEL", .label = "Model"},
+                  });
+    m_qryPojazd->setMaster(m_qryPlanUs, "PU_P_ID", "P_ID");
+
+    m_qryKontrah = make("qryKontrah", kOwnerSql);
+    declareFields(*m_qryKontrah,
+                  {
+                      {.name = "K_ID", .label = "Nr sys."},
+                      {.name = "K_NAZWA", .label = "Skrót"},
+                      {.name = "K_IMIE", .label = "Imię"},
+                      {.name = "K_NAZWISKO", .label = "Nazwisko"},
+                      {.name = "K_NIP", .label = "NIP"},
+                      {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
+                      {.name = "K_ULICA", .label = "Ulica"},
+                      {.name = "K_NR_DOMU", .label = "Nr domu"},
+                      {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
+                      {.name = "K_RABAT_PROCENT", .label = "Rabat"},
+                  });
+    m_qryKontrah->field("K_RABAT_PROCENT").setDisplayFormat(kAmountFormat);
+    m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
+    m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");
+    m_qryKontrah->setCalcHandler([](CalcRow &row) {
+        setCustomerName(row);
+        row.setValue(
+            "clc_kl_adres",
+            streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU")));
+    });
+    m_qryKontrah->setMaster(m_qryPojazd, "P_K_ID", "K_ID");
+}
+
+QVariant TdmfPlanUs::defaultServicePoint() const
+{
+    // A workshop that removed or renumbered its points still books: the point stays empty
+    // (the column allows it) rather than the save being refused by the reference.
+    QSqlQuery query(m_qryPlanUs->database());
+    if (!query.exec(QString::fromLatin1(kServicePointSql)))
+        throwDbError(query.lastError());
+    return query.next() ? QVariant(1) : QVariant();
+}
+
+} // namespace garo

@@ -1,0 +1,553 @@
+#include "dmfzw.h"
+
+#include "data/connection.h"
+#include "data/errorrules.h"
+#include "data/format.h"
+#include "data/numbering.h"
+#include "data/rules.h"
+#include "data/transaction.h"
+
+#include <span>
+
+namespace garo {
+
+namespace {
+
+const char *const kOrdersSql
+    = "SELECT zw_id, zw_nr, zw_data, zw_term_realiz, zw_f_zakonczone, zw_f_czeka_na_cze,"
+      " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_przeglad, zw_awaria,"
+      " zw_f_przeglad, zw_f_niezgl, zw_koszt_szac, zw_koszt_max, zw_opis_czyn, zw_uwagi,"
+      " zw_mch_id, zw_stan_licznika, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
+      " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, p_id, p_nr_rej, p_model, p_nr_nadwozia,"
+      " p_nr_silnika, m_nazwa, k_id, k_nazwa, k_firma, k_imie, k_nazwisko, k_nip,"
+      " k_miejscowosc, k_ulica, k_nr_domu, k_nr_lokalu, k_kod_pocztowy, k_poczta,"
+      " k_rabat_procent, mch_imie, mch_nazwisko, fv_id, fv_nr"
+      " FROM zlecenia_warsztatowe"
+      " LEFT OUTER JOIN pojazdy ON zw_p_id = p_id"
+      " LEFT OUTER JOIN marki ON p_m_id = m_id"
+      " LEFT OUTER JOIN kontrahenci ON k_id = p_k_id"
+      " LEFT OUTER JOIN mechanicy ON zw_mch_id = mch_id"
+      " LEFT OUTER JOIN faktury ON zw_id = fv_zw_id";
+
+// Ordered by key, so positions keep the order in which they were added.
+const char *const kPositionsSql = "SELECT * FROM zw_pozycje"
+                                  " WHERE zwp_zw_id = :zw_id AND zwp_f_usluga = %1"
+                                  " ORDER BY zwp_id";
+
+const char *const kTotalsSql
+    = "SELECT zwp_zw_id, SUM(zwp_wartosc_netto_r) zw_sum_netto_r,"
+      " SUM(0.01 * zwp_vat_procent * zwp_wartosc_netto_r) zw_sum_vat,"
+      " SUM(zwp_wartosc_netto_r + 0.01 * zwp_vat_procent * zwp_wartosc_netto_r) zw_sum_brutto"
+      " FROM zw_pozycje WHERE zwp_zw_id = :zw_id GROUP BY zwp_zw_id";
+
+const char *const kVehicleSql
+    = "SELECT p_id, p_k_id, p_nr_rej, p_nr_nadwozia, p_nr_silnika, m_nazwa, p_model"
+      " FROM pojazdy INNER JOIN marki ON p_m_id = m_id WHERE p_id = :zw_p_id";
+
+const char *const kCustomerSql
+    = "SELECT k_id, k_firma, k_nazwa, k_imie, k_nazwisko, k_nip, k_miejscowosc, k_ulica,"
+      " k_nr_domu, k_nr_lokalu, k_rabat_procent, k_kod_pocztowy, k_poczta"
+      " FROM kontrahenci WHERE k_id = :p_k_id";
+
+const char *const kMechanicsSql = "SELECT mch_id, mch_imie, mch_nazwisko FROM mechanicy"
+                                  " WHERE mch_f_aktywny = 1 ORDER BY mch_nazwisko";
+
+// Every invoice; while qryZW is open, the invoice of its current order (kInvoiceOfOrder).
+const char *const kInvoicesSql
+    = "SELECT fv_id, fv_zw_id, fv_nr, fv_data, fv_term_platn_dn, fv_data_platn, fv_forma_platn,"
+      " fv_brutto_slownie, fv_osb_wystawca, fv_bank, fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres,"
+      " fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip,"
+      " fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto, zw_nr"
+      " FROM faktury INNER JOIN zlecenia_warsztatowe ON zw_id = fv_zw_id";
+const char *const kInvoiceOfOrder = " WHERE fv_zw_id = :zw_id";
+
+const char *const kInvoicePositionsSql
+    = "SELECT fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc,"
+      " fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat,"
+      " fvp_brutto FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id";
+
+// The vehicle of an order and its brand, as the order list and the vehicle query show them.
+const FieldDecl kVehicleColumns[] = {
+    {.name = "P_ID", .label = "Nr sys."},
+    {.name = "P_NR_REJ", .label = "Nr rejestracyjny"},
+    {.name = "P_MODEL", .label = "Model"},
+    {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
+    {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
+    {.name = "M_NAZWA", .label = "Marka"},
+};
+
+// The owner of the vehicle, the order's customer: the same columns in the order list and in
+// the customer query.
+const FieldDecl kCustomerColumns[] = {
+    {.name = "K_ID", .label = "Nr sys."},
+    {.name = "K_NAZWA", .label = "Skrót"},
+    {.name = "K_FIRMA", .label = "Firma"},
+    {.name = "K_IMIE", .label = "Imię"},
+    {.name = "K_NAZWISKO", .label = "Nazwisko"},
+    {.name = "K_NIP", .label = "NIP"},
+    {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
+    {.name = "K_ULICA", .label = "Ulica"},
+    {.name = "K_NR_DOMU", .label = "Nr domu"},
+    {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
+    {.name = "K_KOD_POCZTOWY", .label = "Kod pocztowy"},
+    {.name = "K_POCZTA", .label = "Poczta"},
+    {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
+};
+
+void declareOrderFields(Dataset &q)
+{
+    const FieldDecl orderColumns[] = {
+        {.name = "ZW_ID", .label = "Nr sys."},
+        {.name = "ZW_NR", .label = "Nr zlecenia"},
+        {.name = "ZW_DATA", .label = "Data zlecenia"},
+        {.name = "ZW_TERM_REALIZ", .label = "Termin realizacji"},
+        {.name = "ZW_F_ZAKONCZONE", .label = "Zakończone"},
+        {.name = "ZW_F_CZEKA_NA_CZE", .label = "Czeka na części"},
+        {.name = "ZW_F_GWARANCYJNE", .label = "Usługa gwarancyjna"},
+        {.name = "ZW_F_JAZDA_PR", .label = "Jazda próbna"},
+        {.name = "ZW_F_FAKTURA", .label = "Faktura"},
+        {.name = "ZW_F_PLA_PRZEL", .label = "Płatność przelewem"},
+        {.name = "ZW_PRZEGLAD", .label = "Opis przeglądu"},
+        {.name = "ZW_AWARIA", .label = "Awaria"},
+        {.name = "ZW_F_PRZEGLAD", .label = "Przegląd"},
+        {.name = "ZW_F_NIEZGL", .label = "Uszkodzenia niezgłoszone"},
+        {.name = "ZW_KOSZT_SZAC", .label = "Koszt przewidywany", .format = "0.00"},
+        {.name = "ZW_KOSZT_MAX", .label = "Koszt maks.", .format = "0.00"},
+        {.name = "ZW_OPIS_CZYN", .label = "Opis usługi"},
+        {.name = "ZW_UWAGI", .label = "Uwagi"},
+        {.name = "ZW_MCH_ID", .label = "Mechanik"},
+        {.name = "ZW_STAN_LICZNIKA", .label = "Stan licznika"},
+        {.name = "ZW_P_ID", .label = "Pojazd"},
+        {.name = "ZW_PLA_TERMIN", .label = "Termin płatności"},
+        {.name = "ZW_F_ZAPLACONO", .label = "Zapłacono"},
+        {.name = "ZW_FAKT_DATA", .label = "Data faktury"},
+        {.name = "ZW_FAKT_NR", .label = "Nr faktury"},
+        {.name = "ZW_DATA_ZAPLATY", .label = "Data zapłaty"},
+        {.name = "ZW_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
+    };
+    const FieldDecl joinedColumns[] = {
+        {.name = "MCH_IMIE", .label = "Imię mechanika"},
+        {.name = "MCH_NAZWISKO", .label = "Nazwisko mechanika"},
+        {.name = "FV_ID", .label = "Nr sys. faktury"},
+        {.name = "FV_NR", .label = "Nr faktury"},
+    };
+    declareFields(q, orderColumns);
+    declareFields(q, kVehicleColumns);
+    declareFields(q, kCustomerColumns);
+    declareFields(q, joinedColumns);
+    // The joined columns are shown only; a save writes zlecenia_warsztatowe alone.
+    for (int i = q.fieldIndex("P_ID"); i < q.fieldCount(); ++i)
+        q.field(i).setReadOnly(true);
+    q.addCalculatedField("clc_mechanik", FieldType::Text, 40).setLabel("Mechanik");
+    q.addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
+    q.addCalculatedField("clc_f_zakonczone", FieldType::Text, 1).setLabel("Zakończone");
+    q.addCalculatedField("clc_f_czeka_na_cze", FieldType::Text, 1).setLabel("Czeka na cz.");
+    q.addCalculatedField("clc_jest_faktura", FieldType::Boolean).setLabel("Wystawiono fakturę");
+}
+
+void declarePositionFields(Dataset &q, const char *nameLabel)
+{
+    declareFields(
+        q,
+        {
+            {.name = "ZWP_ID", .label = "Nr sys."},
+            {.name = "ZWP_F_USLUGA", .label = "Usługa"},
+            {.name = "ZWP_ZW_ID", .label = "Zlecenie"},
+            {.name = "ZWP_LP", .label = "Lp."},
+            {.name = "ZWP_A_ID", .label = "Pozycja asortymentowa"},
+            {.name = "ZWP_A_KOD", .label = "Kod"},
+            {.name = "ZWP_A_NAZWA", .label = nameLabel},
+            {.name = "ZWP_ILOSC", .label = "Ilość"},
+            {.name = "ZWA_JM_SKROT", .label = "J. m."},
+            {.name = "ZWP_CENA", .label = "Cena", .format = "0.0000"},
+            {.name = "ZWP_VAT_PROCENT", .label = "% VAT"},
+            {.name = "ZWP_WARTOSC_NETTO", .label = "Wartość netto przed rabatem", .format = "0.00"},
+            {.name = "ZWP_OPIS", .label = "Opis"},
+            {.name = "ZWP_WARTOSC_NETTO_R", .label = "Wartość netto", .format = "0.00"},
+            {.name = "ZWP_SVAT_ID", .label = "Stawka VAT"},
+        });
+    q.setUpdateTable("zw_pozycje", "ZWP_ID");
+}
+
+void setCustomerName(CalcRow &row)
+{
+    row.setValue(
+        "clc_klient",
+        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
+}
+
+void setMechanicName(CalcRow &row)
+{
+    row.setValue("clc_mechanik", surnameAndInitial(row.text("MCH_IMIE"), row.text("MCH_NAZWISKO")));
+}
+
+// For as long as it lives, a dataset's controls are held and its write statements kept
+// prepared; both end also when an error ends the work early.
+class SavingRun
+{
+public:
+    explicit SavingRun(Dataset &dataset)
+        : m_dataset(dataset)
+    {
+        m_dataset.disableControls();
+        m_dataset.setKeepWriteStatements(true);
+    }
+    ~SavingRun()
+    {
+        m_dataset.setKeepWriteStatements(false);
+        m_dataset.enableControls();
+    }
+    SavingRun(const SavingRun &) = delete;
+    SavingRun &operator=(const SavingRun &) = delete;
+
+private:
+    Dataset &m_dataset;
+};
+
+// Commits what a run saved before it stopped; a failing commit is not told over the error
+// that stopped the run.
+void commitWhatPassed(Transaction &transaction)
+{
+    try {
+        transaction.commit();
+    } catch (const Error &) {
+    }
+}
+
+} // namespace
+
+ScratchQuery::ScratchQuery(Dataset &query, const QString &sql,
+                           std::initializer_list<std::pair<const char *, QVariant>> params)
+    : m_query(query)
+{
+    m_query.setSql(sql);
+    for (const auto &[name, value] : params)
+        m_query.setParam(QString::fromLatin1(name), value);
+    m_query.open();
+}
+
+TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_config(config)
+    , m_today([] { return QDate::currentDate(); })
+{
+    setObjectName("dmfZW");
+    auto make = [&](const char *name, const QString &sql) {
+        auto *q = new Dataset(db, sql, this);
+        q->setObjectName(QString::fromLatin1(name));
+        return q;
+    };
+
+    m_qryZW = make("qryZW", kOrdersSql);
+    Dataset &zw = *m_qryZW;
+    declareOrderFields(zw);
+    zw.setUpdateTable("zlecenia_warsztatowe", "ZW_ID");
+    zw.setSort("ZW_ID");
+    zw.setCalcHandler([](CalcRow &row) {
+        setMechanicName(row);
+        setCustomerName(row);
+        row.setValue("clc_f_zakonczone", plusMinusText(row.value("ZW_F_ZAKONCZONE").toInt()));
+        row.setValue("clc_f_czeka_na_cze", plusMinusText(row.value("ZW_F_CZEKA_NA_CZE").toInt()));
+        row.setValue("clc_jest_faktura", !row.isNull("FV_ID"));
+    });
+    zw.setAfterInsert([this](Dataset &ds) {
+        ds.setValue("ZW_ID", nextKey("g_zlecenia_warsztatowe", m_db));
+        const QDate today = m_today();
+        ds.setValue("ZW_DATA", today);
+        ds.setValue("ZW_F_PLA_PRZEL", 0);
+        ds.setValue("ZW_PLA_TERMIN", today.addDays(7));
+        for (const char *date : {"ZW_TERM_REALIZ", "ZW_FAKT_DATA", "ZW_DATA_ZAPLATY"})
+            ds.setValue(QString::fromLatin1(date), today);
+        for (const char *flag : {"ZW_F_ZAPLACONO", "ZW_F_ZAKONCZONE", "ZW_F_CZEKA_NA_CZE",
+                                 "ZW_F_GWARANCYJNE", "ZW_F_JAZDA_PR", "ZW_F_FAKTURA"})
+            ds.setValue(QString::fromLatin1(flag), 0);
+        ds.setValue("ZW_NR", workOrderNumber(ds.value("ZW_DATA").toDate(), m_db));
+        ds.setValue("ZW_F_PRZEGLAD", QStringLiteral("0"));
+        ds.setValue("ZW_F_NIEZGL", 0);
+        ds.setValue("ZW_KOSZT_SZAC", 0.0);
+        ds.setValue("ZW_KOSZT_MAX", 0.0);
+    });
+    // Outside 0-100 % positions and invoices would turn negative: refused before it is kept.
+    zw.field("ZW_RABAT_PROCENT").setValueCheck(checkDiscountPercent);
+    zw.setFieldChangeHandler("ZW_RABAT_PROCENT", [this](Dataset &, Field &) {
+        RecalcAllPositions();
+        // Also after a stopped loop: the totals show what was saved.
+        if (m_qryZwSum->isOpen())
+            m_qryZwSum->refresh();
+    });
+    zw.setFieldChangeHandler("ZW_KOSZT_SZAC", [](Dataset &ds, Field &) {
+        if (ds.value("ZW_KOSZT_MAX").toDouble() == 0)
+            ds.setValue("ZW_KOSZT_MAX", ds.value("ZW_KOSZT_SZAC"));
+    });
+    zw.setPostErrorHandler(postErrorRule("Zlecenie warsztatowe"));
+    zw.setDeleteErrorHandler(deleteErrorRule("zlecenia warsztatowego"));
+
+    m_qryZwPozUs = make("qryZwPozUs", QString::fromLatin1(kPositionsSql).arg(1));
+    declarePositionFields(*m_qryZwPozUs, "Czynność obsługowa");
+    m_qryZwPozCiM = make("qryZwPozCiM", QString::fromLatin1(kPositionsSql).arg(0));
+    declarePositionFields(*m_qryZwPozCiM, "Część/matriał");
+    for (Dataset *q : {m_qryZwPozUs, m_qryZwPozCiM}) {
+        const int service = q == m_qryZwPozUs ? 1 : 0;
+        q->setMaster(m_qryZW, "ZW_ID", "ZWP_ZW_ID");
+        q->setAfterInsert([this, service](Dataset &ds) { newPosition(ds, service); });
+        for (const char *field : {"ZWP_ILOSC", "ZWP_CENA"}) {
+            q->setFieldChangeHandler(QString::fromLatin1(field),
+                                     [this](Dataset &ds, Field &) { recalcPosition(ds); });
+        }
+        q->setDeleteErrorHandler(deleteErrorRule("pozycji zlecenia warsztatowego"));
+    }
+    // A duplicate key of a part position is shown as the database reports it.
+    m_qryZwPozUs->setPostErrorHandler(postErrorRule("Pozycja zlecenia warsztatowego"));
+
+    m_qryZwSum = make("qryZwSum", kTotalsSql);
+    Dataset &sum = *m_qryZwSum;
+    sum.addField("ZWP_ZW_ID");
+    sum.addField("ZW_SUM_NETTO_R").setLabel("Wartość netto").setDisplayFormat(kAmountFormat);
+    sum.addField("ZW_SUM_VAT").setLabel("Kwota VAT").setDisplayFormat(kAmountFormat);
+    sum.addField("ZW_SUM_BRUTTO").setLabel("Wartość brutto").setDisplayFormat(kAmountFormat);
+    sum.addCalculatedField("clc_sum_netto", FieldType::Double)
+        .setLabel("Wartość netto")
+        .setDisplayFormat(kAmountFormat);
+    sum.addCalculatedField("clc_sum_vat", FieldType::Double)
+        .setLabel("Kwota VAT")
+        .setDisplayFormat(kAmountFormat);
+    sum.addCalculatedField("clc_sum_brutto", FieldType::Double)
+        .setLabel("Wartość brutto")
+        .setDisplayFormat(kAmountFormat);
+    sum.setCalcHandler([](CalcRow &row) {
+        // Each total rounded on its own: the gross is not the sum of the rounded net and VAT.
+        for (const auto &[from, to] : {std::pair {"ZW_SUM_NETTO_R", "clc_sum_netto"},
+                                       std::pair {"ZW_SUM_VAT", "clc_sum_vat"},
+                                       std::pair {"ZW_SUM_BRUTTO", "clc_sum_brutto"}}) {
+            const QVariant value = row.value(QString::fromLatin1(from));
+            row.setValue(QString::fromLatin1(to),
+                         value.isNull() ? QVariant() : QVariant(roundTo(value.toDouble(), 2)));
+        }
+    });
+    sum.setMaster(m_qryZW, "ZW_ID", "ZWP_ZW_ID");
+
+    m_qryPojazd = make("qryPojazd", kVehicleSql);
+    m_qryPojazd->addField("P_K_ID").setLabel("Klient");
+    declareFields(*m_qryPojazd, kVehicleColumns);
+    m_qryPojazd->field("M_NAZWA").setReadOnly(true);
+    m_qryPojazd->setUpdateTable("pojazdy", "P_ID");
+    m_qryPojazd->setDeleteErrorHandler(deleteErrorRule("pojazdu"));
+    m_qryPojazd->setMaster(m_qryZW, "ZW_P_ID", "P_ID");
+
+    m_qryKontrah = make("qryKontrah", kCustomerSql);
+    declareFields(*m_qryKontrah, kCustomerColumns);
+    m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
+    m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");
+    m_qryKontrah->setCalcHandler([](CalcRow &row) {
+        setCustomerName(row);
+        row.setValue(
+            "clc_kl_adres",
+            streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU")));
+    });
+    m_qryKontrah->setMaster(m_qryPojazd, "P_K_ID", "K_ID");
+
+    m_qryMechanicy = make("qryMechanicy", kMechanicsSql);
+    declareFields(*m_qryMechanicy,
+                  {
+                      {.name = "MCH_ID", .label = "Nr sys."},
+                      {.name = "MCH_IMIE", .label = "Imię"},
+                      {.name = "MCH_NAZWISKO", .label = "Nazwisko"},
+                  });
+    m_qryMechanicy->addCalculatedField("clc_mechanik", FieldType::Text, 32).setLabel("Mechanik");
+    m_qryMechanicy->setCalcHandler(setMechanicName);
+
+    m_qryCmn = make("qryCmn", QString());
+
+    m_qryFV = make("qryFV", kInvoicesSql);
+    Dataset &fv = *m_qryFV;
+    declareFields(fv,
+                  {
+                      {.name = "FV_ID", .label = "Nr sys."},
+                      {.name = "FV_ZW_ID", .label = "Zlecenie"},
+                      {.name = "FV_NR", .label = "Nr faktury"},
+                      {.name = "FV_DATA", .label = "Data faktury"},
+                      {.name = "FV_TERM_PLATN_DN", .label = "Termin płatn. [dni]"},
+                      {.name = "FV_DATA_PLATN", .label = "Data płatn."},
+                      {.name = "FV_FORMA_PLATN", .label = "Forma płatności"},
+                      {.name = "FV_BRUTTO_SLOWNIE", .label = "Słownie"},
+                      {.name = "FV_OSB_WYSTAWCA", .label = "Wystawił"},
+                      {.name = "FV_BANK", .label = "Bank"},
+                      {.name = "FV_BANK_RACHUNEK", .label = "Rach. bank."},
+                      {.name = "FV_SP_NAZWA", .label = "Sprzedawca"},
+                      {.name = "FV_SP_ADRES", .label = "Adres sprzedawcy"},
+                      {.name = "FV_SP_KOD_POCZTA", .label = "Poczta sprzedawcy"},
+                      {.name = "FV_SP_NIP", .label = "NIP sprzedawcy"},
+                      {.name = "FV_NAB_NAZWA", .label = "Nabywca"},
+                      {.name = "FV_NAB_ADRES", .label = "Adres nabywcy"},
+                      {.name = "FV_NAB_KOD_POCZTA", .label = "Poczta nabywcy"},
+                      {.name = "FV_NAB_NIP", .label = "NIP nabywcy"},
+                      {.name = "FV_RABAT_PROCENT", .label = "Rabat [%]", .format = "0.00"},
+                      {.name = "FV_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
+                      {.name = "FV_NETTO_R", .label = "Wart. netto", .format = "0.00"},
+                      {.name = "FV_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
+                      {.name = "FV_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
+                      {.name = "ZW_NR", .label = "Nr zlecenia war."},
+                  });
+    fv.field("ZW_NR").setReadOnly(true);
+    for (const char *name :
+         {"FV_ID", "FV_ZW_ID", "FV_NR", "FV_DATA", "FV_TERM_PLATN_DN", "FV_DATA_PLATN",
+          "FV_SP_NAZWA", "FV_SP_ADRES", "FV_SP_KOD_POCZTA", "FV_SP_NIP", "FV_NAB_NAZWA",
+          "FV_NAB_ADRES", "FV_NAB_KOD_POCZTA", "FV_NAB_NIP", "FV_RABAT_PROCENT"})
+        fv.field(QString::fromLatin1(name)).setRequired(true);
+    fv.setUpdateTable("faktury", "FV_ID");
+    fv.setAfterInsert([this](Dataset &ds) { ds.setValue("FV_ID", nextKey("g_faktury", m_db)); });
+    fv.setDeleteErrorHandler(deleteErrorRule("faktury"));
+    connect(m_qryZW, &Dataset::stateChanged, this, [this](Dataset::State state) {
+        linkInvoicesToOrders(state != Dataset::State::Inactive);
+    });
+
+    m_qryFVP = make("qryFVP", kInvoicePositionsSql);
+    Dataset &fvp = *m_qryFVP;
+    declareFields(fvp,
+                  {
+                      {.name = "FVP_ID", .label = "Nr sys."},
+                      {.name = "FVP_FV_ID", .label = "Faktura"},
+                      {.name = "FVP_LP", .label = "Lp."},
+                      {.name = "FVP_KOD_TOW_US", .label = "Kod tow. lub us."},
+                      {.name = "FVP_NAZ_TOW_US", .label = "Towar lub usługa"},
+                      {.name = "FVP_CENA", .label = "Cena", .format = "0.00"},
+                      {.name = "FVP_ILOSC", .label = "Ilość"},
+                      {.name = "FVP_JM", .label = "Jedn. miary"},
+                      {.name = "FVP_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
+                      {.name = "FVP_NETTO_R", .label = "Wart. netto", .format = "0.00"},
+                      {.name = "FVP_STAWKA_VAT_STR", .label = "Stawka VAT"},
+                      {.name = "FVP_STAWKA_VAT_FRAC", .label = "Stawka VAT (ułamek)"},
+                      {.name = "FVP_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
+                      {.name = "FVP_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
+                  });
+    fvp.addCalculatedField("clc_st_vat_skrot", FieldType::Text, 16).setLabel("% VAT");
+    fvp.setCalcHandler([](CalcRow &row) {
+        row.setValue("clc_st_vat_skrot", VatRateLabel(row.text("FVP_STAWKA_VAT_STR")));
+    });
+    fvp.setUpdateTable("fv_pozycje", "FVP_ID");
+    fvp.setAfterInsert(
+        [this](Dataset &ds) { ds.setValue("FVP_ID", nextKey("g_fv_pozycje", m_db)); });
+    fvp.setDeleteErrorHandler(deleteErrorRule("pozycji faktury"));
+    fvp.setMaster(m_qryFV, "FV_ID", "FVP_FV_ID");
+}
+
+void TdmfZW::setClock(std::function<QDate()> today)
+{
+    m_today = std::move(today);
+}
+
+void TdmfZW::linkInvoicesToOrders(bool linked)
+{
+    Dataset &fv = *m_qryFV;
+    if (linked == (fv.master() != nullptr))
+        return;
+    // Linked, the invoice is read for each order the list moves to rather than every invoice
+    // at once, so making one never reads the whole table again.
+    const bool open = fv.isOpen();
+    fv.setSql(QString::fromLatin1(kInvoicesSql) + (linked ? kInvoiceOfOrder : ""));
+    fv.setMaster(linked ? m_qryZW : nullptr, "ZW_ID", "FV_ZW_ID");
+    if (open)
+        fv.open();
+}
+
+void TdmfZW::newPosition(Dataset &ds, int service)
+{
+    ds.setValue("ZWP_ID", nextKey("g_zw_pozycje", m_db));
+    ds.setValue("ZWP_ZW_ID", m_qryZW->value("ZW_ID"));
+    ds.setValue("ZWP_LP", NextPositionLp());
+    ds.setValue("ZWP_F_USLUGA", service);
+    ds.setValue("ZWP_ILOSC", 1.0);
+    ds.setValue("ZWA_JM_SKROT", QStringLiteral("szt."));
+    ds.setValue("ZWP_CENA", 0.0);
+    ds.setValue("ZWP_VAT_PROCENT", 22.0);
+    ds.setValue("ZWP_WARTOSC_NETTO", 0.0);
+    ds.setValue("ZWP_WARTOSC_NETTO_R", 0.0);
+}
+
+void TdmfZW::GenerateInvoiceNumber()
+{
+    Dataset &zw = *m_qryZW;
+    if (!zw.isEditing())
+        zw.edit();
+    zw.setValue("ZW_FAKT_NR", invoiceNumber(zw.value("ZW_FAKT_DATA").toDate(), m_db));
+}
+
+void TdmfZW::recalcPosition(Dataset &position)
+{
+    const double quantity = position.value("ZWP_ILOSC").toDouble();
+    const double price = position.value("ZWP_CENA").toDouble();
+    const double discount = m_qryZW->value("ZW_RABAT_PROCENT").toDouble();
+    position.setValue("ZWP_WARTOSC_NETTO", lineValue(price, quantity));
+    position.setValue("ZWP_WARTOSC_NETTO_R", discountedLineValue(price, quantity, discount));
+}
+
+void TdmfZW::RecalcServicePosition()
+{
+    recalcPosition(*m_qryZwPozUs);
+}
+
+void TdmfZW::RecalcPartPosition()
+{
+    recalcPosition(*m_qryZwPozCiM);
+}
+
+bool TdmfZW::recalcEvery(Dataset &positions)
+{
+    SavingRun run(positions);
+    if (positions.isEmpty())
+        return true;
+    if (!positions.first())
+        return false;
+    for (;;) {
+        positions.edit();
+        recalcPosition(positions);
+        if (!positions.post())
+            return false;
+        if (!positions.next())
+            break;
+    }
+    positions.first();
+    return true;
+}
+
+bool TdmfZW::RecalcAllPositions()
+{
+    if (!m_qryZwPozUs->isOpen() || !m_qryZwPozCiM->isOpen())
+        return true;
+    // One transaction for the whole run, committed also when a save stops it: the positions
+    // passed stay saved, and a run cut off by a lost connection or a crash leaves none.
+    Transaction transaction(m_db);
+    bool done = false;
+    try {
+        done = recalcEvery(*m_qryZwPozUs) && recalcEvery(*m_qryZwPozCiM);
+    } catch (...) {
+        commitWhatPassed(transaction);
+        throw;
+    }
+    if (!done) {
+        commitWhatPassed(transaction);
+        return false;
+    }
+    transaction.commit();
+    return true;
+}
+
+int TdmfZW::NextPositionLp()
+{
+    ScratchQuery count(*m_qryCmn, QStringLiteral("SELECT count(*) licznik FROM zw_pozycje"));
+    return count->value("LICZNIK").toInt() + 1;
+}
+
+void TdmfZW::copyCatalogueItem(Dataset &position, const Dataset &item)
+{
+    position.setValue("ZWP_A_ID", item.value("A_ID"));
+    position.setValue("ZWP_A_KOD", item.value("A_KOD"));
+    position.setValue("ZWP_A_NAZWA", item.value("A_NAZWA"));
+    position.setValue("ZWA_JM_SKROT", item.value("JM_SKROT"));
+    position.setValue("ZWP_CENA", item.value("A_CENA"));
+    position.setValue("ZWP_VAT_PROCENT", vatPercent(item.value("SVAT_WARTOSC").toDouble()));
+    position.setValue("ZWP_SVAT_ID", item.value("SVAT_ID"));
+}
+
+} // namespace garo

@@ -1,0 +1,384 @@
+#include "invoicewindows.h"
+
+#include "ksefactions.h"
+
+#include "data/dataset.h"
+#include "data/messages.h"
+#include "modules/workorders/dmfzw.h"
+#include "reports/invoiceprint.h"
+#include "ui/binder.h"
+#include "ui/editdialog.h"
+#include "windows/search/filterdialogs.h"
+#include "windows/search/listfilter.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace garo {
+
+namespace {
+
+// A number column: the values and the title on the right.
+GridColumn numberColumn(const QString &title, const QString &field, int width)
+{
+    return {.title = title,
+            .field = field,
+            .alignment = kAlignRight,
+            .titleAlignment = kAlignRight,
+            .width = width};
+}
+
+// The last columns of both grids: the amounts after the discount and the key, of the fields
+// named with `prefix` ("FV_", "FVP_").
+QList<GridColumn> amountColumns(const QString &prefix)
+{
+    return {numberColumn("Wart. netto", prefix + "NETTO_R", 85),
+            numberColumn("Kwota VAT", prefix + "KWOTA_VAT", 80),
+            numberColumn("Wart. brutto", prefix + "BRUTTO", 85),
+            numberColumn("Nr sys.", prefix + "ID", 55)};
+}
+
+RegisterDecl positionsDecl()
+{
+    return {
+        .objectName = "Pozycje",
+        .keyField = "FVP_ID",
+        .gridName = "grdPoz",
+        .columns = QList<GridColumn> {
+            numberColumn("Lp.", "FVP_LP", 35),
+            {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 110},
+            {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 235},
+            numberColumn("Cena", "FVP_CENA", 75),
+            numberColumn("Ilość", "FVP_ILOSC", 50),
+            {.title = "Jedn. miary", .field = "FVP_JM", .width = 70},
+            numberColumn("% VAT", "clc_st_vat_skrot", 50),
+        } + amountColumns("FVP_"),
+        .actions = {
+            {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
+            {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
+            {.kind = ActionKind::Next, .caption = "&Następny", .hint = "Następny"},
+            {.kind = ActionKind::Last, .caption = "Os&tatni", .hint = "Ostatni"},
+            {.kind = ActionKind::Refresh, .caption = "Odświe&rz", .hint = "Odśwież"},
+            {.kind = ActionKind::Search,
+             .hint = "Szukaj zadanej frazy",
+             .shortcut = QKeySequence("Ctrl+F")},
+        },
+        .toolbar = kNavigationNames + QStringList {"-", "DataSetRefresh1", "-", "actSearch"},
+    };
+}
+
+QGroupBox *group(const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    new QFormLayout(box);
+    return box;
+}
+
+void addRow(QGroupBox *group, const QString &label, QWidget *control)
+{
+    auto *form = static_cast<QFormLayout *>(group->layout());
+    form->addRow(label, control);
+}
+
+} // namespace
+
+TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
+    : QDialog(parent)
+    , m_dmf(dmf)
+    , m_binder(new Binder(dmf->qryFV(), this))
+{
+    setObjectName("Faktura");
+    // The caption ends in a blank: the window's own text.
+    setWindowTitle("Faktura ");
+    setWindowFlags(kModalWindowFlags);
+
+    // The invoice as it is stored now, the same one current as before.
+    Dataset &fv = *dmf->qryFV();
+    if (fv.isOpen())
+        refreshAndRelocate(fv, "FV_ID");
+    else
+        fv.open();
+    m_closesPositions = !dmf->qryFVP()->isOpen();
+    openIfClosed(*dmf->qryFVP());
+
+    auto *top = new QGridLayout;
+    const auto addTop = [this, top](int row, int column, const QString &label, QWidget *box) {
+        top->addWidget(new QLabel(label, this), row, column * 2, Qt::AlignRight);
+        top->addWidget(box, row, column * 2 + 1);
+    };
+    addTop(0, 0, "Nr faktury:", box("edtNrFaktury", "FV_NR", "Nr faktury"));
+    // "wystaiwnia" is the window's own hint: kept on purpose, not a typing error.
+    addTop(0, 1, "Data wystawienia:", box("edtDataFaktury", "FV_DATA", "Data wystaiwnia faktury"));
+    addTop(1, 0, "Nr zlecenia:",
+           box("edtNrZlecenia", "ZW_NR", "Nr zlecenia, do którego wystawiono fakturę"));
+    addTop(1, 1, "Wystawił:", box("edtWystawil", "FV_OSB_WYSTAWCA"));
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
+
+    QGroupBox *seller = group("Sprzedawca", this);
+    addRow(seller, "Firma:", memo("memSpNazwa", "FV_SP_NAZWA"));
+    addRow(seller, "Adres:", box("edtSpAdres", "FV_SP_ADRES"));
+    addRow(seller, "Poczta:", box("edtSpKodPoczta", "FV_SP_KOD_POCZTA"));
+    addRow(seller, "NIP:", box("edtSpNip", "FV_SP_NIP"));
+    QGroupBox *buyer = group("Nabywca", this);
+    addRow(buyer, "Firma:", memo("memNabNazwa", "FV_NAB_NAZWA"));
+    addRow(buyer, "Adres:", box("edtNabAdres", "FV_NAB_ADRES"));
+    addRow(buyer, "Poczta:", box("edtNabKodPoczta", "FV_NAB_KOD_POCZTA"));
+    addRow(buyer, "NIP:", box("edtNabNip", "FV_NAB_NIP"));
+
+    QGroupBox *value = group("Wartość faktury", this);
+    auto *discount = new QHBoxLayout;
+    discount->addWidget(box("edtRabatProcent", "FV_RABAT_PROCENT",
+                            "Rabat udzielony nabywcy na przedmiotową usługę"));
+    discount->addWidget(new QLabel("%", this));
+    discount->addStretch();
+    static_cast<QFormLayout *>(value->layout())->addRow("Rabat:", discount);
+    addRow(value, "Wartość netto:",
+           box("edtNettoR", "FV_NETTO_R", "Wartość netto faktury po uwzględnieniu rabatu"));
+    addRow(value, "Kwota VAT:", box("edtKwotaVat", "FV_KWOTA_VAT", "Kwota VAT"));
+    addRow(value, "Wartość brutto:",
+           box("edtBrutto", "FV_BRUTTO", "Wartość brutto po uwzględnieniu rabatu"));
+    for (const char *name : {"edtRabatProcent", "edtNettoR", "edtKwotaVat", "edtBrutto"}) {
+        auto *edit = findChild<QLineEdit *>(QString::fromLatin1(name));
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMaximumWidth(120);
+    }
+
+    QGroupBox *payment = group("Płatność", this);
+    addRow(payment, "Forma:", box("edtFormaPlatn", "FV_FORMA_PLATN"));
+    addRow(
+        payment, "Termin płatności:",
+        box("edtDataPlatn", "FV_DATA_PLATN", "Data, do której nabywca powinien dokonać płatności"));
+    // "odziału" and "nalezy" are the window's own hints: kept on purpose, not typing errors.
+    m_bank = box("edtBank", "FV_BANK", "Nazwa banku lub odziału banku sprzedawcy");
+    addRow(payment, "Bank:", m_bank);
+    m_account = box("edtBankRachunek", "FV_BANK_RACHUNEK",
+                    "Nr rachunku bankowego sprzedawcy, na który nalezy dokonać płatności ");
+    addRow(payment, "Rach. bank.:", m_account);
+    // Greyed out, the two boxes look it: not on the informing colour.
+    for (QLineEdit *edit : {m_bank, m_account}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Base,
+                         palette.color(QPalette::Disabled, QPalette::Window));
+        edit->setPalette(palette);
+    }
+
+    auto *parties = new QHBoxLayout;
+    parties->addWidget(seller);
+    parties->addWidget(buyer);
+    auto *sums = new QHBoxLayout;
+    sums->addWidget(value);
+    sums->addWidget(payment, 1);
+
+    m_positions = new RegisterView(positionsDecl(), dmf->qryFVP(), nullptr, this);
+    // The positions belong to the opener's module: closed here only when opened here.
+    m_positions->setClosesDataset(false);
+
+    m_print = new QPushButton("Drukuj", this);
+    m_print->setObjectName("btnDrukuj");
+    m_print->setToolTip("Drukuj fakturę");
+    m_export = new QPushButton(kKsefExportCaption, this);
+    m_export->setObjectName("btnEksportKsef");
+    m_export->setToolTip("Zapisz fakturę jako plik XML do wysłania do KSeF");
+    auto *close = new QPushButton("&Zamknij", this);
+    close->setObjectName("btnZamknij");
+    close->setToolTip("Zamknij formularz");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_print);
+    buttons->addWidget(m_export);
+    buttons->addWidget(close);
+    connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
+    connect(m_export, &QPushButton::clicked, this, &TFaktura::exportInvoice);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(parties);
+    layout->addLayout(sums);
+    layout->addWidget(m_positions, 1);
+    layout->addLayout(buttons);
+
+    connect(&fv, &Dataset::currentRowChanged, this, &TFaktura::updateControls);
+    connect(&fv, &Dataset::rowsReset, this, &TFaktura::updateControls);
+    connect(&fv, &Dataset::rowDataChanged, this, &TFaktura::updateControls);
+    updateControls();
+    // The keys move in the positions from the start.
+    m_positions->grid()->setFocus();
+    resize(980, 720);
+}
+
+TFaktura::~TFaktura()
+{
+    m_dmf->qryFV()->disconnect(this);
+    if (m_closesPositions)
+        closeIfOpen(*m_dmf->qryFVP());
+}
+
+QLineEdit *TFaktura::box(const QString &name, const QString &field, const QString &hint)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    m_binder->bind(edit, field);
+    m_binder->setReadOnly(edit, true);
+    setInfoColour(edit);
+    return edit;
+}
+
+QPlainTextEdit *TFaktura::memo(const QString &name, const QString &field)
+{
+    auto *edit = new QPlainTextEdit(this);
+    edit->setObjectName(name);
+    m_binder->bind(edit, field);
+    m_binder->setReadOnly(edit, true);
+    setInfoColour(edit);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
+    return edit;
+}
+
+void TFaktura::updateControls()
+{
+    const Dataset &fv = *m_dmf->qryFV();
+    const bool transfer = fv.value("FV_FORMA_PLATN").toString() == QLatin1String("przelew");
+    m_bank->setEnabled(transfer);
+    m_account->setEnabled(transfer);
+    const bool shown = fv.isOpen() && fv.currentRow() >= 0;
+    m_print->setEnabled(shown);
+    m_export->setEnabled(shown);
+}
+
+void TFaktura::print()
+{
+    guarded([this] {
+        const QVariant key = m_dmf->qryFV()->value("FV_ID");
+        if (!key.isNull())
+            previewInvoice(this, m_dmf->database(), key.toInt());
+    });
+}
+
+void TFaktura::exportInvoice()
+{
+    guarded([this] {
+        const QVariant key = m_dmf->qryFV()->value("FV_ID");
+        if (!key.isNull())
+            exportInvoiceToKsefFile(this, m_dmf->database(), key.toInt());
+    });
+}
+
+void ShowInvoice(QWidget *owner, TdmfZW *dmf)
+{
+    TFaktura window(dmf, owner);
+    window.exec();
+}
+
+static RegisterDecl invoicesDecl()
+{
+    const QStringList items = kNavigationNames
+        + QStringList {"-", "actViewInvoice", "-", "DataSetDelete1"}
+        + QStringList {"DataSetRefresh1", "-", "actFilterEdit", "actFiltr", "-", "actSzukaj"}
+        + QStringList {"-", "actEksportKsef"};
+    return {
+        .objectName = "Faktury",
+        .caption = "Faktury zleceń warsztatowych",
+        .clientSize = QSize(1000, 520),
+        .keyField = "FV_ID",
+        .columns = QList<GridColumn> {
+            {.title = "Nr faktury", .field = "FV_NR", .width = 85},
+            {.title = "Data faktury", .field = "FV_DATA", .width = 80},
+            {.title = "Nabywca", .field = "FV_NAB_NAZWA", .width = 190},
+            {.title = "NIP nabywcy", .field = "FV_NAB_NIP", .width = 85},
+            numberColumn("Termin płatn. [dni]", "FV_TERM_PLATN_DN", 115),
+            {.title = "Data płatn.", .field = "FV_DATA_PLATN", .width = 80},
+            {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 100},
+            numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 65),
+        } + amountColumns("FV_"),
+        .menuTitle = "&Faktury",
+        .actions = QList<ActionDecl> {
+            {.kind = ActionKind::First},
+            {.kind = ActionKind::Prior},
+            {.kind = ActionKind::Next},
+            {.kind = ActionKind::Last},
+            {.kind = ActionKind::Delete},
+            {.kind = ActionKind::Custom,
+             .name = "actViewInvoice",
+             .caption = "Przeglądaj fa&kturę",
+             .shortcut = QKeySequence("Ctrl+V"),
+             .run = [](RegisterView &view) { static_cast<TFaktury &>(view).viewInvoice(); }},
+            {.kind = ActionKind::Refresh},
+            // "Szukaj zlecenia warsztatowego" is the list's own hint: kept as it stands.
+            {.kind = ActionKind::Search,
+             .name = "actSzukaj",
+             .hint = "Szukaj zlecenia warsztatowego"},
+            {.kind = ActionKind::Post},
+            {.kind = ActionKind::Cancel},
+            {.kind = ActionKind::Custom,
+             .name = "actEksportKsef",
+             .caption = kKsefExportCaption,
+             .hint = "Zapisz pokazane na liście faktury jako pliki XML do wysłania do KSeF",
+             .run = [](RegisterView &view) { static_cast<TFaktury &>(view).exportListed(); },
+             .enabled = [](RegisterView &view) { return view.dataset()->rowCount() > 0; }},
+        } + filterActions(),
+        .toolbar = items,
+        .menu = items,
+    };
+}
+
+TFaktury::TFaktury(const QSqlDatabase &db, const Config &config, QWidget *parent)
+    : TFaktury(new TdmfZW(db, config), parent)
+{
+}
+
+TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
+    : RegisterView(invoicesDecl(), dmf->qryFV(), dmf, parent)
+    , m_dmf(dmf)
+{
+    dmf->qryFV()->open();
+    // Invoices dated within 14 days of today, until the user chooses otherwise.
+    new ListFilter<TFV_DF>(this);
+    connect(this, &RegisterView::rowActivated, this, &TFaktury::viewInvoice);
+}
+
+QList<int> TFaktury::listedInvoices() const
+{
+    const Dataset &fv = *m_dmf->qryFV();
+    const int column = fv.fieldIndex("FV_ID");
+    QList<int> keys;
+    for (int row = 0; row < fv.rowCount(); ++row)
+        keys << fv.value(row, column).toInt();
+    return keys;
+}
+
+void TFaktury::viewInvoice()
+{
+    guarded([this] {
+        ShowInvoice(this, m_dmf);
+        updateActions();
+    });
+}
+
+void TFaktury::exportListed()
+{
+    guarded([this] { exportInvoicesToKsefFolder(this, m_dmf->database(), listedInvoices()); });
+}
+
+MenuEntry invoiceMenuEntry()
+{
+    return {.menu = "Warsztat",
+            .name = "actFaktury",
+            .caption = "&Faktury",
+            .hint = "Faktury wystawione na podstawie zlecenia warsztatowego",
+            .create = [](const WindowContext &c) {
+                return new TFaktury(c.db, c.config);
+            }};
+}
+
+} // namespace garo

@@ -1,0 +1,790 @@
+#include "data/errors.h"
+#include "data/messages.h"
+#include "data/rules.h"
+#include "modules/catalogue/dmfasortyment.h"
+#include "modules/workorders/dmfzw.h"
+#include "orderfixture.h"
+#include "scriptedmessages.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace garo;
+
+// TdmfZW on the demo data: new orders and positions, numbering, pricing and the discount,
+// totals, the joined and calculated fields, the links and the error messages.
+class TestDmfZW : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void newOrderDefaults();
+    void orderNumbersAcrossYearEnd();
+    void invoiceNumbersAcrossYearEnd();
+    void estimateFillsMaximumWhileZero_data();
+    void estimateFillsMaximumWhileZero();
+
+    void newPositionDefaults();
+    void positionValuesStoredUnrounded();
+    void pickedItemGivesPriceAndVatPercent_data();
+    void pickedItemGivesPriceAndVatPercent();
+    void positionWithoutItemIsRefused();
+
+    void discountRecomputesAndSavesEveryPosition();
+    void refusedPositionStopsTheRecalculation();
+    void discountOutsideRangeRefused();
+    void totalsRoundedEachOnItsOwn_data();
+    void totalsRoundedEachOnItsOwn();
+
+    void calculatedFieldsOfTheList_data();
+    void calculatedFieldsOfTheList();
+    void detailsFollowTheOrder();
+    void activeMechanicsBySurname();
+    void invoicesFollowOrdersOnlyWhileTheyAreOpen();
+    void refusalsAreTold_data();
+    void refusalsAreTold();
+
+private:
+    // A new position in insert mode, of the kind of catalogue item `item`, in a new order with
+    // a 10 % discount; the catalogue stands at the item.
+    struct Picking
+    {
+        std::unique_ptr<TdmfZW> dm;
+        std::unique_ptr<TdmfAsortyment> catalogue;
+        Dataset *position;
+    };
+    Picking newPosition(AsortKind kind, int item);
+    std::unique_ptr<TdmfZW> module();
+    // A module with `order` current in Edit state and both position lists open.
+    std::unique_ptr<TdmfZW> editedOrder(int order);
+    QVariant scalar(const QString &sql) const { return m_db->scalar(sql); }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<ScriptedMessages> m_messages;
+};
+
+void TestDmfZW::init()
+{
+    m_db = std::make_unique<test::TestDatabase>();
+    m_messages = std::make_unique<ScriptedMessages>();
+}
+
+void TestDmfZW::cleanup()
+{
+    m_messages.reset();
+    m_db.reset();
+}
+
+std::unique_ptr<TdmfZW> TestDmfZW::module()
+{
+    QFile ini(m_db->folder() + "/garo.ini");
+    if (!ini.open(QIODevice::WriteOnly))
+        qFatal("garo.ini cannot be written");
+    ini.write("[defaults]\nstawka_vat=1\njednostka_miary=1\n[parameters]\nk_ua_id=1\n");
+    ini.close();
+    return std::make_unique<TdmfZW>(m_db->db(), Config(m_db->folder()));
+}
+
+std::unique_ptr<TdmfZW> TestDmfZW::editedOrder(int order)
+{
+    auto dm = module();
+    dm->qryZW()->open();
+    dm->qryZwPozUs()->open();
+    dm->qryZwPozCiM()->open();
+    if (!dm->qryZW()->locate("ZW_ID", order))
+        qFatal("the order is not in the list");
+    dm->qryZW()->edit();
+    return dm;
+}
+
+TestDmfZW::Picking TestDmfZW::newPosition(AsortKind kind, int item)
+{
+    const int order = test::addOrder(m_db->db(), {.discount = 10});
+    Picking picking {.dm = module(), .catalogue = {}, .position = nullptr};
+    picking.catalogue = std::make_unique<TdmfAsortyment>(m_db->db(), picking.dm->config());
+    picking.catalogue->showKind(kind);
+    if (!picking.catalogue->qryAsortyment()->locate("A_ID", item))
+        qFatal("catalogue item %d is missing", item);
+    picking.dm->qryZW()->open();
+    if (!picking.dm->qryZW()->locate("ZW_ID", order))
+        qFatal("order %d is not listed", order);
+    picking.position
+        = kind == AsortKind::Service ? picking.dm->qryZwPozUs() : picking.dm->qryZwPozCiM();
+    picking.position->open();
+    picking.position->append();
+    return picking;
+}
+
+static QList<int> keys(const Dataset &q, const QString &field)
+{
+    QList<int> out;
+    for (int row = 0; row < q.rowCount(); ++row)
+        out << q.value(row, q.fieldIndex(field)).toInt();
+    return out;
+}
+
+void TestDmfZW::newOrderDefaults()
+{
+    auto dm = module();
+    dm->setClock([] { return QDate(2031, 3, 10); });
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    const int nextKey
+        = scalar("SELECT GEN_ID(g_zlecenia_warsztatowe, 0) FROM rdb$database").toInt() + 1;
+    zw.append();
+    QCOMPARE(zw.value("ZW_ID").toInt(), nextKey);
+    QCOMPARE(zw.text("ZW_NR"), "ZW/2031/1");
+    for (const char *date : {"ZW_DATA", "ZW_TERM_REALIZ", "ZW_FAKT_DATA", "ZW_DATA_ZAPLATY"})
+        QCOMPARE(zw.value(date).toDate(), QDate(2031, 3, 10));
+    QCOMPARE(zw.value("ZW_PLA_TERMIN").toDate(), QDate(2031, 3, 17));
+    for (const char *flag :
+         {"ZW_F_ZAKONCZONE", "ZW_F_CZEKA_NA_CZE", "ZW_F_GWARANCYJNE", "ZW_F_JAZDA_PR",
+          "ZW_F_FAKTURA", "ZW_F_PLA_PRZEL", "ZW_F_NIEZGL", "ZW_F_ZAPLACONO"}) {
+        QVERIFY2(!zw.isNull(flag) && zw.value(flag).toInt() == 0, flag);
+    }
+    QCOMPARE(zw.text("ZW_F_PRZEGLAD"), "0");
+    QCOMPARE(zw.value("ZW_KOSZT_SZAC").toDouble(), 0.0);
+    QCOMPARE(zw.value("ZW_KOSZT_MAX").toDouble(), 0.0);
+    for (const char *empty : {"ZW_MCH_ID", "ZW_P_ID", "ZW_STAN_LICZNIKA", "ZW_FAKT_NR",
+                              "ZW_RABAT_PROCENT", "ZW_PRZEGLAD", "ZW_OPIS_CZYN"})
+        QVERIFY2(zw.isNull(empty), empty);
+    QCOMPARE(zw.text("clc_f_zakonczone"), "-");
+    QCOMPARE(zw.value("clc_jest_faktura").toBool(), false);
+
+    // Saved at once, as the list does: the discount takes the column's default.
+    QVERIFY(zw.post());
+    QCOMPARE(zw.value("ZW_RABAT_PROCENT").toDouble(), 0.0);
+    QCOMPARE(scalar(QString("SELECT zw_rabat_procent FROM zlecenia_warsztatowe WHERE zw_id = %1")
+                        .arg(nextKey))
+                 .toDouble(),
+             0.0);
+}
+
+void TestDmfZW::orderNumbersAcrossYearEnd()
+{
+    auto dm = module();
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    QDate today(2030, 12, 31);
+    dm->setClock([&today] { return today; });
+    zw.append();
+    QCOMPARE(zw.text("ZW_NR"), "ZW/2030/1");
+    QVERIFY(zw.post());
+    zw.append();
+    QCOMPARE(zw.text("ZW_NR"), "ZW/2030/2");
+    zw.cancel();
+    today = QDate(2031, 1, 1);
+    zw.append();
+    QCOMPARE(zw.text("ZW_NR"), "ZW/2031/1");
+    QVERIFY(zw.post());
+    today = QDate(2030, 12, 30);
+    zw.append();
+    // The cancelled ZW/2030/2 stays used up.
+    QCOMPARE(zw.text("ZW_NR"), "ZW/2030/3");
+}
+
+void TestDmfZW::invoiceNumbersAcrossYearEnd()
+{
+    const int december = test::addOrder(m_db->db(), {.invoiceDate = QDate(2030, 12, 31)});
+    const int january = test::addOrder(m_db->db(), {.invoiceDate = QDate(2031, 1, 2)});
+    const int undated = test::addOrder(m_db->db(), {.invoiceDate = QDate()});
+    auto dm = module();
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    QVERIFY(zw.locate("ZW_ID", december));
+    zw.edit();
+    dm->GenerateInvoiceNumber();
+    QCOMPARE(zw.text("ZW_FAKT_NR"), "1/12/2030");
+    dm->GenerateInvoiceNumber();
+    QCOMPARE(zw.text("ZW_FAKT_NR"), "2/12/2030");
+    QVERIFY(zw.post());
+    // In browse mode the order is put into edit mode first.
+    QVERIFY(zw.locate("ZW_ID", january));
+    dm->GenerateInvoiceNumber();
+    QCOMPARE(zw.state(), Dataset::State::Edit);
+    QCOMPARE(zw.text("ZW_FAKT_NR"), "1/1/2031");
+    QVERIFY(zw.post());
+    QCOMPARE(
+        scalar(QString("SELECT zw_fakt_nr FROM zlecenia_warsztatowe WHERE zw_id = %1").arg(january))
+            .toString(),
+        "1/1/2031");
+
+    const int series = scalar("SELECT COUNT(*) FROM auto_gen_nr").toInt();
+    QVERIFY(zw.locate("ZW_ID", undated));
+    QVERIFY_THROWS_EXCEPTION(Error, dm->GenerateInvoiceNumber());
+    QVERIFY(zw.isNull("ZW_FAKT_NR"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM auto_gen_nr").toInt(), series);
+}
+
+void TestDmfZW::estimateFillsMaximumWhileZero_data()
+{
+    // Steps: "S<n>" assigns the estimate, "M<n>" the maximum, "M" clears the maximum.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<double>("maximum");
+    QTest::newRow("estimate on a zero maximum") << QStringList {"S500"} << 500.0;
+    QTest::newRow("second estimate keeps it") << QStringList {"S500", "S600"} << 500.0;
+    QTest::newRow("maximum cleared to zero") << QStringList {"S500", "S600", "M0", "S650"} << 650.0;
+    QTest::newRow("empty maximum counts as zero") << QStringList {"M", "S300"} << 300.0;
+    QTest::newRow("maximum typed first") << QStringList {"M1000", "S800"} << 1000.0;
+    QTest::newRow("typed twice into a new order") << QStringList {"new", "S800", "S900"} << 800.0;
+}
+
+void TestDmfZW::estimateFillsMaximumWhileZero()
+{
+    QFETCH(QStringList, steps);
+    const int order = test::addOrder(m_db->db(), {});
+    auto dm = module();
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    QVERIFY(zw.locate("ZW_ID", order));
+    zw.edit();
+    for (const QString &step : std::as_const(steps)) {
+        if (step == "new")
+            zw.append();
+        else if (step == "M")
+            zw.clearValue("ZW_KOSZT_MAX");
+        else
+            zw.setValue(step[0] == 'S' ? "ZW_KOSZT_SZAC" : "ZW_KOSZT_MAX", step.mid(1).toDouble());
+    }
+    QTEST(zw.value("ZW_KOSZT_MAX").toDouble(), "maximum");
+}
+
+void TestDmfZW::newPositionDefaults()
+{
+    // Forty positions saved in other orders: the next ordinal is 41 (the demo's own count).
+    const int saved = scalar("SELECT COUNT(*) FROM zw_pozycje").toInt();
+    const int order = test::addOrder(m_db->db(), {});
+    auto dm = module();
+    dm->qryZW()->open();
+    QVERIFY(dm->qryZW()->locate("ZW_ID", order));
+    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM()}) {
+        q->open();
+        const int nextKey = scalar("SELECT GEN_ID(g_zw_pozycje, 0) FROM rdb$database").toInt() + 1;
+        q->append();
+        QCOMPARE(q->value("ZWP_ID").toInt(), nextKey);
+        QCOMPARE(q->value("ZWP_ZW_ID").toInt(), order);
+        QCOMPARE(q->value("ZWP_LP").toInt(), saved + 1);
+        QCOMPARE(q->value("ZWP_F_USLUGA").toInt(), q == dm->qryZwPozUs() ? 1 : 0);
+        QCOMPARE(q->value("ZWP_ILOSC").toDouble(), 1.0);
+        QCOMPARE(q->text("ZWA_JM_SKROT"), "szt.");
+        QCOMPARE(q->value("ZWP_CENA").toDouble(), 0.0);
+        QCOMPARE(q->value("ZWP_VAT_PROCENT").toDouble(), 22.0);
+        QVERIFY(!q->isNull("ZWP_WARTOSC_NETTO") && q->value("ZWP_WARTOSC_NETTO").toDouble() == 0);
+        QVERIFY(!q->isNull("ZWP_WARTOSC_NETTO_R")
+                && q->value("ZWP_WARTOSC_NETTO_R").toDouble() == 0);
+        for (const char *empty : {"ZWP_A_ID", "ZWP_A_KOD", "ZWP_A_NAZWA", "ZWP_SVAT_ID"})
+            QVERIFY2(q->isNull(empty), empty);
+        q->cancel();
+    }
+
+    // The ordinal of a position in an empty table is 1.
+    m_db->exec("DELETE FROM zw_pozycje");
+    QCOMPARE(dm->NextPositionLp(), 1);
+}
+
+void TestDmfZW::positionValuesStoredUnrounded()
+{
+    Picking picking = newPosition(AsortKind::Service, 24);
+    Dataset &us = *picking.position;
+    picking.dm->copyCatalogueItem(us, *picking.catalogue->qryAsortyment());
+    us.setValue("ZWP_ILOSC", 2.5);
+    us.setValue("ZWP_CENA", 13.3333);
+    const double netto = us.value("ZWP_WARTOSC_NETTO").toDouble();
+    const double nettoR = us.value("ZWP_WARTOSC_NETTO_R").toDouble();
+    QVERIFY(netto == 2.5 * 13.3333);
+    QVERIFY(nettoR == 0.9 * (13.3333 * 2.5));
+    QVERIFY(std::abs(netto - 33.33325) < 1e-9 && std::abs(nettoR - 29.999925) < 1e-9);
+    QCOMPARE(us.displayText("ZWP_WARTOSC_NETTO"), "33,33");
+    QCOMPARE(us.displayText("ZWP_WARTOSC_NETTO_R"), "30,00");
+    QCOMPARE(us.displayText("ZWP_CENA"), "13,3333");
+    QVERIFY(us.post());
+    const QString stored
+        = QString("SELECT %1 FROM zw_pozycje WHERE zwp_id = %2").arg("%1", us.text("ZWP_ID"));
+    QVERIFY(scalar(stored.arg("zwp_wartosc_netto")).toDouble() == netto);
+    QVERIFY(scalar(stored.arg("zwp_wartosc_netto_r")).toDouble() == nettoR);
+}
+
+void TestDmfZW::pickedItemGivesPriceAndVatPercent_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("percent");
+    QTest::newRow("0.085: half to the even 8") << 0.085 << 8.0;
+    QTest::newRow("0.095: half to the even 10") << 0.095 << 10.0;
+    QTest::newRow("0.225: half to the even 22") << 0.225 << 22.0;
+    QTest::newRow("0.23") << 0.23 << 23.0;
+    QTest::newRow("0.07") << 0.07 << 7.0;
+    QTest::newRow("0") << 0.0 << 0.0;
+}
+
+void TestDmfZW::pickedItemGivesPriceAndVatPercent()
+{
+    QFETCH(double, rate);
+    const int rateKey = test::vatRate(m_db->db(), "T", rate);
+    m_db->exec(QString("INSERT INTO asortyment (a_id, a_nazwa, a_kod, a_f_usluga, a_jm_id, a_cena,"
+                       " a_svat_id) VALUES (100, 'Część T', 'CZ-T', 0, 3, 120, %1)")
+                   .arg(rateKey));
+    Picking picking = newPosition(AsortKind::MaterialOrPart, 100);
+    Dataset &cim = *picking.position;
+    cim.setValue("ZWP_ILOSC", 2.5);
+    cim.setValue("ZWP_OPIS", "opis");
+    picking.dm->copyCatalogueItem(cim, *picking.catalogue->qryAsortyment());
+    QTEST(cim.value("ZWP_VAT_PROCENT").toDouble(), "percent");
+    QCOMPARE(cim.value("ZWP_SVAT_ID").toInt(), rateKey);
+    QCOMPARE(cim.value("ZWP_A_ID").toInt(), 100);
+    QCOMPARE(cim.text("ZWP_A_KOD"), "CZ-T");
+    QCOMPARE(cim.text("ZWP_A_NAZWA"), "Część T");
+    QCOMPARE(cim.text("ZWA_JM_SKROT"), "kpl.");
+    QCOMPARE(cim.value("ZWP_CENA").toDouble(), 120.0);
+    // Quantity and description stay; the price recomputed the values: 120 × 2.5 less 10 %.
+    QCOMPARE(cim.value("ZWP_ILOSC").toDouble(), 2.5);
+    QCOMPARE(cim.text("ZWP_OPIS"), "opis");
+    QCOMPARE(cim.value("ZWP_WARTOSC_NETTO").toDouble(), 300.0);
+    QCOMPARE(cim.value("ZWP_WARTOSC_NETTO_R").toDouble(), 270.0);
+    QVERIFY(cim.post());
+}
+
+void TestDmfZW::positionWithoutItemIsRefused()
+{
+    const int order = test::addOrder(m_db->db(), {});
+    auto dm = module();
+    dm->qryZW()->open();
+    QVERIFY(dm->qryZW()->locate("ZW_ID", order));
+    Dataset &us = *dm->qryZwPozUs();
+    us.open();
+    us.append();
+    try {
+        us.post();
+        QFAIL("a position without an item was saved");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith("Pole '"), qPrintable(e.text()));
+    }
+    QCOMPARE(us.state(), Dataset::State::Insert);
+    QCOMPARE(
+        scalar(QString("SELECT COUNT(*) FROM zw_pozycje WHERE zwp_zw_id = %1").arg(order)).toInt(),
+        0);
+}
+
+// Three services and two parts of an order without discount.
+static test::OrderSpec fivePositions()
+{
+    return {.positions = {{.quantity = 1, .price = 100},
+                          {.quantity = 2, .price = 45.5},
+                          {.quantity = 0.5, .price = 150},
+                          {.quantity = 3, .price = 13.3333, .service = false},
+                          {.quantity = 1, .price = 0.05, .vatPercent = 7, .service = false}}};
+}
+
+// Every saved position of `order` holds the values of `discount`.
+static void verifyStoredValues(const QSqlDatabase &db, int order, double discount)
+{
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QString("SELECT zwp_cena, zwp_ilosc, zwp_wartosc_netto, zwp_wartosc_netto_r"
+                           " FROM zw_pozycje WHERE zwp_zw_id = %1")
+                       .arg(order)));
+    int count = 0;
+    while (q.next()) {
+        const double price = q.value(0).toDouble(), quantity = q.value(1).toDouble();
+        QVERIFY(q.value(2).toDouble() == lineValue(price, quantity));
+        QVERIFY(q.value(3).toDouble() == discountedLineValue(price, quantity, discount));
+        ++count;
+    }
+    QCOMPARE(count, 5);
+}
+
+void TestDmfZW::discountRecomputesAndSavesEveryPosition()
+{
+    const int order = test::addOrder(m_db->db(), fivePositions());
+    // One position with a description: its save is written by a statement of its own.
+    m_db->exec(QString("UPDATE zw_pozycje SET zwp_opis = 'opis' WHERE zwp_zw_id = %1"
+                       " AND zwp_lp = 2")
+                   .arg(order));
+    auto dm = module();
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryZwSum()})
+        q->open();
+    QVERIFY(zw.locate("ZW_ID", order));
+    const double before = dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble();
+    dm->qryZwPozUs()->last();
+
+    QSignalSpy usChanged(dm->qryZwPozUs(), &Dataset::rowDataChanged);
+    QSignalSpy usReset(dm->qryZwPozUs(), &Dataset::rowsReset);
+    QSignalSpy cimChanged(dm->qryZwPozCiM(), &Dataset::rowDataChanged);
+    QSignalSpy cimReset(dm->qryZwPozCiM(), &Dataset::rowsReset);
+    zw.edit();
+    zw.setValue("ZW_RABAT_PROCENT", 5.0);
+    verifyStoredValues(m_db->db(), order, 5);
+    // The grids were held through the loop and read everything once afterwards.
+    QCOMPARE(usChanged.count() + cimChanged.count(), 0);
+    QCOMPARE(usReset.count(), 1);
+    QCOMPARE(cimReset.count(), 1);
+    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM()}) {
+        QVERIFY(!q->controlsDisabled());
+        QCOMPARE(q->state(), Dataset::State::Browse);
+        QCOMPARE(q->currentRow(), 0);
+    }
+    QCOMPARE(zw.state(), Dataset::State::Edit);
+    QVERIFY(std::abs(dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - 0.95 * before) < 1e-9);
+    QCOMPARE(scalar(QString("SELECT LIST(COALESCE(zwp_opis, '-'), ',') FROM"
+                            " (SELECT zwp_opis FROM zw_pozycje WHERE zwp_zw_id = %1"
+                            " ORDER BY zwp_lp)")
+                        .arg(order))
+                 .toString(),
+             "-,opis,-,-,-");
+
+    // The same discount again recomputes and saves every position again (a save writes what
+    // differs from the row as read, so the wrong values are read first).
+    m_db->exec(QString("UPDATE zw_pozycje SET zwp_wartosc_netto = -1, zwp_wartosc_netto_r = -1"
+                       " WHERE zwp_zw_id = %1")
+                   .arg(order));
+    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryZwSum()})
+        q->refresh();
+    zw.setValue("ZW_RABAT_PROCENT", 5.0);
+    verifyStoredValues(m_db->db(), order, 5);
+    QVERIFY(std::abs(dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - 0.95 * before) < 1e-9);
+
+    // A new position takes the order's discount as it stands.
+    Dataset &us = *dm->qryZwPozUs();
+    us.append();
+    us.setValue("ZWP_CENA", 200.0);
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO_R").toDouble(), 190.0);
+    us.cancel();
+}
+
+void TestDmfZW::refusedPositionStopsTheRecalculation()
+{
+    test::OrderSpec spec = fivePositions();
+    const int order = test::addOrder(m_db->db(), spec);
+    m_db->exec("CREATE EXCEPTION e_test_odmowa 'odmowa zapisu'");
+    m_db->exec("CREATE TRIGGER t_test_odmowa FOR zw_pozycje BEFORE UPDATE AS BEGIN"
+               " IF (NEW.zwp_lp = 2) THEN EXCEPTION e_test_odmowa; END");
+    auto dm = editedOrder(order);
+    Dataset &zw = *dm->qryZW();
+    QVERIFY_THROWS_EXCEPTION(DbError, zw.setValue("ZW_RABAT_PROCENT", 20.0));
+    // The first service was saved before the refusal; the rest kept their values.
+    const QList<double> expected = {80, 91, 75, 3 * 13.3333, 0.05};
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QString("SELECT zwp_wartosc_netto_r FROM zw_pozycje WHERE zwp_zw_id = %1"
+                           " ORDER BY zwp_lp")
+                       .arg(order)));
+    for (double value : expected) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), value);
+    }
+    QVERIFY(!dm->qryZwPozUs()->controlsDisabled());
+    QCOMPARE(dm->qryZwPozUs()->state(), Dataset::State::Edit);
+    QCOMPARE(dm->qryZwPozUs()->value("ZWP_LP").toInt(), 2);
+    QVERIFY(m_messages->shown().isEmpty());
+}
+
+// A discount outside 0-100 % would make the positions negative: refused before anything is
+// recomputed, the order and its positions as they were.
+void TestDmfZW::discountOutsideRangeRefused()
+{
+    const int order = test::addOrder(m_db->db(), fivePositions());
+    auto dm = editedOrder(order);
+    Dataset &zw = *dm->qryZW();
+    zw.setValue("ZW_RABAT_PROCENT", 10.0);
+    for (const double discount : {150.0, -5.0}) {
+        try {
+            zw.setValue("ZW_RABAT_PROCENT", discount);
+            QFAIL("a discount outside 0-100 was taken");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains("od 0 do 100"), qPrintable(e.text()));
+        }
+        QCOMPARE(zw.value("ZW_RABAT_PROCENT").toDouble(), 10.0);
+        verifyStoredValues(m_db->db(), order, 10);
+    }
+    zw.setValue("ZW_RABAT_PROCENT", 100.0);
+    verifyStoredValues(m_db->db(), order, 100);
+}
+
+void TestDmfZW::totalsRoundedEachOnItsOwn_data()
+{
+    QTest::addColumn<QList<double>>("nets");
+    QTest::addColumn<QList<double>>("percents");
+    QTest::addColumn<QString>("expected"); // net, VAT, gross as shown; empty: no totals row
+    QTest::newRow("10.004 / 2.204 / 12.208")
+        << QList<double> {10.004} << QList<double> {2.204 / 10.004 * 100} << "10,00 2,20 12,21";
+    QTest::newRow("22 % and 7 %") << QList<double> {100, 50} << QList<double> {22, 7}
+                                  << "150,00 25,50 175,50";
+    QTest::newRow("three 0.05 at 22 %, rounded once")
+        << QList<double> {0.05, 0.05, 0.05} << QList<double> {22, 22, 22} << "0,15 0,03 0,18";
+    QTest::newRow("an exact half in base 2 goes down")
+        << QList<double> {0.125} << QList<double> {0} << "0,12 0,00 0,12";
+    QTest::newRow("no positions") << QList<double> {} << QList<double> {} << "";
+}
+
+void TestDmfZW::totalsRoundedEachOnItsOwn()
+{
+    QFETCH(QList<double>, nets);
+    QFETCH(QList<double>, percents);
+    QFETCH(QString, expected);
+    test::OrderSpec spec;
+    for (int i = 0; i < nets.size(); ++i) {
+        spec.positions.append(
+            {.price = nets[i], .vatPercent = percents[i], .rateCode = QString("T%1").arg(i)});
+    }
+    const int order = test::addOrder(m_db->db(), spec);
+    auto dm = module();
+    dm->qryZW()->open();
+    Dataset &sum = *dm->qryZwSum();
+    sum.open();
+    QVERIFY(dm->qryZW()->locate("ZW_ID", order));
+    if (expected.isEmpty()) {
+        QCOMPARE(sum.rowCount(), 0);
+        QVERIFY(sum.isNull("clc_sum_brutto"));
+        QCOMPARE(sum.displayText("clc_sum_netto"), "");
+        return;
+    }
+    QCOMPARE(sum.displayText("clc_sum_netto") + ' ' + sum.displayText("clc_sum_vat") + ' '
+                 + sum.displayText("clc_sum_brutto"),
+             expected);
+    // The values themselves are rounded, not only their display.
+    for (const char *field : {"clc_sum_netto", "clc_sum_vat", "clc_sum_brutto"}) {
+        const double value = sum.value(field).toDouble();
+        QVERIFY2(value == roundTo(value, 2), field);
+    }
+}
+
+void TestDmfZW::calculatedFieldsOfTheList_data()
+{
+    QTest::addColumn<int>("order"); // 0: an order of the test's own, without vehicle or mechanic
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("mechanic");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("invoice");
+    QTest::newRow("finished, retired mechanic") << 1 << "WPI 4K721"
+                                                << "Nowak Anna"
+                                                << "Grabowski A."
+                                                << "+-"
+                                                << "";
+    QTest::newRow("waiting for parts, no mechanic") << 6 << "WA 58213"
+                                                    << "Zieliński Tomasz"
+                                                    << ""
+                                                    << "-+"
+                                                    << "";
+    QTest::newRow("invoiced") << 7 << "WPI 2975F"
+                              << "Transport Kaczmarek"
+                              << "Michalski S."
+                              << "+-"
+                              << "1/12/2026";
+    QTest::newRow("no vehicle, no mechanic") << 0 << ""
+                                             << ""
+                                             << ""
+                                             << "--"
+                                             << "";
+}
+
+void TestDmfZW::calculatedFieldsOfTheList()
+{
+    QFETCH(int, order);
+    if (order == 0)
+        order = test::addOrder(m_db->db(), {});
+    auto dm = module();
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    QCOMPARE(zw.rowCount(), scalar("SELECT COUNT(*) FROM zlecenia_warsztatowe").toInt());
+    QCOMPARE(zw.sortField(), "ZW_ID");
+    QVERIFY(zw.locate("ZW_ID", order));
+    QTEST(zw.text("P_NR_REJ"), "plate");
+    QTEST(zw.text("clc_klient"), "customer");
+    QTEST(zw.text("clc_mechanik"), "mechanic");
+    QTEST(zw.text("clc_f_zakonczone") + zw.text("clc_f_czeka_na_cze"), "flags");
+    QTEST(zw.text("FV_NR"), "invoice");
+    QCOMPARE(zw.value("clc_jest_faktura").toBool(), !zw.text("FV_NR").isEmpty());
+}
+
+void TestDmfZW::detailsFollowTheOrder()
+{
+    const int bare = test::addOrder(m_db->db(), {});
+    auto dm = module();
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    for (Dataset *q :
+         {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryZwSum(), dm->qryPojazd(), dm->qryKontrah()})
+        q->open();
+    QVERIFY(zw.locate("ZW_ID", 2));
+    QCOMPARE(keys(*dm->qryZwPozUs(), "ZWP_ID"), QList<int>({6, 7}));
+    QCOMPARE(keys(*dm->qryZwPozCiM(), "ZWP_ID"), QList<int>({8, 9, 10}));
+    QCOMPARE(dm->qryZwSum()->rowCount(), 1);
+    QCOMPARE(dm->qryPojazd()->text("P_NR_REJ"), "WPI 1R772");
+    QCOMPARE(dm->qryPojazd()->text("M_NAZWA"), "BMW");
+    QCOMPARE(dm->qryKontrah()->value("K_ID").toInt(), 12);
+    QCOMPARE(dm->qryKontrah()->text("clc_klient"), "Jankowski Krzysztof");
+    QCOMPARE(dm->qryKontrah()->text("clc_kl_adres"), "ul. Warszawska 52");
+    QCOMPARE(dm->qryKontrah()->displayText("K_RABAT_PROCENT"), "10,00");
+
+    QVERIFY(zw.locate("ZW_ID", 6));
+    QCOMPARE(keys(*dm->qryZwPozUs(), "ZWP_ID"), QList<int>({29, 30}));
+    QCOMPARE(keys(*dm->qryZwPozCiM(), "ZWP_ID"), QList<int>({31}));
+    QCOMPARE(dm->qryKontrah()->value("K_ID").toInt(), 3);
+
+    // The customer is always the vehicle's owner of the moment.
+    m_db->exec("UPDATE pojazdy SET p_k_id = 5 WHERE p_id = 2");
+    refreshAndRelocate(zw, "ZW_ID");
+    QCOMPARE(zw.value("ZW_ID").toInt(), 6);
+    QCOMPARE(zw.text("clc_klient"), "Wójcik Katarzyna");
+    QCOMPARE(dm->qryKontrah()->value("K_ID").toInt(), 5);
+
+    QVERIFY(zw.locate("ZW_ID", bare));
+    for (Dataset *q :
+         {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryZwSum(), dm->qryPojazd(), dm->qryKontrah()})
+        QVERIFY2(q->isEmpty(), qPrintable(q->objectName()));
+}
+
+void TestDmfZW::activeMechanicsBySurname()
+{
+    auto dm = module();
+    Dataset &q = *dm->qryMechanicy();
+    q.open();
+    QCOMPARE(keys(q, "MCH_ID"), QList<int>({1, 4, 3, 2}));
+    QCOMPARE(q.text("clc_mechanik"), "Kamiński R.");
+}
+
+void TestDmfZW::invoicesFollowOrdersOnlyWhileTheyAreOpen()
+{
+    auto dm = module();
+    Dataset &fv = *dm->qryFV();
+    Dataset &fvp = *dm->qryFVP();
+    fv.open();
+    fvp.open();
+    // As in the invoice list, which never opens the orders: every invoice.
+    QCOMPARE(fv.rowCount(), 2);
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    QVERIFY(zw.locate("ZW_ID", 7));
+    QCOMPARE(fv.rowCount(), 1);
+    QCOMPARE(fv.text("FV_NR"), "1/12/2026");
+    QCOMPARE(fv.text("ZW_NR"), "ZW/2026/5");
+    QCOMPARE(fv.displayText("FV_BRUTTO"), "1208,74");
+    QCOMPARE(fvp.rowCount(), 8);
+    QStringList labels;
+    for (int row = 0; row < fvp.rowCount(); ++row)
+        labels << fvp.displayText(row, fvp.fieldIndex("clc_st_vat_skrot"));
+    QCOMPARE(labels, QStringList({"23%", "23%", "8%", "23%", "23%", "23%", "23%", "np"}));
+    QVERIFY(zw.locate("ZW_ID", 1));
+    QCOMPARE(fv.rowCount(), 0);
+    QCOMPARE(fvp.rowCount(), 0);
+    zw.close();
+    QCOMPARE(fv.rowCount(), 2);
+}
+
+void TestDmfZW::refusalsAreTold_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("text"); // empty: the database's own error goes on
+    QTest::addColumn<QString>("caption");
+    const QString deleteCaption = "Błąd usuwania zapisu";
+    const QString saveCaption = "Błąd zapisu do bazy danych";
+    QTest::newRow("invoiced order deleted")
+        << "order delete"
+        << "Nie można usunąć zlecenia warsztatowego ponieważ jest w użyciu" << deleteCaption;
+    QTest::newRow("order number repeated")
+        << "order number"
+        << "Zlecenie warsztatowe o takim kluczu już istnieje." << saveCaption;
+    QTest::newRow("service key repeated")
+        << "service key"
+        << "Pozycja zlecenia warsztatowego o takim kluczu już istnieje." << saveCaption;
+    QTest::newRow("part key repeated") << "part key"
+                                       << ""
+                                       << "";
+    QTest::newRow("service delete refused")
+        << "service delete"
+        << "Nie można usunąć pozycji zlecenia warsztatowego ponieważ jest w "
+           "użyciu"
+        << deleteCaption;
+    QTest::newRow("part delete refused")
+        << "part delete"
+        << "Nie można usunąć pozycji zlecenia warsztatowego ponieważ jest w "
+           "użyciu"
+        << deleteCaption;
+    QTest::newRow("vehicle in use deleted")
+        << "vehicle delete"
+        << "Nie można usunąć pojazdu ponieważ jest w użyciu" << deleteCaption;
+    QTest::newRow("invoice delete refused")
+        << "invoice delete"
+        << "Nie można usunąć faktury ponieważ jest w użyciu" << deleteCaption;
+    QTest::newRow("invoice position delete refused")
+        << "invoice position delete"
+        << "Nie można usunąć pozycji faktury ponieważ jest w użyciu" << deleteCaption;
+}
+
+void TestDmfZW::refusalsAreTold()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    m_db->exec("CREATE EXCEPTION e_test_odmowa 'odmowa'");
+    for (const char *table : {"zw_pozycje", "faktury", "fv_pozycje"}) {
+        m_db->exec(QString("CREATE TRIGGER t_test_%1 FOR %1 BEFORE DELETE AS BEGIN"
+                           " EXCEPTION e_test_odmowa; END")
+                       .arg(table));
+    }
+    auto dm = module();
+    Dataset &zw = *dm->qryZW();
+    zw.open();
+    for (Dataset *q :
+         {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryPojazd(), dm->qryFV(), dm->qryFVP()})
+        q->open();
+    QVERIFY(zw.locate("ZW_ID", 7));
+    const auto newPosition = [&](Dataset &q) {
+        q.append();
+        q.setValue("ZWP_ID", 32); // the key of a saved service
+        q.setValue("ZWP_A_ID", 1);
+        q.setValue("ZWP_A_KOD", "K");
+        q.setValue("ZWP_A_NAZWA", "N");
+        q.setValue("ZWP_SVAT_ID", 1);
+        return q.post();
+    };
+
+    Dataset *target = nullptr;
+    bool done = true;
+    try {
+        if (refusal == "order delete") {
+            target = &zw;
+            done = zw.remove();
+        } else if (refusal == "order number") {
+            target = &zw;
+            zw.edit();
+            zw.setValue("ZW_NR", "ZW/2025/9");
+            done = zw.post();
+        } else if (refusal == "service key" || refusal == "part key") {
+            target = refusal == "service key" ? dm->qryZwPozUs() : dm->qryZwPozCiM();
+            done = newPosition(*target);
+        } else {
+            target = refusal == "service delete" ? dm->qryZwPozUs()
+                : refusal == "part delete"       ? dm->qryZwPozCiM()
+                : refusal == "vehicle delete"    ? dm->qryPojazd()
+                : refusal == "invoice delete"    ? dm->qryFV()
+                                                 : dm->qryFVP();
+            done = target->remove();
+        }
+        QVERIFY2(!text.isEmpty(), "the database's own error did not go on");
+    } catch (const DbError &e) {
+        QVERIFY2(text.isEmpty(), qPrintable(e.text()));
+        QCOMPARE(e.code(), -803);
+    }
+    QVERIFY(!done || text.isEmpty());
+    if (text.isEmpty()) {
+        QVERIFY(m_messages->shown().isEmpty());
+        return;
+    }
+    QCOMPARE(m_messages->shown().size(), 1);
+    // A duplicate key adds a line naming the field; the first line is the rule's.
+    QCOMPARE(m_messages->shown()[0].text.section('\n', 0, 0), text);
+    QCOMPARE(m_messages->shown()[0].caption, caption);
+    // A refused delete keeps the row; a refused save keeps it open for correcting.
+    QVERIFY(target->currentRow() >= 0);
+    if (refusal.endsWith("delete"))
+        QCOMPARE(target->state(), Dataset::State::Browse);
+    else
+        QVERIFY(target->isEditing());
+}
+
+QTEST_MAIN(TestDmfZW)
+#include "tst_dmfzw.moc"

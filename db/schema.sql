@@ -281,6 +281,14 @@ CREATE TABLE auto_gen_nr (
     CONSTRAINT uq_auto_gen_nr_seria UNIQUE (AGN_OBJECT, AGN_PREFIX, AGN_SUFFIX)
 );
 
+/* Settings the whole workshop shares, whichever workstation changes them: one text per key.
+   Keys are written in lower case with dots ("faktura.podstawa_zwolnienia"). */
+CREATE TABLE ustawienia (
+    U_KLUCZ    VARCHAR(64) NOT NULL,
+    U_WARTOSC  VARCHAR(8000),
+    CONSTRAINT pk_ustawienia PRIMARY KEY (U_KLUCZ)
+);
+
 SET TERM ^ ;
 CREATE TRIGGER auto_gen_nr_bi FOR auto_gen_nr ACTIVE BEFORE INSERT POSITION 0
 AS

@@ -7,7 +7,8 @@
                                surname of 24.
      faktury.FV_BRUTTO_SLOWNIE 128 to 300 characters: the words of any amount an invoice can
                                spell, a million złoty and more included.
-     uq_kontrahenci_nip        dropped: branches of one company share their NIP. */
+     uq_kontrahenci_nip        dropped: branches of one company share their NIP.
+     ustawienia                created: the settings the whole workshop shares. */
 
 ALTER TABLE zw_pozycje ALTER COLUMN ZWP_LP TYPE INTEGER;
 ALTER TABLE faktury ALTER COLUMN FV_OSB_WYSTAWCA TYPE VARCHAR(41);
@@ -19,6 +20,9 @@ EXECUTE BLOCK AS
 BEGIN
     IF (EXISTS (SELECT 1 FROM rdb$indices WHERE rdb$index_name = 'UQ_KONTRAHENCI_NIP')) THEN
         EXECUTE STATEMENT 'DROP INDEX uq_kontrahenci_nip';
+    IF (NOT EXISTS (SELECT 1 FROM rdb$relations WHERE rdb$relation_name = 'USTAWIENIA')) THEN
+        EXECUTE STATEMENT 'CREATE TABLE ustawienia (U_KLUCZ VARCHAR(64) NOT NULL,
+            U_WARTOSC VARCHAR(8000), CONSTRAINT pk_ustawienia PRIMARY KEY (U_KLUCZ))';
 END^
 SET TERM ;^
 

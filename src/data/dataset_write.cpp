@@ -139,6 +139,7 @@ void Dataset::Private::addRow(int position)
         position = int(view.size());
     notify([this, position] { emit q->rowAboutToBeInserted(position); });
     rows.push_back(std::move(row));
+    calculated.push_back(1);
     view.insert(position, int(rows.size()) - 1);
     notify([this, position] { emit q->rowInserted(position); });
     current = position;
@@ -158,6 +159,7 @@ void Dataset::edit()
         return;
     if (!isOpen() || d->current < 0)
         throw Error(QStringLiteral("Brak zapisu do edycji."));
+    d->ensureCalculated(d->view[d->current]);
     d->backup = d->rows[size_t(d->view[d->current])];
     d->setState(State::Edit);
 }
@@ -199,8 +201,8 @@ bool Dataset::post()
             return false;
         throw;
     }
-    d->recalc(values);
     d->rows[size_t(physical)] = std::move(values);
+    d->recalcAt(physical);
     d->backup.clear();
     d->emitRowData(d->current);
     d->setState(State::Browse);
@@ -225,9 +227,8 @@ void Dataset::cancel()
         d->notifyDetails(true);
         return;
     }
-    Row &row = d->rows[size_t(d->physicalCurrent())];
-    row = d->backup;
-    d->recalc(row);
+    d->rows[size_t(d->physicalCurrent())] = d->backup;
+    d->recalcAt(d->physicalCurrent());
     d->backup.clear();
     d->emitRowData(d->current);
     d->setState(State::Browse);

@@ -27,24 +27,11 @@ namespace {
 constexpr int kLockRow = 0;
 const QString kLockName = QStringLiteral("blokada aktualizacji");
 
-QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throwDbError(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throwDbError(query.lastError());
-    return query;
-}
-
 bool hasVersionTable(const QSqlDatabase &db)
 {
-    QSqlQuery query = exec(db,
-                           QStringLiteral("SELECT COUNT(*) FROM rdb$relations "
-                                          "WHERE rdb$relation_name = 'MIGRACJE'"));
+    QSqlQuery query = execQuery(db,
+                                QStringLiteral("SELECT COUNT(*) FROM rdb$relations "
+                                               "WHERE rdb$relation_name = 'MIGRACJE'"));
     return query.next() && query.value(0).toInt() > 0;
 }
 
@@ -60,12 +47,13 @@ public:
         if (!lock.transaction())
             throwDbError(lock.lastError());
         // Waits here while another program holds the lock.
-        exec(lock,
-             QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA) "
-                            "VALUES (%1, '%2', CURRENT_TIMESTAMP)")
-                 .arg(kLockRow)
-                 .arg(kLockName));
-        QSqlQuery id = exec(lock, QStringLiteral("SELECT CURRENT_CONNECTION FROM rdb$database"));
+        execQuery(lock,
+                  QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA) "
+                                 "VALUES (%1, '%2', CURRENT_TIMESTAMP)")
+                      .arg(kLockRow)
+                      .arg(kLockName));
+        QSqlQuery id
+            = execQuery(lock, QStringLiteral("SELECT CURRENT_CONNECTION FROM rdb$database"));
         id.next();
         m_id = id.value(0).toLongLong();
     }
@@ -91,25 +79,25 @@ QList<Attachment> otherAttachments(const QSqlDatabase &db, qint64 alsoOurs)
 {
     // Without a transaction of its own the monitoring tables would show the moment the
     // caller's transaction began.
-    QSqlQuery query
-        = exec(db,
-               QStringLiteral(
-                   "SELECT a.MON$USER, COALESCE(a.MON$REMOTE_HOST, a.MON$REMOTE_ADDRESS), "
-                   "a.MON$REMOTE_PROCESS FROM MON$ATTACHMENTS a "
-                   "WHERE a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND a.MON$ATTACHMENT_ID <> ? "
-                   "AND COALESCE(a.MON$SYSTEM_FLAG, 0) = 0 "
-                   // Every attachment of a program waiting for the lock: its connection for the
-                   // lock waits, the one it upgrades through stands idle meanwhile.
-                   "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS w JOIN MON$STATEMENTS s "
-                   "ON s.MON$ATTACHMENT_ID = w.MON$ATTACHMENT_ID "
-                   "WHERE s.MON$STATE = 1 AND s.MON$SQL_TEXT STARTING WITH 'INSERT INTO migracje' "
-                   "AND s.MON$SQL_TEXT CONTAINING '%1' "
-                   "AND COALESCE(w.MON$REMOTE_HOST, '') = COALESCE(a.MON$REMOTE_HOST, '') "
-                   "AND COALESCE(w.MON$REMOTE_PID, w.MON$SERVER_PID) "
-                   "= COALESCE(a.MON$REMOTE_PID, a.MON$SERVER_PID)) "
-                   "ORDER BY a.MON$ATTACHMENT_ID")
-                   .arg(kLockName),
-               {alsoOurs});
+    QSqlQuery query = execQuery(
+        db,
+        QStringLiteral(
+            "SELECT a.MON$USER, COALESCE(a.MON$REMOTE_HOST, a.MON$REMOTE_ADDRESS), "
+            "a.MON$REMOTE_PROCESS FROM MON$ATTACHMENTS a "
+            "WHERE a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND a.MON$ATTACHMENT_ID <> ? "
+            "AND COALESCE(a.MON$SYSTEM_FLAG, 0) = 0 "
+            // Every attachment of a program waiting for the lock: its connection for the
+            // lock waits, the one it upgrades through stands idle meanwhile.
+            "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS w JOIN MON$STATEMENTS s "
+            "ON s.MON$ATTACHMENT_ID = w.MON$ATTACHMENT_ID "
+            "WHERE s.MON$STATE = 1 AND s.MON$SQL_TEXT STARTING WITH 'INSERT INTO migracje' "
+            "AND s.MON$SQL_TEXT CONTAINING '%1' "
+            "AND COALESCE(w.MON$REMOTE_HOST, '') = COALESCE(a.MON$REMOTE_HOST, '') "
+            "AND COALESCE(w.MON$REMOTE_PID, w.MON$SERVER_PID) "
+            "= COALESCE(a.MON$REMOTE_PID, a.MON$SERVER_PID)) "
+            "ORDER BY a.MON$ATTACHMENT_ID")
+            .arg(kLockName),
+        {alsoOurs});
     QList<Attachment> others;
     while (query.next()) {
         const QString process = query.value(2).toString().trimmed();
@@ -149,10 +137,10 @@ void apply(const QSqlDatabase &db, const Migration &migration, const QString &pr
             }
             execStatement(conn, statement);
         }
-        exec(conn,
-             QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
-                            "VALUES (?, ?, CURRENT_TIMESTAMP, ?)"),
-             {migration.number, migration.name, program});
+        execQuery(conn,
+                  QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
+                                 "VALUES (?, ?, CURRENT_TIMESTAMP, ?)"),
+                  {migration.number, migration.name, program});
         commit();
     } catch (const Error &e) {
         if (open)
@@ -210,7 +198,8 @@ int databaseSchemaVersion(const QSqlDatabase &db)
 {
     if (!hasVersionTable(db))
         return 1;
-    QSqlQuery query = exec(db, QStringLiteral("SELECT MAX(MG_NR) FROM migracje WHERE MG_NR > 0"));
+    QSqlQuery query
+        = execQuery(db, QStringLiteral("SELECT MAX(MG_NR) FROM migracje WHERE MG_NR > 0"));
     if (!query.next() || query.value(0).isNull())
         return 1;
     return query.value(0).toInt();
@@ -264,11 +253,14 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
 {
     const int latest = int(migrations.size());
     UpgradeResult result;
-    result.from = databaseSchemaVersion(db);
-    result.to = result.from;
-    if (result.from > latest)
-        throw DatabaseTooNew(result.from, latest);
-    if (result.from == latest)
+    // Whether the database has got to the latest version; raises for one past it.
+    const auto upToDate = [&] {
+        result.from = result.to = databaseSchemaVersion(db);
+        if (result.from > latest)
+            throw DatabaseTooNew(result.from, latest);
+        return result.from == latest;
+    };
+    if (upToDate())
         return result;
     if (!hasVersionTable(db)) {
         // The first migration makes the table of versions itself, and with it the lock: a
@@ -288,11 +280,7 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
     }
     const UpgradeLock lock(db);
     // Another program may have finished the work while this one waited for the lock.
-    result.from = databaseSchemaVersion(db);
-    result.to = result.from;
-    if (result.from > latest)
-        throw DatabaseTooNew(result.from, latest);
-    if (result.from == latest)
+    if (upToDate())
         return result;
     // A program that has just attached to start as well, and will wait for the lock, may not
     // have reached it yet: a moment's patience before it counts as a workstation at work.
@@ -304,12 +292,13 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
         QThread::msleep(200);
     if (!others.isEmpty())
         throw DatabaseInUse(others);
-    QSqlQuery recorded = exec(db, QStringLiteral("SELECT COUNT(*) FROM migracje WHERE MG_NR = 1"));
+    QSqlQuery recorded
+        = execQuery(db, QStringLiteral("SELECT COUNT(*) FROM migracje WHERE MG_NR = 1"));
     if (recorded.next() && recorded.value(0).toInt() == 0) {
-        exec(db,
-             QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
-                            "VALUES (1, ?, CURRENT_TIMESTAMP, ?)"),
-             {migrations.first().name, program});
+        execQuery(db,
+                  QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
+                                 "VALUES (1, ?, CURRENT_TIMESTAMP, ?)"),
+                  {migrations.first().name, program});
     }
     for (const Migration &migration : migrations) {
         if (migration.number <= result.from)

@@ -1,5 +1,7 @@
 #include "ksefrules.h"
 
+#include "data/filenames.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -139,22 +141,7 @@ QString ksefUnitPrice(double price)
 
 QString ksefFileName(const QString &invoiceNumber)
 {
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    QString name;
-    for (const QChar c : invoiceNumber.trimmed())
-        name += (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c))
-            ? QLatin1Char('_')
-            : c;
-    // Windows drops trailing dots and blanks, and keeps a few names for devices.
-    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    if (name.isEmpty())
-        name = QStringLiteral("faktura");
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (device.match(name).hasMatch())
-        name += QLatin1Char('_');
-    return name + QStringLiteral(".xml");
+    return safeFileName(invoiceNumber, QStringLiteral("faktura")) + QStringLiteral(".xml");
 }
 
 } // namespace garo

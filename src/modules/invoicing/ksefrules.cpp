@@ -1,5 +1,6 @@
 #include "ksefrules.h"
 
+
 #include <QRegularExpression>
 #include <QStringList>
 

@@ -3,6 +3,7 @@
 #include "modules/invoicing/ksefinvoice.h"
 #include "modules/invoicing/ksefrules.h"
 
+#include "data/filenames.h"
 #include "data/messages.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
 namespace garo {
 
@@ -20,11 +20,8 @@ namespace {
 QString &lastFolder()
 {
     static QString folder;
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QDir(folder).exists())
-            folder = QDir::homePath();
-    }
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = documentsFolder();
     return folder;
 }
 

@@ -13,11 +13,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throwDbError(query.lastError());
+        throwDbError(query);
     for (const QVariant &value : values)
         query.addBindValue(value);
-    if (!query.exec())
-        throwDbError(query.lastError());
+    if (!execChecked(query))
+        throwDbError(query);
     return query;
 }
 

@@ -1,6 +1,7 @@
 #include "workorderdetail.h"
 
 #include "data/dataset.h"
+#include "data/messages.h"
 #include "modules/workorders/dmfzw.h"
 #include "ui/binder.h"
 #include "ui/editdialog.h"

@@ -6,6 +6,7 @@
 #include "modules/workorders/dmfzw.h"
 #include "ui/binder.h"
 #include "ui/editdialog.h"
+#include "ui/fieldrows.h"
 #include "windows/invoicing/invoicewindows.h"
 
 #include <QAction>

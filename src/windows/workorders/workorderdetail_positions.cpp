@@ -96,6 +96,7 @@ RegisterDecl positionsDecl(const PositionGrid &g, std::function<void(RegisterVie
 
 } // namespace
 
+RegisterView *TZWszczeg::makePositions(bool services)
 {
     const PositionGrid &g = services ? kServices : kParts;
     auto picker = [this, services](RegisterView &) {

@@ -111,13 +111,13 @@ void TestFailedCommit::connect(bool server)
     if (server) {
         GARO_REQUIRE_TEST_SERVER();
         // The server may run as another user: it must reach and write the file.
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        QFile::setPermissions(m_dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                   | QFile::ReadOther | QFile::ExeOther);
-        const QString path
-            = m_dir.filePath(QStringLiteral("%1.fdb").arg(QTest::currentDataTag()));
+        const QString path = m_dir.filePath(QStringLiteral("%1.fdb").arg(QTest::currentDataTag()));
         test::createDatabase(path, false);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
-                                  | QFile::WriteOther);
+        QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
         props.database = test::testServer() + ':' + path;
         props.password = test::testServerPassword();
         m_db = configureConnection(props);

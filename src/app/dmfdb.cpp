@@ -43,16 +43,24 @@ QString TdmfDB::notOurSchemaText(const QString &database, const QStringList &mis
         .arg(abbreviated(database, 200), names);
 }
 
-TdmfDB::Result TdmfDB::create(const Config &config)
+TdmfDB::Result TdmfDB::create(const Config &config, const std::function<bool()> &keepWaiting)
 {
     if (!config.exists()) {
         messages().error(QStringLiteral("Nie odnaleziono pliku konfiguracyjnego aplikacji: ")
                          + config.path());
         return Result::ConfigMissing;
     }
-    const TRConProp settings = config.databaseSettings();
+    TRConProp settings;
+    try {
+        settings = config.databaseSettings();
+    } catch (const Error &) {
+        // A file that cannot be read: shown with its own text, as any uncaught error.
+        reportException(std::current_exception());
+        return Result::NotConnected;
+    }
     try {
         QSqlDatabase db = configureConnection(settings);
+        probeServer(settings, keepWaiting);
         openConnection(db);
         // Another program's database would open, and fail at the first register.
         const QStringList missing = missingSchemaObjects(db);
@@ -66,6 +74,9 @@ TdmfDB::Result TdmfDB::create(const Config &config)
             db.close();
             return upgraded;
         }
+    } catch (const ConnectInterrupted &) {
+        // The program is ending: nobody is there to read a message.
+        return Result::NotConnected;
     } catch (const ConversionError &) {
         // A port that is no number: shown as any uncaught error, with its own text.
         reportException(std::current_exception());

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+#include <functional>
+
 namespace garo {
 
 // Owner of the program's one connection, cnGaro, from start to the end of the run.
@@ -25,8 +27,10 @@ public:
     ~TdmfDB() override;
 
     // Checks garo.ini, configures the connection from it and connects, showing the messages
-    // a user must see on the way.
-    Result create(const Config &config);
+    // a user must see on the way. A server gets connectTimeout() seconds to answer;
+    // `keepWaiting` is called meanwhile (see probeServer()), and when it returns false the
+    // attempt ends without a message.
+    Result create(const Config &config, const std::function<bool()> &keepWaiting = {});
     QSqlDatabase cnGaro() const;
 
     static QString connectFailedText(const QString &clientText);

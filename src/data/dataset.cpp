@@ -78,7 +78,7 @@ std::vector<Row> Dataset::Private::readRows()
         result.push_back(std::move(row));
     }
     if (query.lastError().isValid())
-        throwDbError(query.lastError());
+        throwDbError(query);
     return result;
 }
 
@@ -86,7 +86,7 @@ void Dataset::Private::run(QSqlQuery &query, const sqlmeta::PositionalStatement 
                            const QVariantList &values)
 {
     if (!query.prepare(statement.sql(values)))
-        throwDbError(query.lastError());
+        throwDbError(query);
     bindAndExec(query, values);
 }
 
@@ -98,8 +98,8 @@ void Dataset::Private::bindAndExec(QSqlQuery &query, const QVariantList &values)
         if (!value.isNull())
             query.bindValue(position++, value);
     }
-    if (!query.exec())
-        throwDbError(query.lastError());
+    if (!execChecked(query))
+        throwDbError(query);
 }
 
 // --- CalcRow ------------------------------------------------------------------------------

@@ -23,8 +23,8 @@ static Schema readSchema(const QSqlDatabase &db)
         " FROM RDB$RELATION_FIELDS rf"
         " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
         " WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0");
-    if (!q.exec(sql))
-        throwDbError(q.lastError());
+    if (!execChecked(q, sql))
+        throwDbError(q);
     static const QRegularExpression keyword(QStringLiteral("^\\s*DEFAULT\\s+"),
                                             QRegularExpression::CaseInsensitiveOption);
     Schema schema;
@@ -82,8 +82,8 @@ QVariant evaluateDefault(const QSqlDatabase &db, const QString &source)
         return real;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s)) || !q.next())
-        throwDbError(q.lastError());
+    if (!execChecked(q, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s)) || !q.next())
+        throwDbError(q);
     return q.value(0);
 }
 
@@ -171,13 +171,13 @@ QStringList uniqueKeyColumns(const QSqlDatabase &db, const QString &errorText,
             " WHERE i.RDB$INDEX_NAME = COALESCE((SELECT rc.RDB$INDEX_NAME"
             " FROM RDB$RELATION_CONSTRAINTS rc WHERE rc.RDB$CONSTRAINT_NAME = ?), ?)"
             " ORDER BY s.RDB$FIELD_POSITION"))) {
-        throwDbError(q.lastError());
+        throwDbError(q);
     }
     const QString name = m.captured(1);
     q.addBindValue(name);
     q.addBindValue(name);
-    if (!q.exec())
-        throwDbError(q.lastError());
+    if (!execChecked(q))
+        throwDbError(q);
     QStringList columns;
     QString expression;
     while (q.next()) {

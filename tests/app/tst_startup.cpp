@@ -1,10 +1,12 @@
 #include "app/dmfdb.h"
 #include "data/connection.h"
 #include "data/migrations.h"
+#include "loopbacklistener.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -36,6 +38,9 @@ private slots:
     void newerDatabaseRefused();
     void signalEndsTheProgram_data();
     void signalEndsTheProgram();
+    void longUserNameNeverReachesTheServer();
+    void silentServerEndsWithTheConnectionMessage();
+    void signalEndsTheProgramWhileItConnects();
 
 private:
     static void writeIni(const QTemporaryDir &dir, const QByteArray &text);
@@ -450,6 +455,88 @@ void TestStartup::signalEndsTheProgram()
     QVERIFY2(garo.waitForFinished(30000), "still running after the signal");
     QCOMPARE(garo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(garo.exitCode(), 0);
+}
+
+void TestStartup::longUserNameNeverReachesTheServer()
+{
+    // A server that drops whoever comes, so that a client let through fails at once.
+    test::LoopbackListener server(test::LoopbackListener::Mode::CloseOnData);
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    writeIni(dir,
+             QStringLiteral("[database]\nhost=127.0.0.1\nport=%1\ndatabase=/srv/garo.fdb\n"
+                            "user=%2\n")
+                 .arg(server.port())
+                 .arg(QString(32, 'u'))
+                 .toUtf8());
+    TdmfDB dmf;
+    QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::ConnectFailed);
+    QCOMPARE(messages.shown().size(), 1);
+    const QString text = messages.shown()[0].text;
+    QCOMPARE(text.section('\n', 0, 2) + '\n', TdmfDB::connectFailedText({}));
+    QVERIFY2(text.section('\n', 3).contains("za długa"), qPrintable(text));
+    QCOMPARE(server.connections(), 0);
+    QCOMPARE(server.received(), QByteArray());
+
+    // 31 characters are let through; 16 Polish letters are 32 bytes and are not.
+    TRConProp props;
+    props.host = "127.0.0.1";
+    props.port = QString::number(server.port());
+    props.database = "/srv/garo.fdb";
+    props.user = QString(31, 'u');
+    configureConnection(props, "longuser");
+    props.user = QString(16, QChar(0x0142));
+    QVERIFY_THROWS_EXCEPTION(ConnectionRefused, configureConnection(props, "longuser"));
+    QSqlDatabase::removeDatabase("longuser");
+    QCOMPARE(server.connections(), 0);
+}
+
+void TestStartup::silentServerEndsWithTheConnectionMessage()
+{
+    test::LoopbackListener server(test::LoopbackListener::Mode::Silent);
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    writeIni(dir,
+             QStringLiteral("[database]\nhost=127.0.0.1\nport=%1\ndatabase=/srv/garo.fdb\n")
+                 .arg(server.port())
+                 .toUtf8());
+    const int usual = connectTimeout();
+    setConnectTimeout(2);
+    TdmfDB dmf;
+    QElapsedTimer waited;
+    waited.start();
+    const TdmfDB::Result result = dmf.create(Config(dir.path()));
+    setConnectTimeout(usual);
+    QCOMPARE(result, TdmfDB::Result::ConnectFailed);
+    QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(server.connections() > 0);
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].text.section('\n', 0, 2) + '\n', TdmfDB::connectFailedText({}));
+    QVERIFY(!dmf.cnGaro().isOpen());
+}
+
+// The real program, told to end while it waits for a server that never answers.
+void TestStartup::signalEndsTheProgramWhileItConnects()
+{
+    test::LoopbackListener server(test::LoopbackListener::Mode::Silent);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("garo");
+    QVERIFY(QFile::copy(qEnvironmentVariable("GARO_BIN_DIR") + "/garo", program));
+    writeIni(dir,
+             QStringLiteral("[database]\nhost=127.0.0.1\nport=%1\ndatabase=/srv/garo.fdb\n")
+                 .arg(server.port())
+                 .toUtf8());
+    QProcess garo;
+    garo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    garo.start(program, {});
+    QVERIFY(garo.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections() > 0, 30000);
+    QTest::qWait(500);
+    QCOMPARE(garo.state(), QProcess::Running);
+    QVERIFY(garo.processId() > 0);
+    ::kill(pid_t(garo.processId()), SIGTERM);
+    QVERIFY2(garo.waitForFinished(5000), "still connecting after the signal");
+    QCOMPARE(garo.exitStatus(), QProcess::NormalExit);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,6 +1,5 @@
 #include "ksefrules.h"
 
-
 #include <QRegularExpression>
 #include <QStringList>
 

@@ -176,7 +176,7 @@ std::vector<Row> Dataset::Private::readRows()
             report.progress(qsizetype(result.size()));
     }
     if (query.lastError().isValid())
-        throwDbError(query.lastError());
+        throwDbError(query);
     readRanges = narrowedBy;
     return result;
 }
@@ -197,7 +197,7 @@ void Dataset::Private::run(QSqlQuery &query, const sqlmeta::PositionalStatement 
                            const QVariantList &values)
 {
     if (!query.prepare(statement.sql(values)))
-        throwDbError(query.lastError());
+        throwDbError(query);
     bindAndExec(query, values);
 }
 
@@ -209,8 +209,8 @@ void Dataset::Private::bindAndExec(QSqlQuery &query, const QVariantList &values)
         if (!value.isNull())
             query.bindValue(position++, value);
     }
-    if (!query.exec())
-        throwDbError(query.lastError());
+    if (!execChecked(query))
+        throwDbError(query);
 }
 
 // --- CalcRow ------------------------------------------------------------------------------
@@ -444,18 +444,24 @@ void Dataset::setValue(const QString &name, const QVariant &value)
     }
     if (f.isCalculated())
         throw Error(QStringLiteral("Pola obliczanego '%1' nie można zmienić.").arg(f.label()));
+    const QString key = f.name().toUpper();
+    const auto handler = d->fieldHandlers.constFind(key);
+    const bool handled
+        = handler != d->fieldHandlers.constEnd() && !d->runningHandlers.contains(key);
+    const int rowIndex = d->view[d->current];
+    Row before;
     {
         const QVariant converted = f.convert(value);
         if (f.valueCheck())
             f.valueCheck()(converted);
-        const int physical = d->view[d->current];
-        d->rows[size_t(physical)][f.index()] = converted;
-        d->recalcAt(physical);
+        Row &row = d->rows[size_t(rowIndex)];
+        if (handled)
+            before = row;
+        row[f.index()] = converted;
+        d->recalcAt(rowIndex);
     }
     d->emitRowData(d->current);
-    const QString key = f.name().toUpper();
-    const auto handler = d->fieldHandlers.constFind(key);
-    if (handler != d->fieldHandlers.constEnd() && !d->runningHandlers.contains(key)) {
+    if (handled) {
         // Its own assignments inside the handler must not start it again.
         const FieldHandler run = *handler;
         d->runningHandlers.insert(key);
@@ -463,6 +469,15 @@ void Dataset::setValue(const QString &name, const QVariant &value)
             run(*this, f);
         } catch (...) {
             d->runningHandlers.remove(key);
+            // A value the handler could not carry through (a line value beyond what a field
+            // holds) is taken back with what the handler did to the row, so the row is never
+            // saved half changed.
+            if (isEditing() && size_t(rowIndex) < d->rows.size()) {
+                d->rows[size_t(rowIndex)] = before;
+                d->recalcAt(rowIndex);
+                if (const int shown = int(d->view.indexOf(rowIndex)); shown >= 0)
+                    d->emitRowData(shown);
+            }
             throw;
         }
         d->runningHandlers.remove(key);

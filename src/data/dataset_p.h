@@ -56,6 +56,7 @@ struct Dataset::Private
     // Write statements kept prepared by their text (see setKeepWriteStatements()).
     bool keepWriteStatements = false;
     mutable QHash<QString, QSqlQuery> keptStatements;
+    mutable int keptGeneration = 0; // attachmentGeneration() of the statements kept
     QString updateTable;
     QString keyField; // upper case; the WHERE of generated statements and what refresh follows
     bool generatedStatements = false;

@@ -19,12 +19,12 @@ static Schema readSchema(const QSqlDatabase &db)
         "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH,"
         " COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0),"
         " CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS VARCHAR(4000)),"
-        " f.RDB$FIELD_TYPE"
+        " f.RDB$FIELD_TYPE, COALESCE(f.RDB$FIELD_SCALE, 0)"
         " FROM RDB$RELATION_FIELDS rf"
         " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
         " WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0");
-    if (!q.exec(sql))
-        throwDbError(q.lastError());
+    if (!execChecked(q, sql))
+        throwDbError(q);
     static const QRegularExpression keyword(QStringLiteral("^\\s*DEFAULT\\s+"),
                                             QRegularExpression::CaseInsensitiveOption);
     Schema schema;
@@ -33,6 +33,20 @@ static Schema readSchema(const QSqlDatabase &db)
         info.charLength = q.value(2).toInt();
         info.notNull = q.value(3).toInt() != 0;
         info.defaultSource = q.value(4).toString().remove(keyword).trimmed();
+        // Whole-number types without a scale (with one they are NUMERIC, read as doubles).
+        if (q.value(6).toInt() == 0) {
+            switch (q.value(5).toInt()) {
+            case 7:
+                info.integerBytes = 2;
+                break;
+            case 8:
+                info.integerBytes = 4;
+                break;
+            case 16:
+                info.integerBytes = 8;
+                break;
+            }
+        }
         info.isDate = q.value(5).toInt() == 12;
         schema[q.value(0).toString().toUpper()][q.value(1).toString().toUpper()] = info;
     }
@@ -90,8 +104,8 @@ QVariant evaluateDefault(const QSqlDatabase &db, const QString &source)
         return real;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s)) || !q.next())
-        throwDbError(q.lastError());
+    if (!execChecked(q, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s)) || !q.next())
+        throwDbError(q);
     return q.value(0);
 }
 
@@ -243,13 +257,13 @@ QStringList uniqueKeyColumns(const QSqlDatabase &db, const QString &errorText,
             " WHERE i.RDB$INDEX_NAME = COALESCE((SELECT rc.RDB$INDEX_NAME"
             " FROM RDB$RELATION_CONSTRAINTS rc WHERE rc.RDB$CONSTRAINT_NAME = ?), ?)"
             " ORDER BY s.RDB$FIELD_POSITION"))) {
-        throwDbError(q.lastError());
+        throwDbError(q);
     }
     const QString name = m.captured(1);
     q.addBindValue(name);
     q.addBindValue(name);
-    if (!q.exec())
-        throwDbError(q.lastError());
+    if (!execChecked(q))
+        throwDbError(q);
     QStringList columns;
     QString expression;
     while (q.next()) {

@@ -74,18 +74,23 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
     try {
         if (!keepWriteStatements) {
             QSqlQuery query(db);
-            run(query, st, bound);
+            withBoundedLockWait(db, [&] { run(query, st, bound); });
             return query.numRowsAffected();
+        }
+        // Statements prepared on an attachment since ended are of no use.
+        if (keptGeneration != attachmentGeneration(db)) {
+            keptStatements.clear();
+            keptGeneration = attachmentGeneration(db);
         }
         const QString text = st.sql(bound);
         auto kept = keptStatements.find(text);
         if (kept == keptStatements.end()) {
             QSqlQuery query(db);
             if (!query.prepare(text))
-                throwDbError(query.lastError());
+                throwDbError(query);
             kept = keptStatements.insert(text, query);
         }
-        bindAndExec(*kept, bound);
+        withBoundedLockWait(db, [&] { bindAndExec(*kept, bound); });
         return kept->numRowsAffected();
     } catch (const DbError &error) {
         if (!isUpdateConflict(error))

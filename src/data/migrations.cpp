@@ -91,19 +91,19 @@ QList<Attachment> otherAttachments(const QSqlDatabase &db, qint64 alsoOurs)
 {
     // Without a transaction of its own the monitoring tables would show the moment the
     // caller's transaction began.
-    QSqlQuery query = exec(
-        db,
-        QStringLiteral(
-            "SELECT a.MON$USER, COALESCE(a.MON$REMOTE_HOST, a.MON$REMOTE_ADDRESS), "
-            "a.MON$REMOTE_PROCESS FROM MON$ATTACHMENTS a "
-            "WHERE a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND a.MON$ATTACHMENT_ID <> ? "
-            "AND COALESCE(a.MON$SYSTEM_FLAG, 0) = 0 "
-            "AND NOT EXISTS (SELECT 1 FROM MON$STATEMENTS s "
-            "WHERE s.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID AND s.MON$STATE = 1 "
-            "AND s.MON$SQL_TEXT CONTAINING '%1') "
-            "ORDER BY a.MON$ATTACHMENT_ID")
-            .arg(kLockName),
-        {alsoOurs});
+    QSqlQuery query
+        = exec(db,
+               QStringLiteral(
+                   "SELECT a.MON$USER, COALESCE(a.MON$REMOTE_HOST, a.MON$REMOTE_ADDRESS), "
+                   "a.MON$REMOTE_PROCESS FROM MON$ATTACHMENTS a "
+                   "WHERE a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND a.MON$ATTACHMENT_ID <> ? "
+                   "AND COALESCE(a.MON$SYSTEM_FLAG, 0) = 0 "
+                   "AND NOT EXISTS (SELECT 1 FROM MON$STATEMENTS s "
+                   "WHERE s.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID AND s.MON$STATE = 1 "
+                   "AND s.MON$SQL_TEXT CONTAINING '%1') "
+                   "ORDER BY a.MON$ATTACHMENT_ID")
+                   .arg(kLockName),
+               {alsoOurs});
     QList<Attachment> others;
     while (query.next()) {
         const QString process = query.value(2).toString().trimmed();
@@ -161,13 +161,13 @@ QList<Migration> loadMigrations(const QString &folder)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-[a-z0-9-]+\\.sql$"));
     QList<Migration> migrations;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files,
-                                                     QDir::Name);
+    const QStringList files
+        = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         const QRegularExpressionMatch match = pattern.match(file);
         if (!match.hasMatch())
-            throw Error(QStringLiteral("Nazwa migracji „%1” nie ma postaci NNNN-nazwa.sql.")
-                            .arg(file));
+            throw Error(
+                QStringLiteral("Nazwa migracji „%1” nie ma postaci NNNN-nazwa.sql.").arg(file));
         QFile in(QDir(folder).filePath(file));
         if (!in.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Nie można odczytać migracji „%1”.").arg(file));
@@ -317,13 +317,12 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
 QString backupDatabaseFile(const QString &path, int version)
 {
     const QFileInfo info(path);
-    const QString target
-        = info.dir().filePath(QStringLiteral("%1-wersja-%2-%3.%4")
-                                  .arg(info.completeBaseName())
-                                  .arg(version)
-                                  .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"))
-                                  .arg(info.suffix().isEmpty() ? QStringLiteral("fdb")
-                                                               : info.suffix()));
+    const QString target = info.dir().filePath(
+        QStringLiteral("%1-wersja-%2-%3.%4")
+            .arg(info.completeBaseName())
+            .arg(version)
+            .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"))
+            .arg(info.suffix().isEmpty() ? QStringLiteral("fdb") : info.suffix()));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Error(QStringLiteral("Nie można otworzyć pliku bazy danych „%1”: %2.")

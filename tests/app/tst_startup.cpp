@@ -212,7 +212,7 @@ void TestStartup::relativePathFromAnotherFolder()
         TdmfDB dmf;
         QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join('\n')));
-        QCOMPARE(tables(dmf.cnGaro()).size(), 14);
+        QCOMPARE(tables(dmf.cnGaro()).size(), 16);
     }
     QVERIFY(QDir(elsewhere.path()).isEmpty());
 }

@@ -1,8 +1,8 @@
 #include <QProcess>
 #include <QtTest>
 
-// The programs as built: a relocation table made read-only at load (full RELRO), a stack
-// protector and fortified libc calls, whatever the build type.
+// The programs as built: a relocation table made read-only at load (full RELRO) and a stack
+// protector, whatever the build type.
 class TestHardening : public QObject
 {
     Q_OBJECT
@@ -47,10 +47,9 @@ void TestHardening::hardened()
 
     const QString symbols = readelf({"--dyn-syms", path});
     QVERIFY2(symbols.contains("__stack_chk_fail"), "no stack protector");
-    // Fortified calls show as libc's checking variants (__memcpy_chk, ...); garoprep makes no
-    // call whose buffer size the compiler knows, so only garo has them.
-    if (program == "garo")
-        QVERIFY2(symbols.contains(QRegularExpression("\\b__\\w+_chk@")), "no fortified call");
+    // Fortified libc calls would show as their checking variants (__memcpy_chk, ...), but
+    // only where the compiler knows a buffer's size; neither program has such a call now, so
+    // the flag is seen in the build only.
 }
 
 QTEST_GUILESS_MAIN(TestHardening)

@@ -165,11 +165,23 @@ void TestServerSetup::newDatabaseOwnedByItsUser()
         units.setValue("JM_SKROT", "próba");
         units.setValue("JM_NAZWA", "próba");
         QVERIFY(units.post());
-        // Making a user is SYSDBA's alone.
-        QVERIFY(!q.exec("CREATE USER INTRUZ PASSWORD 'intruz'"));
+        // Making a user is SYSDBA's alone: refused when it runs or when it is committed.
+        QVERIFY(db.transaction());
+        const bool created = q.exec("CREATE USER INTRUZ PASSWORD 'intruz'") && db.commit();
+        if (!created)
+            db.rollback();
+        QVERIFY(!created);
         db.close();
     }
     QSqlDatabase::removeDatabase("setup");
+    QString users;
+    QVERIFY(
+        isql(QString("CONNECT %1 USER 'SYSDBA' PASSWORD %2;\n"
+                     "SELECT 'users:', COUNT(*) FROM sec$users WHERE sec$user_name = 'INTRUZ';\n")
+                 .arg(quoted(test::testServer() + ':' + path), quoted(test::testServerPassword()))
+                 .toUtf8(),
+             &users));
+    QVERIFY2(users.simplified().contains("users: 0"), qPrintable(users));
 
     // Nor can the user make another database, now that the set-up is over.
     const QString other = m_dir.filePath("inna.fdb");

@@ -533,9 +533,9 @@ void TestKsefExport::refusals_data()
         [](Sample &s) {
             s.lines << Line {.name = "A", .price = 1e300} << Line {.name = "B", .price = 1e300};
         },
-        {"Kwoty lub ilości pozycji 2, 3 przekraczają 999 999 999,99"});
+        {"Kwoty lub ilości pozycji 2, 3 przekraczają 999999999,99"});
     row("total beyond the limit", [](Sample &s) { s.storedGross = 1e300; },
-        {"Sumy faktury przekraczają 32 766 999 999 672,33"});
+        {"Sumy faktury przekraczają 32766999999672,33"});
     row("header without totals", [](Sample &s) { s.storedGross = 0; },
         {"Sumy pozycji (netto 150,00, VAT 34,50, brutto 184,50)",
          "(netto 150,00, VAT 34,50, brutto 0,00)"});

@@ -6,6 +6,7 @@
 #include "data/messages.h"
 #include "help/usermanual.h"
 #include "modules/customers/dmfkontrahenci.h"
+#include "ui/busyreading.h"
 #include "ui/dialogbuttons.h"
 #include "ui/registerview.h"
 #include "windows/customers/customerwindows.h"
@@ -32,6 +33,7 @@ TMain::TMain(const Config &config, const QSqlDatabase &db, const QList<MenuEntry
     : QMainWindow(parent)
     , m_config(config)
     , m_db(db)
+    , m_busyReading(std::make_unique<BusyReading>(this))
 {
     setObjectName("Main");
     setWindowTitle(QStringLiteral("Motoral v1.0"));

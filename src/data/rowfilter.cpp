@@ -282,4 +282,44 @@ bool RowFilter::matches(const QList<QVariant> &row) const
     return true;
 }
 
+QHash<QString, DayRange>
+RowFilter::dayRanges(const std::function<bool(const QString &)> &isDay) const
+{
+    QHash<QString, DayRange> ranges;
+    for (const Condition &c : m_conditions) {
+        if (!c.date.isValid() || c.op == Op::NotEqual || !isDay(c.column))
+            continue;
+        DayRange &range = ranges[c.column];
+        auto from = [&](QDate day) {
+            if (!range.first.isValid() || day > range.first)
+                range.first = day;
+        };
+        auto to = [&](QDate day) {
+            if (!range.last.isValid() || day < range.last)
+                range.last = day;
+        };
+        switch (c.op) {
+        case Op::Equal:
+            from(c.date);
+            to(c.date);
+            break;
+        case Op::Greater:
+            from(c.date.addDays(1));
+            break;
+        case Op::GreaterOrEqual:
+            from(c.date);
+            break;
+        case Op::Less:
+            to(c.date.addDays(-1));
+            break;
+        case Op::LessOrEqual:
+            to(c.date);
+            break;
+        case Op::NotEqual:
+            break;
+        }
+    }
+    return ranges;
+}
+
 } // namespace garo

@@ -6,9 +6,25 @@
 #include <QString>
 #include <QVariant>
 
+#include <QHash>
+
 #include <functional>
 
 namespace garo {
+
+// The days a filter lets through for one date column, both ends included; an invalid end is
+// open.
+struct DayRange
+{
+    QDate first, last;
+
+    // Whether every day of `other` is one of these.
+    bool contains(const DayRange &other) const
+    {
+        return (!first.isValid() || (other.first.isValid() && other.first >= first))
+            && (!last.isValid() || (other.last.isValid() && other.last <= last));
+    }
+};
 
 // A row filter read from a condition text such as
 //   ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-15' AND K_NAZWA = 'O''Brien'
@@ -55,6 +71,11 @@ public:
     void bind(const ColumnIndex &indexOf, const IsDateColumn &isDateColumn = {});
     // Whether the row passes every condition; call bind() first.
     bool matches(const QList<QVariant> &row) const;
+
+    // For each column (upper case) for which `isDay` holds and that is compared with a date
+    // (=, <, <=, >, >=), the days its conditions together let through: a row whose day is
+    // outside passes no filter. Columns compared otherwise are left out.
+    QHash<QString, DayRange> dayRanges(const std::function<bool(const QString &)> &isDay) const;
 
 private:
     QList<Condition> m_conditions;

@@ -152,6 +152,7 @@ private:
     bool m_moveToFirst = true;
     bool m_closesDataset = true;
     bool m_shown = false;
+    bool m_readHere = false; // the list was closed when the view was made: the window reads it
 };
 
 } // namespace garo

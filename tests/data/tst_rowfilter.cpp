@@ -36,6 +36,8 @@ class TestRowFilter : public QObject
 {
     Q_OBJECT
 private slots:
+    void dayRanges_data();
+    void dayRanges();
     void matchesRows_data();
     void matchesRows();
     void refusesBadText_data();
@@ -203,3 +205,41 @@ void TestRowFilter::parsedConditions()
 
 QTEST_GUILESS_MAIN(TestRowFilter)
 #include "tst_rowfilter.moc"
+
+void TestRowFilter::dayRanges_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<bool>("limited");
+    const QDate d1(2024, 3, 1), d15(2024, 3, 15);
+    QTest::newRow("range") << "ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-15'" << d1 << d15
+                           << true;
+    QTest::newRow("strict ends") << "ZW_DATA > '2024-02-29' AND ZW_DATA < '2024-03-16'" << d1 << d15
+                                 << true;
+    QTest::newRow("the narrower of two")
+        << "ZW_DATA >= '2024-02-01' AND ZW_DATA >= '2024-03-01'" << d1 << QDate() << true;
+    QTest::newRow("one day") << "ZW_DATA = '2024-03-01'" << d1 << d1 << true;
+    QTest::newRow("dd.mm.yyyy") << "ZW_DATA <= '15.03.2024'" << QDate() << d15 << true;
+    QTest::newRow("not equal limits nothing")
+        << "ZW_DATA <> '2024-03-01'" << QDate() << QDate() << false;
+    QTest::newRow("other columns")
+        << "ZW_NR = '2024-03-01' AND ZW_F_ZAKONCZONE = 1" << QDate() << QDate() << false;
+}
+
+void TestRowFilter::dayRanges()
+{
+    QFETCH(QString, condition);
+    QFETCH(bool, limited);
+    const RowFilter filter = RowFilter::parse(condition);
+    const QHash<QString, DayRange> ranges
+        = filter.dayRanges([](const QString &column) { return column == "ZW_DATA"; });
+    QCOMPARE(ranges.contains("ZW_DATA"), limited);
+    QCOMPARE(ranges.size(), limited ? 1 : 0);
+    QTEST(ranges.value("ZW_DATA").first, "first");
+    QTEST(ranges.value("ZW_DATA").last, "last");
+    // The range holds itself and narrower ones, not wider ones.
+    const DayRange range = ranges.value("ZW_DATA");
+    QVERIFY(range.contains(range));
+    QVERIFY(!limited || !range.contains(DayRange()));
+}

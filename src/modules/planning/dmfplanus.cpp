@@ -206,8 +206,8 @@ QVariant TdmfPlanUs::defaultServicePoint() const
     // A workshop that removed or renumbered its points still books: the point stays empty
     // (the column allows it) rather than the save being refused by the reference.
     QSqlQuery query(m_qryPlanUs->database());
-    if (!query.exec(QString::fromLatin1(kServicePointSql)))
-        throwDbError(query.lastError());
+    if (!execChecked(query, QString::fromLatin1(kServicePointSql)))
+        throwDbError(query);
     return query.next() ? QVariant(1) : QVariant();
 }
 

@@ -48,12 +48,18 @@ bool exportInvoiceToKsefFile(QWidget *parent, const QSqlDatabase &db, int invoic
     QString path
         = QFileDialog::getSaveFileName(parent, QStringLiteral("Eksport do KSeF (XML)"),
                                        QDir(lastFolder()).filePath(ksefFileName(invoice->number)),
-                                       QStringLiteral("Faktura ustrukturyzowana FA(3) (*.xml)"));
+                                       QStringLiteral("Faktura ustrukturyzowana FA(3) (*.xml)"),
+                                       nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xml");
     lastFolder() = QFileInfo(path).absolutePath();
+    // Asked here, after ".xml" was added, for whatever has the name: a link too.
+    if (ksefNameTaken(path)
+        && !messages().askWarning(QStringLiteral("Plik %1 już istnieje.\nZastąpić go?")
+                                      .arg(QDir::toNativeSeparators(path))))
+        return false;
     try {
         exportKsefInvoice(db, invoiceKey, path);
     } catch (const KsefRefusal &refusal) {

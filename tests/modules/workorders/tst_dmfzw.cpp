@@ -31,6 +31,7 @@ private slots:
     void newPositionVatFromIni_data();
     void newPositionVatFromIni();
     void positionValuesStoredUnrounded();
+    void lineValueBeyondTheLimitRefused();
     void pickedItemGivesPriceAndVatPercent_data();
     void pickedItemGivesPriceAndVatPercent();
     void positionWithoutItemIsRefused();
@@ -339,6 +340,29 @@ void TestDmfZW::positionValuesStoredUnrounded()
         = QString("SELECT %1 FROM zw_pozycje WHERE zwp_id = %2").arg("%1", us.text("ZWP_ID"));
     QVERIFY(scalar(stored.arg("zwp_wartosc_netto")).toDouble() == netto);
     QVERIFY(scalar(stored.arg("zwp_wartosc_netto_r")).toDouble() == nettoR);
+}
+
+void TestDmfZW::lineValueBeyondTheLimitRefused()
+{
+    // Each number within a field's limit, but not their product: the quantity typed is
+    // refused with the line value's field named, and the position keeps its values.
+    Picking picking = newPosition(AsortKind::Service, 24);
+    Dataset &us = *picking.position;
+    picking.dm->copyCatalogueItem(us, *picking.catalogue->qryAsortyment());
+    us.setValue("ZWP_CENA", 500000000.0);
+    us.setValue("ZWP_ILOSC", 1.5);
+    try {
+        us.setValue("ZWP_ILOSC", 3.0);
+        QFAIL("accepted");
+    } catch (const ConversionError &e) {
+        QVERIFY2(e.text().startsWith("Pole '" + us.field("ZWP_WARTOSC_NETTO").label()
+                                     + "' przyjmuje liczby od -999"),
+                 qPrintable(e.text()));
+    }
+    QCOMPARE(us.value("ZWP_ILOSC").toDouble(), 1.5);
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO").toDouble(), 750000000.0);
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO_R").toDouble(), 675000000.0);
+    QVERIFY(us.post());
 }
 
 void TestDmfZW::pickedItemGivesPriceAndVatPercent_data()

@@ -1,0 +1,19 @@
+#include "workorderdetail.h"
+
+#include "data/dataset.h"
+#include "modules/workorders/dmfzw.h"
+#include "reports/workorderprint.h"
+#include "ui/editdialog.h"
+
+namespace garo {
+
+void TZWszczeg::print()
+{
+    for (Dataset *q : {m_dmf->qryZW(), m_dmf->qryZwPozUs(), m_dmf->qryZwPozCiM()}) {
+        if (!postIfEditing(*q))
+            return;
+    }
+    previewWorkOrder(this, m_dmf->database(), m_dmf->qryZW()->value("ZW_ID").toInt());
+}
+
+} // namespace garo

@@ -287,7 +287,7 @@ RowFilter::dayRanges(const std::function<bool(const QString &)> &isDay) const
 {
     QHash<QString, DayRange> ranges;
     for (const Condition &c : m_conditions) {
-        if (!c.date.isValid() || c.op == Op::NotEqual || !isDay(c.column))
+        if (!c.date.isValid() || c.digits || c.op == Op::NotEqual || !isDay(c.column))
             continue;
         DayRange &range = ranges[c.column];
         auto from = [&](QDate day) {
@@ -300,6 +300,7 @@ RowFilter::dayRanges(const std::function<bool(const QString &)> &isDay) const
         };
         switch (c.op) {
         case Op::Equal:
+        case Op::StartsWith: // a whole date's beginning: that day
             from(c.date);
             to(c.date);
             break;

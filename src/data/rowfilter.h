@@ -73,8 +73,9 @@ public:
     bool matches(const QList<QVariant> &row) const;
 
     // For each column (upper case) for which `isDay` holds and that is compared with a date
-    // (=, <, <=, >, >=), the days its conditions together let through: a row whose day is
-    // outside passes no filter. Columns compared otherwise are left out.
+    // (=, <, <=, >, >=, or STARTING WITH a whole date), the days its conditions together let
+    // through: a row whose day is outside passes no filter. Columns compared otherwise are left
+    // out.
     QHash<QString, DayRange> dayRanges(const std::function<bool(const QString &)> &isDay) const;
 
 private:

@@ -225,6 +225,12 @@ void TestRowFilter::dayRanges_data()
         << "ZW_DATA <> '2024-03-01'" << QDate() << QDate() << false;
     QTest::newRow("other columns")
         << "ZW_NR = '2024-03-01' AND ZW_F_ZAKONCZONE = 1" << QDate() << QDate() << false;
+    QTest::newRow("beginning of a whole date")
+        << "ZW_DATA STARTING WITH '2024-03-01'" << d1 << d1 << true;
+    QTest::newRow("beginning of a month limits nothing")
+        << "ZW_DATA STARTING WITH '2024-03'" << QDate() << QDate() << false;
+    QTest::newRow("digits limit nothing")
+        << "DIGITS(ZW_DATA) = '2024-03-01'" << QDate() << QDate() << false;
 }
 
 void TestRowFilter::dayRanges()

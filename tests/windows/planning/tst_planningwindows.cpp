@@ -416,6 +416,7 @@ void TestPlanningWindows::doubleBookingAsked()
     const QStringList question {"Punkt Podnośnik jest już zarezerwowany na 2031-03-04 10:00–12:00 "
                                 "(WPI 4K721). Zapisać mimo to?"};
     QCOMPARE(m_f.messages->texts(), asked ? question : QStringList());
+    m_f.messages->clear();
     QCOMPARE(stayedOpen, !yes);
     QCOMPARE(bookings(), before + int(yes));
     if (!yes)
@@ -426,7 +427,6 @@ void TestPlanningWindows::doubleBookingAsked()
         QDateTime(day, time));
 
     // Edited again without moving it, it is not asked about a second time.
-    m_f.messages->clear();
     w->action("actFilter")->trigger();
     QVERIFY(w->dataset()->locate("PU_ID", key));
     onNextModal([&](QWidget *d) {

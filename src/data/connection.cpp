@@ -285,6 +285,19 @@ QString explainedDbError(const QString &engineText)
     throw DbError(explainedDbError(text), sqlCode(error));
 }
 
+QSqlQuery execQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throwDbError(query);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!execChecked(query))
+        throwDbError(query);
+    return query;
+}
+
 bool isUpdateConflict(const DbError &error)
 {
     if (dynamic_cast<const UpdateConflict *>(&error) || error.code() == -913)

@@ -136,6 +136,10 @@ template<typename Statement> auto withBoundedLockWait(const QSqlDatabase &db, St
     }
 }
 
+// Runs `sql` with `values` bound to its ? in order, on a forward-only query; raises DbError
+// when the statement is refused.
+QSqlQuery execQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
 // Whether `error` means that another transaction holds or has just changed the row (an
 // update conflict, a lock conflict or time-out): the same statement in a new transaction,
 // a moment later, goes through. True for an UpdateConflict as well.

@@ -47,18 +47,40 @@ static Schema readSchema(const QSqlDatabase &db)
                 break;
             }
         }
+        info.isDate = q.value(5).toInt() == 12;
         schema[q.value(0).toString().toUpper()][q.value(1).toString().toUpper()] = info;
     }
     return schema;
 }
 
-const ColumnInfo *columnInfo(const QSqlDatabase &db, const QString &table, const QString &column)
+static const Schema &schemaOf(const QSqlDatabase &db)
 {
     static QHash<QString, Schema> cache;
     const QString key = db.connectionName() + '|' + db.hostName() + '|' + db.databaseName();
     auto it = cache.find(key);
     if (it == cache.end())
         it = cache.insert(key, readSchema(db));
+    return *it;
+}
+
+QString dateColumnTable(const QSqlDatabase &db, const QString &column)
+{
+    const Schema &schema = schemaOf(db);
+    QString found;
+    for (auto t = schema.constBegin(); t != schema.constEnd(); ++t) {
+        const auto c = t->constFind(column);
+        if (c == t->constEnd())
+            continue;
+        if (!found.isEmpty() || !c->isDate)
+            return {};
+        found = t.key();
+    }
+    return found;
+}
+
+const ColumnInfo *columnInfo(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    const Schema *it = &schemaOf(db);
     const auto t = it->constFind(table.toUpper());
     if (t == it->constEnd())
         return nullptr;
@@ -130,6 +152,70 @@ PositionalStatement toPositional(const QString &sql)
     }
     out.pieces.append(piece);
     return out;
+}
+
+QString withCondition(const QString &select, const QString &condition)
+{
+    // The words outside brackets, quotes and comments, with where they start.
+    struct Word
+    {
+        QString text;
+        qsizetype at;
+    };
+    QList<Word> words;
+    int depth = 0;
+    const qsizetype n = select.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = select[i];
+        if (c == '\'' || c == '"') {
+            const qsizetype end = select.indexOf(c, i + 1);
+            i = end < 0 ? n : end + 1;
+        } else if (c == '-' && i + 1 < n && select[i + 1] == '-') {
+            const qsizetype end = select.indexOf('\n', i);
+            i = end < 0 ? n : end;
+        } else if (c == '/' && i + 1 < n && select[i + 1] == '*') {
+            const qsizetype end = select.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            --depth;
+            ++i;
+        } else if (isNameChar(c)) {
+            qsizetype end = i;
+            while (end < n && isNameChar(select[end]))
+                ++end;
+            if (depth == 0)
+                words.append({select.mid(i, end - i).toUpper(), i});
+            i = end;
+        } else if (c == ';') {
+            return {};
+        } else {
+            ++i;
+        }
+    }
+    if (words.isEmpty() || words.first().text != QLatin1String("SELECT"))
+        return {};
+    static const QStringList refused
+        = {"GROUP", "HAVING", "UNION", "FIRST", "SKIP", "ROWS",  "PLAN",
+           "FETCH", "OFFSET", "FOR",   "WITH",  "INTO", "WINDOW"};
+    qsizetype where = -1, order = -1;
+    for (const Word &w : std::as_const(words)) {
+        if (refused.contains(w.text))
+            return {};
+        if (w.text == QLatin1String("WHERE") && where < 0)
+            where = w.at;
+        else if (w.text == QLatin1String("ORDER") && order < 0)
+            order = w.at;
+    }
+    const qsizetype end = order < 0 ? n : order;
+    const QString tail = order < 0 ? QString() : QStringLiteral(" ") + select.mid(order);
+    if (where < 0)
+        return select.left(end).trimmed() + QStringLiteral(" WHERE ") + condition + tail;
+    const qsizetype from = where + 5;
+    return select.left(from) + QStringLiteral(" (") + select.mid(from, end - from).trimmed()
+        + QStringLiteral(") AND ") + condition + tail;
 }
 
 QString PositionalStatement::sql(const QVariantList &values) const

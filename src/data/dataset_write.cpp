@@ -144,6 +144,7 @@ void Dataset::Private::addRow(int position)
         position = int(view.size());
     notify([this, position] { emit q->rowAboutToBeInserted(position); });
     rows.push_back(std::move(row));
+    calculated.push_back(1);
     view.insert(position, int(rows.size()) - 1);
     notify([this, position] { emit q->rowInserted(position); });
     current = position;
@@ -163,6 +164,7 @@ void Dataset::edit()
         return;
     if (!isOpen() || d->current < 0)
         throw Error(QStringLiteral("Brak zapisu do edycji."));
+    d->ensureCalculated(d->view[d->current]);
     d->backup = d->rows[size_t(d->view[d->current])];
     d->setState(State::Edit);
 }
@@ -204,8 +206,8 @@ bool Dataset::post()
             return false;
         throw;
     }
-    d->recalc(values);
     d->rows[size_t(physical)] = std::move(values);
+    d->recalcAt(physical);
     d->backup.clear();
     d->emitRowData(d->current);
     d->setState(State::Browse);
@@ -230,9 +232,8 @@ void Dataset::cancel()
         d->notifyDetails(true);
         return;
     }
-    Row &row = d->rows[size_t(d->physicalCurrent())];
-    row = d->backup;
-    d->recalc(row);
+    d->rows[size_t(d->physicalCurrent())] = d->backup;
+    d->recalcAt(d->physicalCurrent());
     d->backup.clear();
     d->emitRowData(d->current);
     d->setState(State::Browse);

@@ -27,24 +27,11 @@ namespace {
 constexpr int kLockRow = 0;
 const QString kLockName = QStringLiteral("blokada aktualizacji");
 
-QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throwDbError(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throwDbError(query.lastError());
-    return query;
-}
-
 bool hasVersionTable(const QSqlDatabase &db)
 {
-    QSqlQuery query = exec(db,
-                           QStringLiteral("SELECT COUNT(*) FROM rdb$relations "
-                                          "WHERE rdb$relation_name = 'MIGRACJE'"));
+    QSqlQuery query = execQuery(db,
+                                QStringLiteral("SELECT COUNT(*) FROM rdb$relations "
+                                               "WHERE rdb$relation_name = 'MIGRACJE'"));
     return query.next() && query.value(0).toInt() > 0;
 }
 
@@ -60,12 +47,13 @@ public:
         if (!lock.transaction())
             throwDbError(lock.lastError());
         // Waits here while another program holds the lock.
-        exec(lock,
-             QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA) "
-                            "VALUES (%1, '%2', CURRENT_TIMESTAMP)")
-                 .arg(kLockRow)
-                 .arg(kLockName));
-        QSqlQuery id = exec(lock, QStringLiteral("SELECT CURRENT_CONNECTION FROM rdb$database"));
+        execQuery(lock,
+                  QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA) "
+                                 "VALUES (%1, '%2', CURRENT_TIMESTAMP)")
+                      .arg(kLockRow)
+                      .arg(kLockName));
+        QSqlQuery id
+            = execQuery(lock, QStringLiteral("SELECT CURRENT_CONNECTION FROM rdb$database"));
         id.next();
         m_id = id.value(0).toLongLong();
     }
@@ -91,16 +79,22 @@ QList<Attachment> otherAttachments(const QSqlDatabase &db, qint64 alsoOurs)
 {
     // Without a transaction of its own the monitoring tables would show the moment the
     // caller's transaction began.
-    QSqlQuery query = exec(
+    QSqlQuery query = execQuery(
         db,
         QStringLiteral(
             "SELECT a.MON$USER, COALESCE(a.MON$REMOTE_HOST, a.MON$REMOTE_ADDRESS), "
             "a.MON$REMOTE_PROCESS FROM MON$ATTACHMENTS a "
             "WHERE a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND a.MON$ATTACHMENT_ID <> ? "
             "AND COALESCE(a.MON$SYSTEM_FLAG, 0) = 0 "
-            "AND NOT EXISTS (SELECT 1 FROM MON$STATEMENTS s "
-            "WHERE s.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID AND s.MON$STATE = 1 "
-            "AND s.MON$SQL_TEXT CONTAINING '%1') "
+            // Every attachment of a program waiting for the lock: its connection for the
+            // lock waits, the one it upgrades through stands idle meanwhile.
+            "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS w JOIN MON$STATEMENTS s "
+            "ON s.MON$ATTACHMENT_ID = w.MON$ATTACHMENT_ID "
+            "WHERE s.MON$STATE = 1 AND s.MON$SQL_TEXT STARTING WITH 'INSERT INTO migracje' "
+            "AND s.MON$SQL_TEXT CONTAINING '%1' "
+            "AND COALESCE(w.MON$REMOTE_HOST, '') = COALESCE(a.MON$REMOTE_HOST, '') "
+            "AND COALESCE(w.MON$REMOTE_PID, w.MON$SERVER_PID) "
+            "= COALESCE(a.MON$REMOTE_PID, a.MON$SERVER_PID)) "
             "ORDER BY a.MON$ATTACHMENT_ID")
             .arg(kLockName),
         {alsoOurs});
@@ -143,10 +137,10 @@ void apply(const QSqlDatabase &db, const Migration &migration, const QString &pr
             }
             execStatement(conn, statement);
         }
-        exec(conn,
-             QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
-                            "VALUES (?, ?, CURRENT_TIMESTAMP, ?)"),
-             {migration.number, migration.name, program});
+        execQuery(conn,
+                  QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
+                                 "VALUES (?, ?, CURRENT_TIMESTAMP, ?)"),
+                  {migration.number, migration.name, program});
         commit();
     } catch (const Error &e) {
         if (open)
@@ -161,13 +155,13 @@ QList<Migration> loadMigrations(const QString &folder)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-[a-z0-9-]+\\.sql$"));
     QList<Migration> migrations;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files,
-                                                     QDir::Name);
+    const QStringList files
+        = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         const QRegularExpressionMatch match = pattern.match(file);
         if (!match.hasMatch())
-            throw Error(QStringLiteral("Nazwa migracji „%1” nie ma postaci NNNN-nazwa.sql.")
-                            .arg(file));
+            throw Error(
+                QStringLiteral("Nazwa migracji „%1” nie ma postaci NNNN-nazwa.sql.").arg(file));
         QFile in(QDir(folder).filePath(file));
         if (!in.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Nie można odczytać migracji „%1”.").arg(file));
@@ -204,7 +198,8 @@ int databaseSchemaVersion(const QSqlDatabase &db)
 {
     if (!hasVersionTable(db))
         return 1;
-    QSqlQuery query = exec(db, QStringLiteral("SELECT MAX(MG_NR) FROM migracje WHERE MG_NR > 0"));
+    QSqlQuery query
+        = execQuery(db, QStringLiteral("SELECT MAX(MG_NR) FROM migracje WHERE MG_NR > 0"));
     if (!query.next() || query.value(0).isNull())
         return 1;
     return query.value(0).toInt();
@@ -258,11 +253,14 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
 {
     const int latest = int(migrations.size());
     UpgradeResult result;
-    result.from = databaseSchemaVersion(db);
-    result.to = result.from;
-    if (result.from > latest)
-        throw DatabaseTooNew(result.from, latest);
-    if (result.from == latest)
+    // Whether the database has got to the latest version; raises for one past it.
+    const auto upToDate = [&] {
+        result.from = result.to = databaseSchemaVersion(db);
+        if (result.from > latest)
+            throw DatabaseTooNew(result.from, latest);
+        return result.from == latest;
+    };
+    if (upToDate())
         return result;
     if (!hasVersionTable(db)) {
         // The first migration makes the table of versions itself, and with it the lock: a
@@ -282,11 +280,7 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
     }
     const UpgradeLock lock(db);
     // Another program may have finished the work while this one waited for the lock.
-    result.from = databaseSchemaVersion(db);
-    result.to = result.from;
-    if (result.from > latest)
-        throw DatabaseTooNew(result.from, latest);
-    if (result.from == latest)
+    if (upToDate())
         return result;
     // A program that has just attached to start as well, and will wait for the lock, may not
     // have reached it yet: a moment's patience before it counts as a workstation at work.
@@ -298,12 +292,13 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
         QThread::msleep(200);
     if (!others.isEmpty())
         throw DatabaseInUse(others);
-    QSqlQuery recorded = exec(db, QStringLiteral("SELECT COUNT(*) FROM migracje WHERE MG_NR = 1"));
+    QSqlQuery recorded
+        = execQuery(db, QStringLiteral("SELECT COUNT(*) FROM migracje WHERE MG_NR = 1"));
     if (recorded.next() && recorded.value(0).toInt() == 0) {
-        exec(db,
-             QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
-                            "VALUES (1, ?, CURRENT_TIMESTAMP, ?)"),
-             {migrations.first().name, program});
+        execQuery(db,
+                  QStringLiteral("INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM) "
+                                 "VALUES (1, ?, CURRENT_TIMESTAMP, ?)"),
+                  {migrations.first().name, program});
     }
     for (const Migration &migration : migrations) {
         if (migration.number <= result.from)
@@ -317,13 +312,12 @@ UpgradeResult upgradeDatabase(const QSqlDatabase &db, const QList<Migration> &mi
 QString backupDatabaseFile(const QString &path, int version)
 {
     const QFileInfo info(path);
-    const QString target
-        = info.dir().filePath(QStringLiteral("%1-wersja-%2-%3.%4")
-                                  .arg(info.completeBaseName())
-                                  .arg(version)
-                                  .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"))
-                                  .arg(info.suffix().isEmpty() ? QStringLiteral("fdb")
-                                                               : info.suffix()));
+    const QString target = info.dir().filePath(
+        QStringLiteral("%1-wersja-%2-%3.%4")
+            .arg(info.completeBaseName())
+            .arg(version)
+            .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"))
+            .arg(info.suffix().isEmpty() ? QStringLiteral("fdb") : info.suffix()));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Error(QStringLiteral("Nie można otworzyć pliku bazy danych „%1”: %2.")

@@ -88,9 +88,9 @@ QList<SqlStatement> splitSqlScript(const QString &script)
             i += terminator.size();
             const QString text = current.trimmed();
             if (firstWords(text, 2) == QLatin1String("SET TERM"))
-                terminator = text.mid(text.indexOf(QLatin1String("TERM"), 0, Qt::CaseInsensitive)
-                                      + 4)
-                                 .trimmed();
+                terminator
+                    = text.mid(text.indexOf(QLatin1String("TERM"), 0, Qt::CaseInsensitive) + 4)
+                          .trimmed();
             else if (!text.isEmpty() && !isSessionCommand(text))
                 statements.append({.text = text, .line = startLine});
             current.clear();
@@ -114,7 +114,7 @@ bool isCommit(const QString &statement)
 
 bool isDdl(const QString &statement)
 {
-    static const QStringList rows {"INSERT", "UPDATE", "DELETE", "MERGE", "SELECT",
+    static const QStringList rows {"INSERT",  "UPDATE", "DELETE", "MERGE",   "SELECT",
                                    "EXECUTE", "WITH",   "COMMIT", "ROLLBACK"};
     const QString word = firstWords(statement, 1);
     // SET GENERATOR is outside transactions, as GEN_ID is.

@@ -28,6 +28,7 @@ private slots:
     void refusedBeforeConnecting();
     void databaseOfAnotherProgramRefused();
     void embeddedConnects();
+    void relativePathFromAnotherFolder();
     void unreachableDatabaseShowsFourLines();
     void wrongPasswordShowsClientText();
     void serverAndEmbeddedReadTheSameSchema();
@@ -192,6 +193,28 @@ void TestStartup::embeddedConnects()
     QVERIFY(messages.shown().isEmpty());
     QVERIFY(dmf.cnGaro().isOpen());
     QCOMPARE(tables(dmf.cnGaro()).size(), 16);
+}
+
+void TestStartup::relativePathFromAnotherFolder()
+{
+    // Started from a folder of its own, the program still opens the database beside garo.ini,
+    // whether the key names it relatively or not at all.
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    test::createDatabase(dir.filePath("garo.fdb"), false);
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
+    for (const QByteArray &ini : {QByteArray("[database]\nembedded=YES\ndatabase=garo.fdb\n"),
+                                  QByteArray("[database]\nembedded=YES\n")}) {
+        writeIni(dir, ini);
+        TdmfDB dmf;
+        QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(tables(dmf.cnGaro()).size(), 14);
+    }
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
 
 void TestStartup::unreachableDatabaseShowsFourLines()

@@ -55,8 +55,7 @@ QString versionOneSchema(const QString &folder, bool widened)
     if (!widened) {
         for (const auto &[now, before] :
              {std::pair {"ZWP_LP               INTEGER", "ZWP_LP               SMALLINT"},
-              std::pair {"VARCHAR(41)", "VARCHAR(40)"},
-              std::pair {"VARCHAR(300)", "VARCHAR(128)"},
+              std::pair {"VARCHAR(41)", "VARCHAR(40)"}, std::pair {"VARCHAR(300)", "VARCHAR(128)"},
               std::pair {"CREATE UNIQUE INDEX uq_kontrahenci_pesel",
                          "CREATE UNIQUE INDEX uq_kontrahenci_nip ON kontrahenci COMPUTED BY "
                          "(NULLIF(TRIM(K_NIP), ''));\nCREATE UNIQUE INDEX uq_kontrahenci_pesel"}}) {
@@ -123,36 +122,36 @@ QStringList metadata(const QSqlDatabase &db)
 {
     const QString user = QStringLiteral("COALESCE(%1RDB$SYSTEM_FLAG, 0) = 0");
     QStringList lines;
-    for (const QString &line : rows(
-             db,
-             QStringLiteral("SELECT 'table', TRIM(RDB$RELATION_NAME), "
-                            "CAST(COALESCE(RDB$VIEW_SOURCE, '') AS VARCHAR(8000)) "
-                            "FROM RDB$RELATIONS WHERE %1")
-                 .arg(user.arg(QString())))) {
+    for (const QString &line :
+         rows(db,
+              QStringLiteral("SELECT 'table', TRIM(RDB$RELATION_NAME), "
+                             "CAST(COALESCE(RDB$VIEW_SOURCE, '') AS VARCHAR(8000)) "
+                             "FROM RDB$RELATIONS WHERE %1")
+                  .arg(user.arg(QString())))) {
         lines << line;
     }
     // Columns in their order within the table (numbered here, as a dropped column leaves a
     // gap in the positions).
     QString table;
     int position = 0;
-    for (const QString &line : rows(
-             db,
-             QStringLiteral(
-                 "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
-                 "COALESCE(f.RDB$FIELD_SUB_TYPE, 0), f.RDB$FIELD_LENGTH, "
-                 "COALESCE(f.RDB$CHARACTER_LENGTH, 0), COALESCE(f.RDB$FIELD_PRECISION, 0), "
-                 "COALESCE(f.RDB$FIELD_SCALE, 0), COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
-                 "UPPER(CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE, '') "
-                 "AS VARCHAR(8000))), COALESCE(f.RDB$CHARACTER_SET_ID, -1), "
-                 "COALESCE(rf.RDB$COLLATION_ID, f.RDB$COLLATION_ID, -1), "
-                 "CAST(COALESCE(f.RDB$COMPUTED_SOURCE, '') AS VARCHAR(8000)), "
-                 "CASE WHEN rf.RDB$FIELD_SOURCE STARTING WITH 'RDB$' THEN '' "
-                 "ELSE TRIM(rf.RDB$FIELD_SOURCE) END "
-                 "FROM RDB$RELATION_FIELDS rf "
-                 "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                 "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
-                 "WHERE %1 ORDER BY rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION")
-                 .arg(user.arg(QStringLiteral("r."))))) {
+    for (const QString &line :
+         rows(db,
+              QStringLiteral(
+                  "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
+                  "COALESCE(f.RDB$FIELD_SUB_TYPE, 0), f.RDB$FIELD_LENGTH, "
+                  "COALESCE(f.RDB$CHARACTER_LENGTH, 0), COALESCE(f.RDB$FIELD_PRECISION, 0), "
+                  "COALESCE(f.RDB$FIELD_SCALE, 0), COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
+                  "UPPER(CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE, '') "
+                  "AS VARCHAR(8000))), COALESCE(f.RDB$CHARACTER_SET_ID, -1), "
+                  "COALESCE(rf.RDB$COLLATION_ID, f.RDB$COLLATION_ID, -1), "
+                  "CAST(COALESCE(f.RDB$COMPUTED_SOURCE, '') AS VARCHAR(8000)), "
+                  "CASE WHEN rf.RDB$FIELD_SOURCE STARTING WITH 'RDB$' THEN '' "
+                  "ELSE TRIM(rf.RDB$FIELD_SOURCE) END "
+                  "FROM RDB$RELATION_FIELDS rf "
+                  "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                  "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+                  "WHERE %1 ORDER BY rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION")
+                  .arg(user.arg(QStringLiteral("r."))))) {
         const QString relation = line.section(QStringLiteral(" | "), 0, 0);
         position = relation == table ? position + 1 : 0;
         table = relation;
@@ -161,19 +160,20 @@ QStringList metadata(const QSqlDatabase &db)
                      .arg(position)
                      .arg(line.section(QStringLiteral(" | "), 1));
     }
-    lines << rows(db,
-                  QStringLiteral(
-                      "SELECT 'constraint', TRIM(c.RDB$RELATION_NAME), TRIM(c.RDB$CONSTRAINT_NAME), "
-                      "TRIM(c.RDB$CONSTRAINT_TYPE), TRIM(COALESCE(c.RDB$INDEX_NAME, '')), "
-                      "TRIM(COALESCE(rc.RDB$CONST_NAME_UQ, '')), "
-                      "TRIM(COALESCE(rc.RDB$UPDATE_RULE, '')), "
-                      "TRIM(COALESCE(rc.RDB$DELETE_RULE, '')) "
-                      "FROM RDB$RELATION_CONSTRAINTS c "
-                      "LEFT JOIN RDB$REF_CONSTRAINTS rc "
-                      "ON rc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME "
-                      "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = c.RDB$RELATION_NAME "
-                      "WHERE %1 AND c.RDB$CONSTRAINT_TYPE <> 'NOT NULL'")
-                      .arg(user.arg(QStringLiteral("r."))));
+    lines << rows(
+        db,
+        QStringLiteral(
+            "SELECT 'constraint', TRIM(c.RDB$RELATION_NAME), TRIM(c.RDB$CONSTRAINT_NAME), "
+            "TRIM(c.RDB$CONSTRAINT_TYPE), TRIM(COALESCE(c.RDB$INDEX_NAME, '')), "
+            "TRIM(COALESCE(rc.RDB$CONST_NAME_UQ, '')), "
+            "TRIM(COALESCE(rc.RDB$UPDATE_RULE, '')), "
+            "TRIM(COALESCE(rc.RDB$DELETE_RULE, '')) "
+            "FROM RDB$RELATION_CONSTRAINTS c "
+            "LEFT JOIN RDB$REF_CONSTRAINTS rc "
+            "ON rc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME "
+            "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = c.RDB$RELATION_NAME "
+            "WHERE %1 AND c.RDB$CONSTRAINT_TYPE <> 'NOT NULL'")
+            .arg(user.arg(QStringLiteral("r."))));
     lines << rows(db,
                   QStringLiteral("SELECT 'check', TRIM(cc.RDB$CONSTRAINT_NAME), "
                                  "CAST(t.RDB$TRIGGER_SOURCE AS VARCHAR(8000)) "
@@ -245,8 +245,8 @@ QMap<QString, QString> contents(const QSqlDatabase &db, const QMap<QString, QStr
         }
     }
     for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
-        const QStringList values = rows(
-            db, QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(it.value(), it.key()));
+        const QStringList values
+            = rows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(it.value(), it.key()));
         out[it.key()] = QString::number(values.size()) + ' '
             + QCryptographicHash::hash(values.join('\n').toUtf8(), QCryptographicHash::Sha1)
                   .toHex();
@@ -340,10 +340,11 @@ void TestMigrations::initTestCase()
                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     m_fresh = m_dir.filePath(QStringLiteral("fresh.fdb"));
     QByteArray output;
-    QVERIFY2(makeDatabase(m_fresh,
-                          {test::dbScriptsDir() + "/schema.sql", test::dbScriptsDir() + "/demo.sql"},
-                          &output),
-             output.constData());
+    QVERIFY2(
+        makeDatabase(m_fresh,
+                     {test::dbScriptsDir() + "/schema.sql", test::dbScriptsDir() + "/demo.sql"},
+                     &output),
+        output.constData());
 }
 
 void TestMigrations::makeVersionOne(const QString &path, bool widened)
@@ -360,15 +361,15 @@ void TestMigrations::makeVersionOne(const QString &path, bool widened)
 
 void TestMigrations::scriptSplitsAsIsqlDoes()
 {
-    const QList<SqlStatement> statements = splitSqlScript(QStringLiteral(
-        "SET SQL DIALECT 3;\n"
-        "/* a comment; with a terminator */\n"
-        "INSERT INTO t VALUES ('a;b', 'it''s; fine'); -- and; this\n"
-        "SET TERM ^ ;\n"
-        "CREATE TRIGGER x FOR t AS\nBEGIN\n  NEW.a = ';';\nEND^\n"
-        "SET TERM ;^\n"
-        "COMMIT;\n"
-        "SELECT \"a;b\" FROM t"));
+    const QList<SqlStatement> statements = splitSqlScript(
+        QStringLiteral("SET SQL DIALECT 3;\n"
+                       "/* a comment; with a terminator */\n"
+                       "INSERT INTO t VALUES ('a;b', 'it''s; fine'); -- and; this\n"
+                       "SET TERM ^ ;\n"
+                       "CREATE TRIGGER x FOR t AS\nBEGIN\n  NEW.a = ';';\nEND^\n"
+                       "SET TERM ;^\n"
+                       "COMMIT;\n"
+                       "SELECT \"a;b\" FROM t"));
     QCOMPARE(statements.size(), 4);
     QCOMPARE(statements[0].text, "INSERT INTO t VALUES ('a;b', 'it''s; fine')");
     QCOMPARE(statements[0].line, 3);
@@ -378,7 +379,7 @@ void TestMigrations::scriptSplitsAsIsqlDoes()
     QCOMPARE(statements[2].text, "COMMIT");
     QVERIFY(isCommit(statements[2].text));
     QCOMPARE(statements[3].text, "SELECT \"a;b\" FROM t");
-    QCOMPARE(statements[3].line, 10);
+    QCOMPARE(statements[3].line, 11);
 }
 
 void TestMigrations::builtInMigrationsAreNumberedWithoutGaps()

@@ -17,6 +17,8 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -136,6 +138,12 @@ int GaroApplication::run(const Config &config)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return !m_endRequested;
     });
+    // Told to end while a server was being reached: the client may still wait for it on a
+    // thread of its own, and its clean-up at exit would wait with it.
+    if (result == TdmfDB::Result::NotConnected && m_endRequested) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     // Whatever stopped the connection, its one message has been shown.
     if (result != TdmfDB::Result::Connected || m_endRequested)
         return 0;

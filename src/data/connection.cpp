@@ -1,10 +1,13 @@
 #include "connection.h"
+#include "dberrortext.h"
 
 #include "errors.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -238,12 +241,48 @@ static int sqlCode(const QSqlError &error)
     return ok ? code : 0;
 }
 
+QString explainedDbError(const QString &engineText)
+{
+    const auto has = [&engineText](const char *words) {
+        return engineText.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    QString polish;
+    if (has("No space left on device") || (has("I/O error") && has("write"))) {
+        // The engine names the file it could not write: "... for file "/srv/garo.fdb"".
+        static const QRegularExpression file(QStringLiteral("for file \"([^\"]+)\""));
+        const QString path = file.match(engineText).captured(1);
+        const QString folder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+        polish = folder.isEmpty()
+            ? QStringLiteral("Zabrakło miejsca na dysku bazy danych i zmian nie zapisano. "
+                             "Zwolnij miejsce na tym dysku i spróbuj ponownie.")
+            : QStringLiteral("Zabrakło miejsca na dysku bazy danych i zmian nie zapisano. "
+                             "Zwolnij miejsce na dysku z folderem „%1” i spróbuj ponownie.")
+                  .arg(abbreviated(folder, 200));
+    } else if (has("Cannot transliterate character")) {
+        polish = QStringLiteral("Tekst zawiera znak, którego baza danych nie może zapisać "
+                                "(na przykład emoji albo litery cyrylicy lub chińskie), i zmian "
+                                "nie zapisano. Usuń ten znak i zapisz ponownie.");
+    } else if (has("Error writing data to the connection")
+               || has("Error reading data from the connection") || has("connection shutdown")
+               || has("connection lost") || has("Unable to complete network request")) {
+        polish = QStringLiteral("Utracono połączenie z serwerem bazy danych i zmian nie "
+                                "zapisano. Sprawdź, czy serwer działa i czy sieć jest dostępna, "
+                                "a potem uruchom program ponownie.");
+    } else if (has("lock time-out")) {
+        polish = QStringLiteral("Rekord jest zajęty przez inne stanowisko i zmian nie zapisano. "
+                                "Spróbuj ponownie za chwilę.");
+    }
+    if (polish.isEmpty())
+        return engineText;
+    return polish + QStringLiteral("\n\nSzczegóły błędu: ") + engineText;
+}
+
 [[noreturn]] void throwDbError(const QSqlError &error)
 {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.driverText();
-    throw DbError(text, sqlCode(error));
+    throw DbError(explainedDbError(text), sqlCode(error));
 }
 
 QSqlQuery execQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

@@ -1,5 +1,6 @@
 #include "data/config.h"
 #include "data/connection.h"
+#include "data/dberrortext.h"
 #include "data/errors.h"
 #include "testdb.h"
 
@@ -21,6 +22,8 @@ private slots:
     void cancelledInsertConsumesKey();
     void unknownGeneratorRefused();
     void polishLettersStoredAsSingleBytes();
+    void databaseFailuresExplainedInPolish_data();
+    void databaseFailuresExplainedInPolish();
 };
 
 void TestConnection::connectionString_data()
@@ -121,6 +124,40 @@ void TestConnection::polishLettersStoredAsSingleBytes()
     QCOMPARE(q.value(0).toString(), text);
     QCOMPARE(q.value(1).toInt(), text.size());
     QCOMPARE(q.value(2).toInt(), text.size());
+}
+
+void TestConnection::databaseFailuresExplainedInPolish_data()
+{
+    QTest::addColumn<QString>("engineText");
+    QTest::addColumn<QString>("polish"); // empty: the text stays as it is
+    QTest::newRow("full disk")
+        << "I/O error during \"write\" operation for file \"/srv/warsztat/garo.fdb\"\n"
+           "Error while trying to write to file\nNo space left on device"
+        << "Zwolnij miejsce na dysku z folderem „/srv/warsztat”";
+    QTest::newRow("character the database cannot store")
+        << "arithmetic exception, numeric overflow, or string truncation\n"
+           "Cannot transliterate character between character sets"
+        << "znak, którego baza danych nie może zapisać";
+    QTest::newRow("lost connection") << "Error writing data to the connection.\nsend_packet/send"
+                                     << "Utracono połączenie z serwerem bazy danych";
+    QTest::newRow("lock time-out") << "lock time-out on wait transaction\nobject is in use"
+                                   << "zajęty przez inne stanowisko";
+    QTest::newRow("duplicate key") << "violation of PRIMARY or UNIQUE KEY constraint"
+                                   << "";
+}
+
+void TestConnection::databaseFailuresExplainedInPolish()
+{
+    QFETCH(QString, engineText);
+    QFETCH(QString, polish);
+    const QString shown = explainedDbError(engineText);
+    if (polish.isEmpty()) {
+        QCOMPARE(shown, engineText);
+        return;
+    }
+    QVERIFY2(shown.contains(polish), qPrintable(shown));
+    // The engine's own text stays below, for whoever looks after the database.
+    QVERIFY(shown.endsWith("\n\nSzczegóły błędu: " + engineText));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

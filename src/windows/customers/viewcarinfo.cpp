@@ -56,7 +56,7 @@ static RegisterDecl historyDecl()
          .hint = "Szukaj zadanej frazy",
          .shortcut = QKeySequence("Ctrl+F")},
     };
-    d.toolbar = kNavigationNames + QStringList {"-", "DataSetRefresh1", "-", "actSearch"};
+    d.toolbar = kNavigation + ActionList {"-", ActionKind::Refresh, "-", ActionKind::Search};
     return d;
 }
 

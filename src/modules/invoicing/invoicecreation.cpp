@@ -233,7 +233,7 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
         }
     }
     const QSqlDatabase db = dm.database();
-    Transaction transaction(db);
+    Transaction transaction(db, Transaction::Begin);
     // Left without a commit, the transaction is rolled back: nothing is written.
     if (InvoiceExists(dm, zwId))
         return true;

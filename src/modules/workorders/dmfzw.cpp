@@ -513,7 +513,7 @@ bool TdmfZW::RecalcAllPositions()
         return true;
     // One transaction for the whole run, committed also when a save stops it: the positions
     // passed stay saved, and a run cut off by a lost connection or a crash leaves none.
-    Transaction transaction(m_db);
+    Transaction transaction(m_db, Transaction::Begin);
     bool done = false;
     try {
         done = recalcEvery(*m_qryZwPozUs) && recalcEvery(*m_qryZwPozCiM);

@@ -21,15 +21,6 @@ KsefInvoice readInvoice(const QSqlDatabase &db, int invoiceKey)
     return *invoice;
 }
 
-// Writes the whole file or, on any failure, leaves whatever was at `path` as it was.
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Nie można zapisać pliku %1: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-}
-
 // `name` or, when the batch used it already (in any letter case, as on Windows),
 // "name (2).xml", "name (3).xml"...
 QString freeName(const QString &name, QSet<QString> &used)
@@ -44,10 +35,20 @@ QString freeName(const QString &name, QSet<QString> &used)
 
 } // namespace
 
+// Writes the whole file or, on any failure, leaves whatever was at `path` as it was.
+void writeKsefFile(const QString &path, const QByteArray &document)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()
+        || !file.commit())
+        throw Error(QStringLiteral("Nie można zapisać pliku %1: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
 void exportKsefInvoice(const QSqlDatabase &db, int invoiceKey, const QString &path,
                        const KsefOptions &options)
 {
-    writeFile(path, ksefDocument(readInvoice(db, invoiceKey), options));
+    writeKsefFile(path, ksefDocument(readInvoice(db, invoiceKey), options));
 }
 
 KsefExportSummary exportKsefInvoices(const QSqlDatabase &db, const QList<int> &invoiceKeys,
@@ -73,7 +74,7 @@ KsefExportSummary exportKsefInvoices(const QSqlDatabase &db, const QList<int> &i
             entry.number = invoice.number.trimmed();
             const QByteArray document = ksefDocument(invoice, options);
             const QString path = dir.filePath(freeName(ksefFileName(entry.number), used));
-            writeFile(path, document);
+            writeKsefFile(path, document);
             entry.filePath = path;
             summary.written.append(entry);
         } catch (const Error &error) {

@@ -11,6 +11,10 @@
 // Writing stored invoices as FA(3) files for KSeF: what the invoice windows call.
 namespace garo {
 
+// Writes `document` to `path`, replacing a file there; raises Error, leaving the file as it
+// was, when it cannot be written.
+void writeKsefFile(const QString &path, const QByteArray &document);
+
 // Writes the document of invoice `invoiceKey` (FV_ID) to `path`, replacing a file there.
 // Nothing is written when it fails: KsefRefusal for an invoice that cannot be exported (also
 // for a key no invoice has), DbError when the database refuses, Error when the file cannot be

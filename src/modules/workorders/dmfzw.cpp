@@ -204,15 +204,19 @@ private:
     Dataset &m_dataset;
 };
 
-// Commits what a run saved before it stopped; a failing commit is not told over the error
-// that stopped the run.
+// Commits what a run saved before it stopped. The user has been told what stopped the run (the
+// refused save's message or the error on its way up); a failing commit would only hide that
+// behind a second box (the run's positions are then rolled back). So it is logged, not shown.
 void commitWhatPassed(Transaction &transaction)
 {
     try {
         transaction.commit();
-    } catch (const Error &) {
+    } catch (const Error &error) {
+        qWarning("Positions saved before the recalculation stopped were not committed: %s",
+                 error.what());
     }
 }
+
 } // namespace
 
 ScratchQuery::ScratchQuery(Dataset &query, const QString &sql,

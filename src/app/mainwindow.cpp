@@ -406,12 +406,18 @@ TAboutBox::TAboutBox(QWidget *parent)
     QFont f("MS Sans Serif");
     f.setPixelSize(11);
     setFont(f);
+    // Margins small enough for the 226-pixel picture to stand inside the panel of a dialog
+    // 258 pixels wide.
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
     auto *panel = new QFrame(this);
+    panel->setObjectName("pnlAbout");
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     auto *inner = new QVBoxLayout(panel);
+    inner->setContentsMargins(6, 6, 6, 6);
     auto *picture = new QLabel(panel);
+    picture->setObjectName("imgAbout");
     picture->setPixmap(aboutPicture());
     picture->setFixedSize(226, 58);
     picture->setScaledContents(true);

@@ -86,6 +86,11 @@ TRConProp Config::databaseSettings() const
         p.port = keys.value("port");
     }
     p.database = keys.value("database", QStringLiteral("garo.fdb"));
+    // Without a host this process opens the file itself: a relative path means the program's
+    // folder, as garo.ini does, never whatever folder the program was started from. With a
+    // host the path (or alias) is the server's.
+    if (p.host.isEmpty() && !p.database.isEmpty() && QDir::isRelativePath(p.database))
+        p.database = QDir::cleanPath(m_folder + p.database);
     p.user = keys.value("user", QStringLiteral("sysdba"));
     p.password = keys.value("password", QStringLiteral("quoinbelt"));
     return p;

@@ -35,6 +35,7 @@ public:
     // Every key of `section` (names in lower case) with its trimmed value, read in one go.
     QHash<QString, QString> section(const QString &name) const;
 
+    // The [database] keys; without a host, a relative database path is taken from folder().
     TRConProp databaseSettings() const;
     QString readDefault(const QString &key) const { return value("defaults", key); }
     QString readParameter(const QString &key) const { return value("parameters", key); }

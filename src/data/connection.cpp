@@ -97,6 +97,19 @@ static int sqlCode(const QSqlError &error)
     throw DbError(text, sqlCode(error));
 }
 
+QSqlQuery execQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throwDbError(query.lastError());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throwDbError(query.lastError());
+    return query;
+}
+
 bool isUpdateConflict(const DbError &error)
 {
     if (dynamic_cast<const UpdateConflict *>(&error) || error.code() == -913)

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,10 @@ void openConnection(QSqlDatabase &db);
 
 // Turns a failed statement's error into a DbError (SQLCODE and the client's text).
 [[noreturn]] void throwDbError(const QSqlError &error);
+
+// Runs `sql` with `values` bound to its ? in order, on a forward-only query; raises DbError
+// when the statement is refused.
+QSqlQuery execQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // Whether `error` means that another transaction holds or has just changed the row (an
 // update conflict, a lock conflict or time-out): the same statement in a new transaction,

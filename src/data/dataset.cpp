@@ -327,18 +327,24 @@ void Dataset::setValue(const QString &name, const QVariant &value)
     }
     if (f.isCalculated())
         throw Error(QStringLiteral("Pola obliczanego '%1' nie można zmienić.").arg(f.label()));
+    const QString key = f.name().toUpper();
+    const auto handler = d->fieldHandlers.constFind(key);
+    const bool handled
+        = handler != d->fieldHandlers.constEnd() && !d->runningHandlers.contains(key);
+    const int rowIndex = d->view[d->current];
+    Row before;
     {
         const QVariant converted = f.convert(value);
         if (f.valueCheck())
             f.valueCheck()(converted);
-        Row &row = d->rows[size_t(d->view[d->current])];
+        Row &row = d->rows[size_t(rowIndex)];
+        if (handled)
+            before = row;
         row[f.index()] = converted;
         d->recalc(row);
     }
     d->emitRowData(d->current);
-    const QString key = f.name().toUpper();
-    const auto handler = d->fieldHandlers.constFind(key);
-    if (handler != d->fieldHandlers.constEnd() && !d->runningHandlers.contains(key)) {
+    if (handled) {
         // Its own assignments inside the handler must not start it again.
         const FieldHandler run = *handler;
         d->runningHandlers.insert(key);
@@ -346,6 +352,14 @@ void Dataset::setValue(const QString &name, const QVariant &value)
             run(*this, f);
         } catch (...) {
             d->runningHandlers.remove(key);
+            // A value the handler could not carry through (a line value beyond what a field
+            // holds) is taken back with what the handler did to the row, so the row is never
+            // saved half changed.
+            if (isEditing() && size_t(rowIndex) < d->rows.size()) {
+                d->rows[size_t(rowIndex)] = before;
+                if (const int shown = int(d->view.indexOf(rowIndex)); shown >= 0)
+                    d->emitRowData(shown);
+            }
             throw;
         }
         d->runningHandlers.remove(key);

@@ -18,7 +18,8 @@ static Schema readSchema(const QSqlDatabase &db)
     const QString sql = QStringLiteral(
         "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH,"
         " COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0),"
-        " CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS VARCHAR(4000))"
+        " CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS VARCHAR(4000)),"
+        " f.RDB$FIELD_TYPE, COALESCE(f.RDB$FIELD_SCALE, 0)"
         " FROM RDB$RELATION_FIELDS rf"
         " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
         " WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0");
@@ -32,6 +33,20 @@ static Schema readSchema(const QSqlDatabase &db)
         info.charLength = q.value(2).toInt();
         info.notNull = q.value(3).toInt() != 0;
         info.defaultSource = q.value(4).toString().remove(keyword).trimmed();
+        // Whole-number types without a scale (with one they are NUMERIC, read as doubles).
+        if (q.value(6).toInt() == 0) {
+            switch (q.value(5).toInt()) {
+            case 7:
+                info.integerBytes = 2;
+                break;
+            case 8:
+                info.integerBytes = 4;
+                break;
+            case 16:
+                info.integerBytes = 8;
+                break;
+            }
+        }
         schema[q.value(0).toString().toUpper()][q.value(1).toString().toUpper()] = info;
     }
     return schema;

@@ -12,6 +12,7 @@ namespace garo::sqlmeta {
 struct ColumnInfo
 {
     int charLength = 0; // characters of a text column, 0 for other types
+    int integerBytes = 0; // 2, 4 or 8 for SMALLINT, INTEGER and BIGINT; 0 for other types
     bool notNull = false;
     QString defaultSource; // the DEFAULT clause without the keyword; empty when none
 };

@@ -75,6 +75,16 @@ QString streetLine(const QString &street, const QString &houseNumber, const QStr
     return line;
 }
 
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return digits;
+}
+
 double lineValue(double price, double quantity)
 {
     return price * quantity;

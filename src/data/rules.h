@@ -27,6 +27,9 @@ QString customerDisplayName(const QString &shortName, const QString &firstName,
 // numbers trimmed; the flat number only follows a house number.
 QString streetLine(const QString &street, const QString &houseNumber, const QString &flatNumber);
 
+// The digits of a text alone, in order ("PL 727-001-23-45" gives "7270012345").
+QString digitsOf(const QString &text);
+
 // Net value of a position before the discount: price × quantity, unrounded.
 double lineValue(double price, double quantity);
 // Net value after the discount: (1 − discount ÷ 100) × (price × quantity), where the product

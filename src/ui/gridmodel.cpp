@@ -531,6 +531,14 @@ void GridView::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!isEditingCell() && m_model && !m_model->isEditable() && currentIndex().isValid()) {
+            event->accept();
+            emit enterPressed();
+            return;
+        }
+        break;
     case Qt::Key_Escape:
         if (m_model && m_model->dataset()->isEditing()) {
             cancelEdit();

@@ -121,6 +121,11 @@ public:
     // Whether a cell editor is open.
     bool isEditingCell() const { return state() == EditingState; }
 
+signals:
+    // Enter on a row of a grid that is not edited in place: the row is to be opened, as by a
+    // double click.
+    void enterPressed();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

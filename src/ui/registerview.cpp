@@ -125,6 +125,7 @@ RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_grid);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &RegisterView::rowActivated);
+    connect(m_grid, &GridView::enterPressed, this, &RegisterView::rowActivated);
     connect(m_model, &GridModel::sorted, this,
             [this](int, const QString &caption, const QString &field) {
                 setSearchColumn(caption, field, m_search);

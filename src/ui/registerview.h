@@ -158,7 +158,7 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // A grid row was double-clicked.
+    // A grid row was double-clicked, or Enter pressed on it.
     void rowActivated();
 
 protected:

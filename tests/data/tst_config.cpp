@@ -52,17 +52,17 @@ void TestConfig::databaseSettings_data()
     const QByteArray server = "host=srv\nport=3051\n";
     QTest::newRow("yes") << QByteArray("[database]\nembedded=yes\n" + server) << true << ""
                          << "3050"
-                         << "garo.fdb"
+                         << "@/garo.fdb"
                          << "sysdba"
                          << "quoinbelt";
     QTest::newRow("Yes") << QByteArray("[database]\nembedded=Yes\n" + server) << true << ""
                          << "3050"
-                         << "garo.fdb"
+                         << "@/garo.fdb"
                          << "sysdba"
                          << "quoinbelt";
     QTest::newRow("YES") << QByteArray("[database]\nembedded=YES\n") << true << ""
                          << "3050"
-                         << "garo.fdb"
+                         << "@/garo.fdb"
                          << "sysdba"
                          << "quoinbelt";
     QTest::newRow("1 is server") << QByteArray("[database]\nembedded=1\n" + server) << false
@@ -90,10 +90,30 @@ void TestConfig::databaseSettings_data()
                                << "d.fdb"
                                << "warsztat"
                                << "tajne";
-    QTest::newRow("bare file name stays bare")
+    // "@/" stands for the folder of garo.ini: a path this program opens itself never depends
+    // on the folder it was started from.
+    QTest::newRow("bare file name in the program's folder")
         << QByteArray("[database]\nembedded=YES\ndatabase=garo.fdb\n") << true << ""
         << "3050"
-        << "garo.fdb"
+        << "@/garo.fdb"
+        << "sysdba"
+        << "quoinbelt";
+    QTest::newRow("relative path in the program's folder")
+        << QByteArray("[database]\nembedded=YES\ndatabase=data/../baza/garo.fdb\n") << true << ""
+        << "3050"
+        << "@/baza/garo.fdb"
+        << "sysdba"
+        << "quoinbelt";
+    QTest::newRow("relative path without a host")
+        << QByteArray("[database]\ndatabase=w.fdb\n") << false << ""
+        << ""
+        << "@/w.fdb"
+        << "sysdba"
+        << "quoinbelt";
+    QTest::newRow("server's alias stays")
+        << QByteArray("[database]\nhost=srv\nport=3050\ndatabase=garo\n") << false << "srv"
+        << "3050"
+        << "garo"
         << "sysdba"
         << "quoinbelt";
 }
@@ -106,7 +126,8 @@ void TestConfig::databaseSettings()
     QTEST(p.embedded, "embedded");
     QTEST(p.host, "host");
     QTEST(p.port, "port");
-    QTEST(p.database, "database");
+    QFETCH(QString, database);
+    QCOMPARE(p.database, database.replace("@/", m_dir->path() + "/"));
     QTEST(p.user, "user");
     QTEST(p.password, "password");
 }

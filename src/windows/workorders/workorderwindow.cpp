@@ -11,6 +11,8 @@
 #include "windows/search/filterdialogs.h"
 #include "windows/search/listfilter.h"
 
+#include <QAction>
+
 namespace garo {
 
 namespace {
@@ -126,6 +128,12 @@ TZW::TZW(TdmfZW *dmf, TdmfKontrahenci *kontrahenci, TdmfAsortyment *asortyment, 
     model()->sortByColumn(0);
     dmf->qryZW()->first();
     updateActions();
+    // A double click or Enter on an order opens it, as "&Popraw" does.
+    connect(this, &RegisterView::rowActivated, this, [this] {
+        QAction *edit = action(ActionKind::Edit);
+        if (edit && edit->isEnabled())
+            edit->trigger();
+    });
 }
 
 void TZW::addOrder()

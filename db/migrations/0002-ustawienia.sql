@@ -1,6 +1,5 @@
-/* Brings a garo database made with an older schema.sql up to date; running it again on an
-   up-to-date database changes nothing. Every change widens a column or drops a constraint,
-   so no value is lost and the program works on the database before and after it.
+/* Version 1 as it was made by schema.sql before the columns below were widened and the
+   unique NIP dropped, or after (by the upgrade.sql of that time): both end the same.
      zw_pozycje.ZWP_LP         SMALLINT to INTEGER: the ordinal of a new position is the
                                number of all positions plus one and outgrows 16 bits.
      faktury.FV_OSB_WYSTAWCA   40 to 41 characters: a first name of 16, a blank and a
@@ -13,7 +12,6 @@
 ALTER TABLE zw_pozycje ALTER COLUMN ZWP_LP TYPE INTEGER;
 ALTER TABLE faktury ALTER COLUMN FV_OSB_WYSTAWCA TYPE VARCHAR(41);
 ALTER TABLE faktury ALTER COLUMN FV_BRUTTO_SLOWNIE TYPE VARCHAR(300);
-COMMIT;
 
 SET TERM ^;
 EXECUTE BLOCK AS
@@ -21,9 +19,10 @@ BEGIN
     IF (EXISTS (SELECT 1 FROM rdb$indices WHERE rdb$index_name = 'UQ_KONTRAHENCI_NIP')) THEN
         EXECUTE STATEMENT 'DROP INDEX uq_kontrahenci_nip';
     IF (NOT EXISTS (SELECT 1 FROM rdb$relations WHERE rdb$relation_name = 'USTAWIENIA')) THEN
-        EXECUTE STATEMENT 'CREATE TABLE ustawienia (U_KLUCZ VARCHAR(64) NOT NULL,
-            U_WARTOSC VARCHAR(8000), CONSTRAINT pk_ustawienia PRIMARY KEY (U_KLUCZ))';
+        EXECUTE STATEMENT 'CREATE TABLE ustawienia (
+    U_KLUCZ    VARCHAR(64) NOT NULL,
+    U_WARTOSC  VARCHAR(8000),
+    CONSTRAINT pk_ustawienia PRIMARY KEY (U_KLUCZ)
+)';
 END^
 SET TERM ;^
-
-COMMIT;

@@ -560,10 +560,15 @@ void refreshAndRelocate(Dataset &dataset, const QString &keyField)
 void declareFields(Dataset &dataset, std::span<const FieldDecl> fields)
 {
     for (const FieldDecl &f : fields) {
-        Field &field
-            = dataset.addField(QString::fromLatin1(f.name)).setLabel(QString::fromUtf8(f.label));
-        if (f.format)
-            field.setDisplayFormat(QString::fromLatin1(f.format));
+        Field &field = dataset.addField(f.name);
+        if (!f.label.isEmpty())
+            field.setLabel(f.label);
+        if (!f.format.isEmpty())
+            field.setDisplayFormat(f.format);
+        if (f.required)
+            field.setRequired(*f.required);
+        if (f.readOnly)
+            field.setReadOnly(true);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace garo {
@@ -287,12 +288,15 @@ void refreshAndRelocate(Dataset &dataset, const QString &keyField);
 QStringList duplicateKeyFields(Dataset &dataset, const DbError &error);
 
 // A stored field as a data module declares it: the column's name, the label grids and
-// messages show, and optionally a display format.
+// messages show (none: the name), and optionally a display format, whether the field is
+// required (unset: as the database's NOT NULL says) and whether bound controls leave it alone.
 struct FieldDecl
 {
-    const char *name;
-    const char *label;
-    const char *format = nullptr;
+    QString name;
+    QString label = {};
+    QString format = {};
+    std::optional<bool> required = {};
+    bool readOnly = false;
 };
 
 // Adds the declared fields to `dataset` in their order.

@@ -82,13 +82,11 @@ std::optional<TrAGN> advanceAndRead(const QString &object, const QString &prefix
     return TrAGN {object, prefix, suffix, query.value(0).toString(), query.value(1).toInt()};
 }
 
-// Runs `step` in a transaction of its own, committed at once and rolled back when the step
-// fails. When the caller has a transaction open, the step runs inside the caller's and `own`
-// is false.
-template<typename Step> auto inOwnTransaction(QSqlDatabase &db, bool &own, Step step)
+// Runs `step` in a transaction of its own (Begin), committed at once and rolled back when the
+// step fails, or inside the caller's (Join).
+template<typename Step> auto inTransaction(QSqlDatabase &db, Transaction::Mode mode, Step step)
 {
-    Transaction transaction(db);
-    own = transaction.isOwn();
+    Transaction transaction(db, mode);
     auto result = step();
     transaction.commit();
     return result;
@@ -151,18 +149,17 @@ QString formatSeriesNumber(const TrAGN &series)
 }
 
 QString nextNumber(const QString &object, const QString &prefix, const QString &suffix,
-                   const QString &separator, const QSqlDatabase &db)
+                   const QString &separator, const QSqlDatabase &db, Transaction::Mode mode)
 {
     QSqlDatabase connection = db;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        bool own = true;
         try {
-            const std::optional<TrAGN> series = inOwnTransaction(connection, own, [&] {
+            const std::optional<TrAGN> series = inTransaction(connection, mode, [&] {
                 return advanceAndRead(object, prefix, suffix, connection);
             });
             if (series)
                 return formatSeriesNumber(*series);
-            inOwnTransaction(connection, own, [&] {
+            inTransaction(connection, mode, [&] {
                 try {
                     createSeries(object, prefix, suffix, 0, separator, connection);
                 } catch (const DbError &error) {
@@ -174,7 +171,7 @@ QString nextNumber(const QString &object, const QString &prefix, const QString &
             });
         } catch (const DbError &error) {
             // Inside the caller's transaction a retry would meet the same conflict again.
-            if (!own || !isUpdateConflict(error) || attempt == kMaxAttempts)
+            if (mode == Transaction::Join || !isUpdateConflict(error) || attempt == kMaxAttempts)
                 throw;
             // A random pause keeps two losers from meeting again at once.
             QThread::msleep(QRandomGenerator::global()->bounded(std::min(attempt, 20) + 1));
@@ -205,19 +202,19 @@ TrAGN workOrderSeries(const QDate &date)
                   QStringLiteral(""), QStringLiteral("/"), 0};
 }
 
-static QString nextNumberOf(const TrAGN &series, const QSqlDatabase &db)
+static QString nextNumberOf(const TrAGN &series, const QSqlDatabase &db, Transaction::Mode mode)
 {
-    return nextNumber(series.object, series.prefix, series.suffix, series.separator, db);
+    return nextNumber(series.object, series.prefix, series.suffix, series.separator, db, mode);
 }
 
-QString invoiceNumber(const QDate &date, const QSqlDatabase &db)
+QString invoiceNumber(const QDate &date, const QSqlDatabase &db, Transaction::Mode mode)
 {
-    return nextNumberOf(invoiceSeries(date), db);
+    return nextNumberOf(invoiceSeries(date), db, mode);
 }
 
-QString workOrderNumber(const QDate &date, const QSqlDatabase &db)
+QString workOrderNumber(const QDate &date, const QSqlDatabase &db, Transaction::Mode mode)
 {
-    return nextNumberOf(workOrderSeries(date), db);
+    return nextNumberOf(workOrderSeries(date), db, mode);
 }
 
 } // namespace garo

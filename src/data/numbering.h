@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transaction.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -45,12 +47,13 @@ QString formatSeriesNumber(const TrAGN &series);
 // does not exist yet; the first number is therefore 1. A number drawn is used up, whatever the
 // caller does with it.
 // Safe for several program instances on one server: the counter is advanced and read in one
-// statement, committed in a transaction of its own; a series created by two instances at once
-// ends up as one row, and an update conflict with another instance is retried. Called while
-// the connection has a transaction open, the number is drawn inside that transaction (and
-// given back if it is rolled back), and a conflict is not retried there but raised.
+// statement, committed in a transaction of its own (Begin); a series created by two instances
+// at once ends up as one row, and an update conflict with another instance is retried. With
+// Join the number is drawn inside the caller's transaction (and given back if it is rolled
+// back), and a conflict is not retried there but raised.
 QString nextNumber(const QString &object, const QString &prefix, const QString &suffix,
-                   const QString &separator, const QSqlDatabase &db);
+                   const QString &separator, const QSqlDatabase &db,
+                   Transaction::Mode mode = Transaction::Begin);
 
 // The series a document of `date` belongs to, with separator "/" and counter 0:
 // invoices "FAKTURA", suffix month/year ("3/2009"); work orders "ZLECENIE_WARSZTATOWE",
@@ -60,7 +63,9 @@ TrAGN workOrderSeries(const QDate &date);
 
 // The next invoice number of the date's month ("7/3/2009") and the next work-order number of
 // the date's year ("ZW/2009/15").
-QString invoiceNumber(const QDate &date, const QSqlDatabase &db);
-QString workOrderNumber(const QDate &date, const QSqlDatabase &db);
+QString invoiceNumber(const QDate &date, const QSqlDatabase &db,
+                      Transaction::Mode mode = Transaction::Begin);
+QString workOrderNumber(const QDate &date, const QSqlDatabase &db,
+                        Transaction::Mode mode = Transaction::Begin);
 
 } // namespace garo

@@ -10,9 +10,10 @@ namespace garo {
 
 namespace {
 
-// Connections whose transaction a joined part has rolled back: the owner's commit must fail
-// rather than report the rest as saved.
-QHash<QString, bool> &abandoned()
+// The connections with a transaction a Transaction has begun and not yet ended, and whether
+// a joined part has rolled it back: the owner's commit must then fail rather than report the
+// rest as saved.
+QHash<QString, bool> &openTransactions()
 {
     static QHash<QString, bool> connections;
     return connections;
@@ -20,16 +21,22 @@ QHash<QString, bool> &abandoned()
 
 } // namespace
 
-Transaction::Transaction(const QSqlDatabase &db)
+Transaction::Transaction(const QSqlDatabase &db, Mode mode)
     : m_db(db)
+    , m_own(mode == Begin)
 {
     if (!m_db.isOpen())
         throw Error(QStringLiteral("Brak połączenia z bazą danych."));
-    // The driver refuses a second transaction on a connection that has one open: that one is
-    // the caller's, and this object works inside it.
-    m_own = m_db.transaction();
-    if (m_own)
-        abandoned().remove(m_db.connectionName());
+    const bool open = openTransactions().contains(m_db.connectionName());
+    if (m_own) {
+        if (open)
+            throw Error(QStringLiteral("Transakcja na tym połączeniu jest już otwarta."));
+        if (!m_db.transaction())
+            throwDbError(m_db.lastError());
+        openTransactions().insert(m_db.connectionName(), false);
+    } else if (!open) {
+        throw Error(QStringLiteral("Brak otwartej transakcji, do której można dołączyć."));
+    }
     m_active = true;
 }
 
@@ -45,7 +52,7 @@ void Transaction::commit()
     m_active = false;
     if (!m_own)
         return;
-    if (abandoned().take(m_db.connectionName())) {
+    if (openTransactions().take(m_db.connectionName())) {
         m_db.rollback();
         throw Error(QStringLiteral("Zmiany nie zostały zapisane: część operacji się nie "
                                    "powiodła i całość wycofano."));
@@ -65,9 +72,9 @@ void Transaction::rollback()
     m_active = false;
     m_db.rollback();
     if (m_own)
-        abandoned().remove(m_db.connectionName());
+        openTransactions().remove(m_db.connectionName());
     else
-        abandoned().insert(m_db.connectionName(), true);
+        openTransactions().insert(m_db.connectionName(), true);
 }
 
 } // namespace garo

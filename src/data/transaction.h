@@ -5,14 +5,19 @@
 namespace garo {
 
 // A database transaction for work of several statements that must be saved whole or not at
-// all. The constructor begins one on `db`; when the connection has one open already (a caller
-// further up began it) this one joins it: commit() then leaves committing to the caller and a
-// failure rolls back the whole of the caller's work. Destroyed uncommitted, it rolls back.
-// Every statement run on `db` meanwhile, by datasets or temporary queries, belongs to it.
+// all. Destroyed uncommitted, it rolls back. Every statement run on the connection meanwhile,
+// by datasets or temporary queries, belongs to it. The caller says which part it plays:
+// - Begin: the transaction is this object's own, saved by commit(). The connection must have
+//   none open: one begun further up is joined, never begun over (Error).
+// - Join: this object works inside the transaction a Transaction further up has begun on the
+//   connection (Error when there is none): commit() leaves committing to that owner, and a
+//   rollback of this part fails the owner's commit, so that nothing of the whole is saved.
 class Transaction
 {
 public:
-    explicit Transaction(const QSqlDatabase &db);
+    enum Mode { Begin, Join };
+
+    Transaction(const QSqlDatabase &db, Mode mode);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

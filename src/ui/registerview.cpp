@@ -196,33 +196,38 @@ void RegisterView::buildActions()
     }
     // A name in a list that no action has is a mistake in the declaration: the window is not
     // made, rather than shown without the item.
-    const auto declared = [this](const QString &name) {
-        QAction *a = action(name);
-        if (!a)
+    const auto declared = [this](const ActionRef &item) {
+        // The standard action of a kind by its standard name, else the window's one of the kind.
+        QAction *a = item.isKind() ? action(standardAction(item.kind()).name) : action(item.name());
+        if (!a && item.isKind() && item.kind() != ActionKind::Custom)
+            a = action(item.kind());
+        if (!a) {
+            const QString name = item.isKind() ? standardAction(item.kind()).name : item.name();
             throw Error(QStringLiteral("Okno %1 nie ma akcji %2.").arg(m_decl.objectName, name));
+        }
         return a;
     };
-    for (const QString &name : m_decl.menuDisabled)
-        declared(name);
-    for (const QString &name : m_decl.toolbar) {
-        if (name == QLatin1String("-"))
+    for (const ActionRef &item : m_decl.menuDisabled)
+        declared(item);
+    for (const ActionRef &item : m_decl.toolbar) {
+        if (item.isSeparator())
             m_toolBar->addSeparator();
         else
-            m_toolBar->addAction(declared(name));
+            m_toolBar->addAction(declared(item));
     }
-    for (const QString &name : m_decl.menu) {
-        if (name == QLatin1String("-")) {
+    for (const ActionRef &item : m_decl.menu) {
+        if (item.isSeparator()) {
             m_menu->addSeparator();
-        } else if (m_decl.menuDisabled.contains(name)) {
+        } else if (m_decl.menuDisabled.contains(item)) {
             // Stands in the menu for show; the toolbar and the shortcut do the work.
-            QAction *a = declared(name);
+            QAction *a = declared(item);
             QAction *shown = m_menu->addAction(a->text());
-            shown->setObjectName(name + "Menu");
+            shown->setObjectName(a->objectName() + "Menu");
             shown->setShortcut(a->shortcut());
             shown->setShortcutContext(Qt::WidgetShortcut);
             shown->setEnabled(false);
         } else {
-            m_menu->addAction(declared(name));
+            m_menu->addAction(declared(item));
         }
     }
 }

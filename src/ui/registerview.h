@@ -60,9 +60,39 @@ struct ActionDecl
 // Ctrl+A, Ctrl+O, Ctrl+S and object names DataSetFirst1 ... actSearch.
 ActionDecl standardAction(ActionKind kind);
 
-// The object names of the four standard navigation actions, in toolbar and menu order.
-inline const QStringList kNavigationNames
-    = {"DataSetFirst1", "DataSetPrior1", "DataSetNext1", "DataSetLast1"};
+// One item of a toolbar or menu list: a standard action named by its kind (the window's
+// action of that kind, whatever its object name), an action by its object name, or "-", a
+// separator.
+class ActionRef
+{
+public:
+    ActionRef(ActionKind kind)
+        : m_kind(kind)
+    {
+    }
+    ActionRef(const char *name)
+        : m_name(QString::fromUtf8(name))
+    {
+    }
+    ActionRef(const QString &name)
+        : m_name(name)
+    {
+    }
+    bool isSeparator() const { return m_name == QLatin1String("-"); }
+    bool isKind() const { return m_name.isEmpty(); }
+    ActionKind kind() const { return m_kind; }
+    const QString &name() const { return m_name; }
+    bool operator==(const ActionRef &other) const = default;
+
+private:
+    ActionKind m_kind = ActionKind::Custom;
+    QString m_name;
+};
+using ActionList = QList<ActionRef>;
+
+// The four standard navigation actions, in toolbar and menu order.
+inline const ActionList kNavigation
+    = {ActionKind::First, ActionKind::Prior, ActionKind::Next, ActionKind::Last};
 
 // Everything that makes one list window different from another.
 struct RegisterDecl
@@ -78,9 +108,9 @@ struct RegisterDecl
     QString menuTitle = {}; // the window's own menu, merged into the main menu bar
     int menuGroup = 10;
     QList<ActionDecl> actions = {};
-    QStringList toolbar = {}; // action names in order; "-" is a separator
-    QStringList menu = {}; // the same for the menu
-    QStringList menuDisabled = {}; // names that stand in the menu but are always disabled
+    ActionList toolbar = {}; // in order; "-" is a separator
+    ActionList menu = {}; // the same for the menu
+    ActionList menuDisabled = {}; // items that stand in the menu but are always disabled
     // Opens the window's edit dialog on the current row (already in Edit or Insert state)
     // and returns when it has closed. Without it, add and edit work in the grid.
     std::function<void(RegisterView &)> editor = {};

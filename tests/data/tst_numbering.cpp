@@ -276,11 +276,11 @@ void TestNumbering::insideCallersTransaction()
 {
     test::TestDatabase tdb(false);
     QSqlDatabase db = tdb.db();
-    QVERIFY(db.transaction());
-    QCOMPARE(invoiceNumber(QDate(2009, 3, 1), db), "1/3/2009");
-    QCOMPARE(invoiceNumber(QDate(2009, 3, 1), db), "2/3/2009");
+    Transaction outer(db, Transaction::Begin);
+    QCOMPARE(invoiceNumber(QDate(2009, 3, 1), db, Transaction::Join), "1/3/2009");
+    QCOMPARE(invoiceNumber(QDate(2009, 3, 1), db, Transaction::Join), "2/3/2009");
     // Still the caller's transaction: rolling it back removes what was drawn in it.
-    QVERIFY(db.rollback());
+    outer.rollback();
     QVERIFY(!seriesExists(kInvoiceObject, "", "3/2009", db));
     QCOMPARE(invoiceNumber(QDate(2009, 3, 1), db), "1/3/2009");
 }

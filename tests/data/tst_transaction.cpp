@@ -28,13 +28,13 @@ private slots:
     {
         test::TestDatabase db(false);
         {
-            Transaction t(db.db());
+            Transaction t(db.db(), Transaction::Begin);
             QVERIFY(t.isOwn());
             addUnit(db, "T1");
             t.commit();
         }
         {
-            Transaction t(db.db());
+            Transaction t(db.db(), Transaction::Begin);
             addUnit(db, "T2");
             // leaves without commit, as when an error escapes
         }
@@ -44,9 +44,9 @@ private slots:
     void joinedPartLeavesTheCommitToItsOwner()
     {
         test::TestDatabase db(false);
-        Transaction outer(db.db());
+        Transaction outer(db.db(), Transaction::Begin);
         {
-            Transaction inner(db.db());
+            Transaction inner(db.db(), Transaction::Join);
             QVERIFY(!inner.isOwn());
             addUnit(db, "T1");
             inner.commit();
@@ -59,20 +59,36 @@ private slots:
     void failedJoinedPartFailsTheOwnersCommit()
     {
         test::TestDatabase db(false);
-        Transaction outer(db.db());
+        Transaction outer(db.db(), Transaction::Begin);
         addUnit(db, "T1");
         {
-            Transaction inner(db.db());
+            Transaction inner(db.db(), Transaction::Join);
             addUnit(db, "T2");
         }
         QVERIFY_THROWS_EXCEPTION(Error, outer.commit());
         QCOMPARE(units(db), 0);
         // The connection is usable for the next transaction.
-        Transaction next(db.db());
+        Transaction next(db.db(), Transaction::Begin);
         QVERIFY(next.isOwn());
         addUnit(db, "T3");
         next.commit();
         QCOMPARE(units(db), 1);
+    }
+
+    // Beginning over an open transaction would silently make the inner part the owner of
+    // nothing; joining where none is open would save each statement on its own.
+    void misplacedBeginOrJoinIsRefused()
+    {
+        test::TestDatabase db(false);
+        QVERIFY_THROWS_EXCEPTION(Error, Transaction(db.db(), Transaction::Join));
+        Transaction outer(db.db(), Transaction::Begin);
+        QVERIFY_THROWS_EXCEPTION(Error, Transaction(db.db(), Transaction::Begin));
+        // The refused one left the owner's transaction as it was.
+        addUnit(db, "T1");
+        outer.commit();
+        QCOMPARE(units(db), 1);
+        Transaction next(db.db(), Transaction::Begin);
+        QVERIFY(next.isOwn());
     }
 
     void numberDrawnInsideIsGivenBackWithIt()
@@ -80,8 +96,8 @@ private slots:
         test::TestDatabase db(false);
         const QDate date(2024, 5, 10);
         {
-            Transaction t(db.db());
-            QCOMPARE(workOrderNumber(date, db.db()), QString("ZW/2024/1"));
+            Transaction t(db.db(), Transaction::Begin);
+            QCOMPARE(workOrderNumber(date, db.db(), Transaction::Join), QString("ZW/2024/1"));
         }
         QCOMPARE(workOrderNumber(date, db.db()), QString("ZW/2024/1"));
     }

@@ -484,9 +484,9 @@ void TestGridModel::unknownActionNameRefused()
         .objectName = "Stawki",
         .columns = {{.field = "SVAT_KOD"}},
         .actions = {{.kind = ActionKind::First}},
-        .toolbar = toolbar,
-        .menu = menu,
-        .menuDisabled = menuDisabled,
+        .toolbar = ActionList(toolbar.begin(), toolbar.end()),
+        .menu = ActionList(menu.begin(), menu.end()),
+        .menuDisabled = ActionList(menuDisabled.begin(), menuDisabled.end()),
     };
     // A name that no action has is a mistake in the declaration, found when the window is made.
     try {

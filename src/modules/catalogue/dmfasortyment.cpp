@@ -39,25 +39,31 @@ TdmfAsortyment::TdmfAsortyment(const QSqlDatabase &db, const Config &config, QOb
                                   this);
     Dataset &q = *m_qryAsortyment;
     q.setObjectName("qryAsortyment");
-    q.addField("A_ID").setLabel("Nr sys.").setRequired(true);
-    q.addField("A_NAZWA").setLabel("Nazwa").setRequired(true);
-    q.addField("A_KOD").setLabel("Kod").setRequired(true);
-    q.addField("A_EAN13").setLabel("EAN 13");
-    q.addField("A_F_USLUGA").setLabel("Usługa").setRequired(true);
-    q.addField("A_JM_ID").setLabel("Jednostka miary").setRequired(true);
-    q.addField("A_CENA").setLabel("Cena").setRequired(true).setDisplayFormat("0.0000");
-    q.addField("A_K_PRODUCENT_ID").setLabel("Producent");
-    q.addField("A_K_DOSTAWCA_ID").setLabel("Dostawca");
-    q.addField("A_OPIS").setLabel("Opis");
-    q.addField("A_SVAT_ID").setLabel("Stawka VAT").setRequired(true);
+    declareFields(q,
+                  {
+                      {.name = "A_ID", .label = "Nr sys.", .required = true},
+                      {.name = "A_NAZWA", .label = "Nazwa", .required = true},
+                      {.name = "A_KOD", .label = "Kod", .required = true},
+                      {.name = "A_EAN13", .label = "EAN 13"},
+                      {.name = "A_F_USLUGA", .label = "Usługa", .required = true},
+                      {.name = "A_JM_ID", .label = "Jednostka miary", .required = true},
+                      {.name = "A_CENA", .label = "Cena", .format = "0.0000", .required = true},
+                      {.name = "A_K_PRODUCENT_ID", .label = "Producent"},
+                      {.name = "A_K_DOSTAWCA_ID", .label = "Dostawca"},
+                      {.name = "A_OPIS", .label = "Opis"},
+                      {.name = "A_SVAT_ID", .label = "Stawka VAT", .required = true},
+                  });
     // The joined columns are only shown; a save reads them again.
-    q.addField("JM_SKROT").setLabel("Skrót jednostki miary").setReadOnly(true);
-    q.addField("JM_NAZWA").setLabel("Nazwa jednostki miary").setReadOnly(true);
-    q.addField("K_NAZWA_PROD").setLabel("Producent").setReadOnly(true);
-    q.addField("K_NAZWA_DOST").setLabel("Dostawca").setReadOnly(true);
-    q.addField("SVAT_ID").setLabel("Stawka VAT").setReadOnly(true);
-    q.addField("SVAT_KOD").setLabel("Kod stawki VAT").setReadOnly(true);
-    q.addField("SVAT_WARTOSC").setReadOnly(true);
+    declareFields(q,
+                  {
+                      {.name = "JM_SKROT", .label = "Skrót jednostki miary", .readOnly = true},
+                      {.name = "JM_NAZWA", .label = "Nazwa jednostki miary", .readOnly = true},
+                      {.name = "K_NAZWA_PROD", .label = "Producent", .readOnly = true},
+                      {.name = "K_NAZWA_DOST", .label = "Dostawca", .readOnly = true},
+                      {.name = "SVAT_ID", .label = "Stawka VAT", .readOnly = true},
+                      {.name = "SVAT_KOD", .label = "Kod stawki VAT", .readOnly = true},
+                      {.name = "SVAT_WARTOSC", .readOnly = true},
+                  });
     // The columns of asortyment (the joined ones never); an edit writes only those it
     // changed, found by A_ID.
     q.setUpdateTable("asortyment", "A_ID");

@@ -36,63 +36,60 @@ const char *const kHistorySql
       "LEFT JOIN mechanicy mch ON mch.mch_id = zw.zw_mch_id "
       "WHERE zwp.zwp_f_usluga = 1 AND zw.zw_p_id = :p_id";
 
-void declareCustomerFields(Dataset &q, bool labelled)
+// The customer register declares labels and required fields; the vehicles' owner only reads.
+enum class Declare { Labelled, NamesOnly };
+
+void declareCustomerFields(Dataset &q, Declare how)
 {
-    struct Column
-    {
-        const char *name;
-        const char *label;
-        bool required;
+    static const FieldDecl columns[] = {
+        {.name = "K_ID", .label = "Nr sys.", .required = true},
+        {.name = "K_FIRMA", .label = "Firma", .required = true},
+        {.name = "K_NAZWA", .label = "Skrót", .required = true},
+        {.name = "K_IMIE", .label = "Imię", .required = false},
+        {.name = "K_NAZWISKO", .label = "Nazwisko", .required = true},
+        {.name = "K_NIP", .label = "NIP", .required = false},
+        {.name = "K_NIP_UE", .label = "NIP UE", .required = false},
+        {.name = "K_PESEL", .label = "PESEL", .required = false},
+        {.name = "K_TEL", .label = "Telefon", .required = false},
+        {.name = "K_TEL_KOM", .label = "Telefon kom.", .required = false},
+        {.name = "K_EMAIL", .label = "E-mail", .required = false},
+        {.name = "K_WWW", .label = "Strona WWW", .required = false},
+        {.name = "K_MIEJSCOWOSC", .label = "Miejscowość", .required = false},
+        {.name = "K_ULICA", .label = "Ulica", .required = false},
+        {.name = "K_NR_DOMU", .label = "Nr domu", .required = false},
+        {.name = "K_NR_LOKALU", .label = "Nr lokalu", .required = false},
+        {.name = "K_KOD_POCZTOWY", .label = "Kod pocztowy", .required = false},
+        {.name = "K_POCZTA", .label = "Poczta", .required = false},
+        {.name = "K_F_KLIENT", .label = "Klient", .required = true},
+        {.name = "K_F_DOSTAWCA", .label = "Dostawca", .required = true},
+        {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = "0.00", .required = false},
+        {.name = "K_BANK", .label = "Bank", .required = false},
+        {.name = "K_BANK_RACHUNEK", .label = "Rachunek bankowy", .required = false},
+        {.name = "K_FAX", .label = "Faks", .required = false},
+        {.name = "K_F_PRZEDSIEBIORCA", .label = "Przedsiębiorca", .required = true},
+        {.name = "K_F_PRODUCENT", .label = "Producent", .required = true},
     };
-    static const Column columns[] = {
-        {"K_ID", "Nr sys.", true},
-        {"K_FIRMA", "Firma", true},
-        {"K_NAZWA", "Skrót", true},
-        {"K_IMIE", "Imię", false},
-        {"K_NAZWISKO", "Nazwisko", true},
-        {"K_NIP", "NIP", false},
-        {"K_NIP_UE", "NIP UE", false},
-        {"K_PESEL", "PESEL", false},
-        {"K_TEL", "Telefon", false},
-        {"K_TEL_KOM", "Telefon kom.", false},
-        {"K_EMAIL", "E-mail", false},
-        {"K_WWW", "Strona WWW", false},
-        {"K_MIEJSCOWOSC", "Miejscowość", false},
-        {"K_ULICA", "Ulica", false},
-        {"K_NR_DOMU", "Nr domu", false},
-        {"K_NR_LOKALU", "Nr lokalu", false},
-        {"K_KOD_POCZTOWY", "Kod pocztowy", false},
-        {"K_POCZTA", "Poczta", false},
-        {"K_F_KLIENT", "Klient", true},
-        {"K_F_DOSTAWCA", "Dostawca", true},
-        {"K_RABAT_PROCENT", "Rabat", false},
-        {"K_BANK", "Bank", false},
-        {"K_BANK_RACHUNEK", "Rachunek bankowy", false},
-        {"K_FAX", "Faks", false},
-        {"K_F_PRZEDSIEBIORCA", "Przedsiębiorca", true},
-        {"K_F_PRODUCENT", "Producent", true},
-    };
-    for (const Column &c : columns) {
-        Field &f = q.addField(QString::fromLatin1(c.name));
-        if (labelled)
-            f.setLabel(QString::fromUtf8(c.label)).setRequired(c.required);
-    }
-    q.field("K_RABAT_PROCENT").setDisplayFormat("0.00");
+    for (const FieldDecl &c : columns)
+        declareFields(
+            q, {how == Declare::Labelled ? c : FieldDecl {.name = c.name, .format = c.format}});
 }
 
 void declareVehicleFields(Dataset &q, const QString &truckLabel)
 {
-    q.addField("P_ID").setLabel("Nr sys.").setRequired(true);
-    q.addField("P_NR_REJ").setLabel("Nr rejestracyjny").setRequired(true);
-    q.addField("P_K_ID").setLabel("Klient").setRequired(true);
-    q.addField("P_M_ID").setLabel("Marka").setRequired(true);
-    q.addField("P_MODEL").setLabel("Model");
-    q.addField("P_SILNIK").setLabel("Silnik");
-    q.addField("P_ROK_PROD").setLabel("Rok produkcji");
-    q.addField("P_NR_NADWOZIA").setLabel("Nr nadwozia");
-    q.addField("P_NR_SILNIKA").setLabel("Nr silnika");
-    q.addField("P_F_CIEZAROWY").setLabel(truckLabel).setRequired(true);
-    q.addField("M_NAZWA").setLabel("Marka").setReadOnly(true);
+    declareFields(q,
+                  {
+                      {.name = "P_ID", .label = "Nr sys.", .required = true},
+                      {.name = "P_NR_REJ", .label = "Nr rejestracyjny", .required = true},
+                      {.name = "P_K_ID", .label = "Klient", .required = true},
+                      {.name = "P_M_ID", .label = "Marka", .required = true},
+                      {.name = "P_MODEL", .label = "Model"},
+                      {.name = "P_SILNIK", .label = "Silnik"},
+                      {.name = "P_ROK_PROD", .label = "Rok produkcji"},
+                      {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
+                      {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
+                      {.name = "P_F_CIEZAROWY", .label = truckLabel, .required = true},
+                      {.name = "M_NAZWA", .label = "Marka", .readOnly = true},
+                  });
     q.addCalculatedField("clc_f_ciezarowy", FieldType::Text, 1).setLabel("Samochód ciężarowy");
     // Both vehicle lists write the columns of pojazdy (the joined ones never), an edit only
     // those it changed, found by P_ID.
@@ -147,9 +144,17 @@ void setCustomerName(CalcRow &row)
 
 void declareHistory(Dataset &q)
 {
-    for (const char *name : {"ZWP_A_KOD", "ZWP_A_NAZWA", "ZWP_OPIS", "ZW_TERM_REALIZ", "ZW_NR",
-                             "ZW_P_ID", "MCH_IMIE", "MCH_NAZWISKO"})
-        q.addField(QString::fromLatin1(name));
+    declareFields(q,
+                  {
+                      {.name = "ZWP_A_KOD"},
+                      {.name = "ZWP_A_NAZWA"},
+                      {.name = "ZWP_OPIS"},
+                      {.name = "ZW_TERM_REALIZ"},
+                      {.name = "ZW_NR"},
+                      {.name = "ZW_P_ID"},
+                      {.name = "MCH_IMIE"},
+                      {.name = "MCH_NAZWISKO"},
+                  });
     q.addCalculatedField("clc_mechanik", FieldType::Text, 32);
     q.setCalcHandler([](CalcRow &row) {
         row.setValue("clc_mechanik",
@@ -171,7 +176,7 @@ TdmfKontrahenci::TdmfKontrahenci(const QSqlDatabase &db, const Config &config, Q
 
     m_qryKontrah = make("qryKontrah", kKontrahSql);
     Dataset &k = *m_qryKontrah;
-    declareCustomerFields(k, true);
+    declareCustomerFields(k, Declare::Labelled);
     k.addCalculatedField("clc_f_klient", FieldType::Text, 1).setLabel("Klient");
     k.addCalculatedField("clc_f_dostawca", FieldType::Text, 1).setLabel("Dostawca");
     k.addCalculatedField("clc_f_przedsiebiorca", FieldType::Text, 1).setLabel("Przedsiębiorca");
@@ -207,17 +212,23 @@ TdmfKontrahenci::TdmfKontrahenci(const QSqlDatabase &db, const Config &config, Q
     m_qryPojazdyKontrah->setMaster(m_qryKontrah, "K_ID", "P_K_ID");
 
     m_qryMarki = make("qryMarki", "SELECT * FROM marki");
-    m_qryMarki->addField("M_ID");
-    m_qryMarki->addField("M_NAZWA");
+    declareFields(*m_qryMarki,
+                  {
+                      {.name = "M_ID"},
+                      {.name = "M_NAZWA"},
+                  });
     m_qryMarki->setSort("M_NAZWA");
     m_qryMarki->setDeleteErrorHandler(deleteErrorRule("marki pojazdu"));
 
     m_qryPojazdy = make("qryPojazdy", kVehiclesSql);
     Dataset &p = *m_qryPojazdy;
     declareVehicleFields(p, "Samochód ciężarowy");
-    p.addField("K_NAZWA").setLabel("Klient").setReadOnly(true);
-    p.addField("K_IMIE").setLabel("Imię").setReadOnly(true);
-    p.addField("K_NAZWISKO").setLabel("Nazwisko").setReadOnly(true);
+    declareFields(p,
+                  {
+                      {.name = "K_NAZWA", .label = "Klient", .readOnly = true},
+                      {.name = "K_IMIE", .label = "Imię", .readOnly = true},
+                      {.name = "K_NAZWISKO", .label = "Nazwisko", .readOnly = true},
+                  });
     p.addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
     p.setCalcHandler([](CalcRow &row) {
         row.setValue("clc_f_ciezarowy", plusMinusText(row.value("P_F_CIEZAROWY").toInt()));
@@ -226,7 +237,7 @@ TdmfKontrahenci::TdmfKontrahenci(const QSqlDatabase &db, const Config &config, Q
 
     m_qryKontrahPojazdow
         = make("qryKontrahPojazdow", "SELECT * FROM kontrahenci WHERE k_id = :p_k_id");
-    declareCustomerFields(*m_qryKontrahPojazdow, false);
+    declareCustomerFields(*m_qryKontrahPojazdow, Declare::NamesOnly);
     m_qryKontrahPojazdow->addCalculatedField("clc_klient", FieldType::Text, 40);
     m_qryKontrahPojazdow->setCalcHandler(setCustomerName);
     m_qryKontrahPojazdow->setMaster(m_qryPojazdy, "P_K_ID", "K_ID");

@@ -21,10 +21,13 @@ TdmfMechanicy::TdmfMechanicy(const QSqlDatabase &db, QObject *parent)
                                  this);
     Dataset &q = *m_qryMechanicy;
     q.setObjectName("qryMechanicy");
-    q.addField("MCH_ID").setLabel("Nr sys.").setRequired(true);
-    q.addField("MCH_IMIE").setLabel("Imię").setRequired(true);
-    q.addField("MCH_NAZWISKO").setLabel("Nazwisko").setRequired(true);
-    q.addField("MCH_F_AKTYWNY").setLabel("Aktywny").setRequired(true);
+    declareFields(q,
+                  {
+                      {.name = "MCH_ID", .label = "Nr sys.", .required = true},
+                      {.name = "MCH_IMIE", .label = "Imię", .required = true},
+                      {.name = "MCH_NAZWISKO", .label = "Nazwisko", .required = true},
+                      {.name = "MCH_F_AKTYWNY", .label = "Aktywny", .required = true},
+                  });
     q.addCalculatedField("clc_f_aktywny", FieldType::Text, 1).setLabel("Aktywny");
     q.addCalculatedField("clc_mechanik", FieldType::Text, 40).setLabel("Mechanik");
     // An edit writes only the columns it changed, found by MCH_ID.

@@ -20,8 +20,11 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
                           .generator = "g_jednostki_miary",
                           .postName = "Jednostka miary",
                           .deleteName = "jednostki miary"});
-    m_qryJM->addField("JM_SKROT").setLabel("Skrót").setRequired(true);
-    m_qryJM->addField("JM_NAZWA").setLabel("Nazwa").setRequired(true);
+    declareFields(*m_qryJM,
+                  {
+                      {.name = "JM_SKROT", .label = "Skrót", .required = true},
+                      {.name = "JM_NAZWA", .label = "Nazwa", .required = true},
+                  });
 
     m_qryStVAT = dictionary(db,
                             {.name = "qryStVAT",
@@ -31,11 +34,12 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
                              .generator = "g_stawki_vat",
                              .postName = "Stawka VAT",
                              .deleteName = "stawki VAT"});
-    m_qryStVAT->addField("SVAT_KOD").setLabel("Kod").setRequired(true);
-    m_qryStVAT->addField("SVAT_WARTOSC")
-        .setLabel("Wartość")
-        .setRequired(true)
-        .setDisplayFormat("0.00");
+    declareFields(
+        *m_qryStVAT,
+        {
+            {.name = "SVAT_KOD", .label = "Kod", .required = true},
+            {.name = "SVAT_WARTOSC", .label = "Wartość", .format = "0.00", .required = true},
+        });
     // The rate is a fraction: 22 typed for 22 % would put 2200 % VAT on every position priced
     // with it. Such a value is refused as it is entered, and the row stays open to correct it.
     m_qryStVAT->setFieldChangeHandler("SVAT_WARTOSC", [](Dataset &ds, Field &) {
@@ -58,7 +62,7 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
                           .generator = "g_marki",
                           .postName = "Marka pojazdu",
                           .deleteName = "marki pojazdu"});
-    m_qryMP->addField("M_NAZWA").setLabel("Nazwa").setRequired(true);
+    declareFields(*m_qryMP, {{.name = "M_NAZWA", .label = "Nazwa", .required = true}});
 
     m_qryPktUs = dictionary(db,
                             {.name = "qryPktUs",
@@ -69,7 +73,7 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
                              .generator = "g_punkty_uslugowe",
                              .postName = "Punkt usługowy",
                              .deleteName = "punktu usługowego"});
-    m_qryPktUs->addField("PUS_NAZWA").setLabel("Nazwa").setRequired(true);
+    declareFields(*m_qryPktUs, {{.name = "PUS_NAZWA", .label = "Nazwa", .required = true}});
     m_qryPktUs->setSort("PUS_NAZWA", Qt::AscendingOrder);
 
     m_qryOstNrFakt = new Dataset(db,
@@ -80,12 +84,15 @@ TdmfSlowniki::TdmfSlowniki(const QSqlDatabase &db, QObject *parent)
     Dataset &agn = *m_qryOstNrFakt;
     agn.setObjectName("qryOstNrFakt");
     agn.setParam("agn_object", "FAKTURA"); // the invoice series
-    agn.addField("AGN_ID").setLabel("Nr sys.").setRequired(true);
-    agn.addField("AGN_NR").setLabel("Nr kolejny");
-    agn.addField("AGN_SUFFIX").setLabel("Przyrostek");
-    agn.addField("AGN_PREFIX").setLabel("Przedrostek");
-    agn.addField("AGN_SEPARATOR").setLabel("Separator");
-    agn.addField("AGN_OBJECT").setLabel("Obiekt");
+    declareFields(agn,
+                  {
+                      {.name = "AGN_ID", .label = "Nr sys.", .required = true},
+                      {.name = "AGN_NR", .label = "Nr kolejny"},
+                      {.name = "AGN_SUFFIX", .label = "Przyrostek"},
+                      {.name = "AGN_PREFIX", .label = "Przedrostek"},
+                      {.name = "AGN_SEPARATOR", .label = "Separator"},
+                      {.name = "AGN_OBJECT", .label = "Obiekt"},
+                  });
     agn.addCalculatedField("clc_fakt_nr", FieldType::Text, 40).setLabel("Nr faktury");
     agn.setUpdateTable("auto_gen_nr", "AGN_ID");
     agn.setAfterInsert([](Dataset &ds) {
@@ -106,7 +113,7 @@ Dataset *TdmfSlowniki::dictionary(const QSqlDatabase &db, const DictionaryQuery 
 {
     auto *q = new Dataset(db, decl.sql, this);
     q->setObjectName(decl.name);
-    q->addField(decl.key).setRequired(true);
+    declareFields(*q, {{.name = decl.key, .required = true}});
     q->setUpdateTable(decl.table, decl.key);
     q->setAfterInsert([key = decl.key, generator = decl.generator](Dataset &ds) {
         ds.setValue(key, nextKey(generator, ds.database()));

@@ -184,7 +184,9 @@ void setSeller(TdmfZW &dm, int sellerKey, RowValues &h)
 }
 
 // The invoice datasets read again as the database has them, open or closed as they were: after
-// a failed creation. An error doing so is not told over the one that failed the creation.
+// a failed creation. The error that failed the creation is on its way to the user; one met
+// here (most often the same lost connection again) would replace it with a less telling one,
+// and the datasets are read afresh by the next window that opens them. So it is logged only.
 void restoreInvoiceDatasets(Dataset &fv, bool fvOpen, Dataset &fvp, bool fvpOpen)
 {
     try {
@@ -196,7 +198,8 @@ void restoreInvoiceDatasets(Dataset &fv, bool fvOpen, Dataset &fvp, bool fvpOpen
             openIfClosed(fvp);
         else
             fvp.close();
-    } catch (const Error &) {
+    } catch (const Error &error) {
+        qWarning("Invoice lists not read again after a failed invoice creation: %s", error.what());
     }
 }
 
@@ -233,7 +236,7 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
         }
     }
     const QSqlDatabase db = dm.database();
-    Transaction transaction(db);
+    Transaction transaction(db, Transaction::Begin);
     // Left without a commit, the transaction is rolled back: nothing is written.
     if (InvoiceExists(dm, zwId))
         return true;

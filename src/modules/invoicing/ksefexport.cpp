@@ -102,7 +102,11 @@ bool ksefNameTaken(const QString &path)
 void exportKsefInvoice(const QSqlDatabase &db, int invoiceKey, const QString &path,
                        const KsefOptions &options)
 {
-    const QByteArray bytes = ksefDocument(readInvoice(db, invoiceKey), options);
+    writeKsefFile(path, ksefDocument(readInvoice(db, invoiceKey), options));
+}
+
+void writeKsefFile(const QString &path, const QByteArray &bytes)
+{
     // Written whole beside it under a name nobody else has, then renamed over the name: a
     // failure leaves what was there, and a link of that name is replaced, never followed.
     const QFileInfo info(path);

@@ -15,8 +15,12 @@ namespace garo {
 // so one that leads nowhere counts too).
 bool ksefNameTaken(const QString &path);
 
-// Writes the document of invoice `invoiceKey` (FV_ID) to `path`, replacing what is there (a
-// link of that name is replaced itself, never written through); the caller asks first.
+// Writes `document` to `path`, replacing what is there (a link of that name is replaced
+// itself, never written through); the caller asks first. Raises Error, leaving what was
+// there, when the file cannot be written.
+void writeKsefFile(const QString &path, const QByteArray &document);
+
+// Writes the document of invoice `invoiceKey` (FV_ID) to `path`, as writeKsefFile() does.
 // Nothing is written when it fails: KsefRefusal for an invoice that cannot be exported (also
 // for a key no invoice has), DbError when the database refuses, Error when the file cannot be
 // written. The default file name of the invoice is ksefFileName() of its number.

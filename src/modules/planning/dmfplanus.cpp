@@ -114,20 +114,22 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
     Dataset &pu = *m_qryPlanUs;
     declareFields(pu,
                   {
-                      {.name = "PU_ID", .label = "Nr sys."},
-                      {.name = "PU_DATA", .label = "Data i czas usługi"},
-                      {.name = "PU_DATA_REJESTR", .label = "Data rejestracji"},
+                      {.name = "PU_ID", .label = "Nr sys.", .required = true},
+                      {.name = "PU_DATA",
+                       .label = "Data i czas usługi",
+                       .format = "yyyy-mm-dd hh:nn",
+                       .required = true},
+                      {.name = "PU_DATA_REJESTR",
+                       .label = "Data rejestracji",
+                       .format = "yyyy-mm-dd hh:nn",
+                       .required = true},
                       {.name = "PU_MCH_ID", .label = "Mechanik"},
                       {.name = "PU_PUS_ID", .label = "Punkt obsługowy"},
                       {.name = "PU_P_ID", .label = "Pojazd"},
                       {.name = "PU_NOTATKA", .label = "Opis usługi"},
                       {.name = "PU_DANE_KLIENTA", .label = "Klient - notatka"},
-                      {.name = "PU_CZAS_TRWANIA", .label = "Czas trwania"},
+                      {.name = "PU_CZAS_TRWANIA", .label = "Czas trwania", .format = kAmountFormat},
                   });
-    pu.field("PU_ID").setRequired(true);
-    pu.field("PU_DATA").setRequired(true).setDisplayFormat("yyyy-mm-dd hh:nn");
-    pu.field("PU_DATA_REJESTR").setRequired(true).setDisplayFormat("yyyy-mm-dd hh:nn");
-    pu.field("PU_CZAS_TRWANIA").setDisplayFormat(kAmountFormat);
     // The joined names are shown only; a save writes planowane_uslugi alone.
     declareFields(pu,
                   {
@@ -187,9 +189,8 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
                       {.name = "K_ULICA", .label = "Ulica"},
                       {.name = "K_NR_DOMU", .label = "Nr domu"},
                       {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
-                      {.name = "K_RABAT_PROCENT", .label = "Rabat"},
+                      {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = kAmountFormat},
                   });
-    m_qryKontrah->field("K_RABAT_PROCENT").setDisplayFormat(kAmountFormat);
     m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
     m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");
     m_qryKontrah->setCalcHandler([](CalcRow &row) {

@@ -73,7 +73,7 @@ const FieldDecl kVehicleColumns[] = {
     {.name = "P_MODEL", .label = "Model"},
     {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
     {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
-    {.name = "M_NAZWA", .label = "Marka"},
+    {.name = "M_NAZWA", .label = "Marka", .readOnly = true},
 };
 
 // The owner of the vehicle, the order's customer: the same columns in the order list and in
@@ -204,13 +204,16 @@ private:
     Dataset &m_dataset;
 };
 
-// Commits what a run saved before it stopped; a failing commit is not told over the error
-// that stopped the run.
+// Commits what a run saved before it stopped. The user has been told what stopped the run (the
+// refused save's message or the error on its way up); a failing commit would only hide that
+// behind a second box (the run's positions are then rolled back). So it is logged, not shown.
 void commitWhatPassed(Transaction &transaction)
 {
     try {
         transaction.commit();
-    } catch (const Error &) {
+    } catch (const Error &error) {
+        qWarning("Positions saved before the recalculation stopped were not committed: %s",
+                 error.what());
     }
 }
 
@@ -302,10 +305,13 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
 
     m_qryZwSum = make("qryZwSum", kTotalsSql);
     Dataset &sum = *m_qryZwSum;
-    sum.addField("ZWP_ZW_ID");
-    sum.addField("ZW_SUM_NETTO_R").setLabel("Wartość netto").setDisplayFormat(kAmountFormat);
-    sum.addField("ZW_SUM_VAT").setLabel("Kwota VAT").setDisplayFormat(kAmountFormat);
-    sum.addField("ZW_SUM_BRUTTO").setLabel("Wartość brutto").setDisplayFormat(kAmountFormat);
+    declareFields(sum,
+                  {
+                      {.name = "ZWP_ZW_ID"},
+                      {.name = "ZW_SUM_NETTO_R", .label = "Wartość netto", .format = kAmountFormat},
+                      {.name = "ZW_SUM_VAT", .label = "Kwota VAT", .format = kAmountFormat},
+                      {.name = "ZW_SUM_BRUTTO", .label = "Wartość brutto", .format = kAmountFormat},
+                  });
     sum.addCalculatedField("clc_sum_netto", FieldType::Double)
         .setLabel("Wartość netto")
         .setDisplayFormat(kAmountFormat);
@@ -328,9 +334,8 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     sum.setMaster(m_qryZW, "ZW_ID", "ZWP_ZW_ID");
 
     m_qryPojazd = make("qryPojazd", kVehicleSql);
-    m_qryPojazd->addField("P_K_ID").setLabel("Klient");
+    declareFields(*m_qryPojazd, {{.name = "P_K_ID", .label = "Klient"}});
     declareFields(*m_qryPojazd, kVehicleColumns);
-    m_qryPojazd->field("M_NAZWA").setReadOnly(true);
     m_qryPojazd->setUpdateTable("pojazdy", "P_ID");
     m_qryPojazd->setDeleteErrorHandler(deleteErrorRule("pojazdu"));
     m_qryPojazd->setMaster(m_qryZW, "ZW_P_ID", "P_ID");
@@ -361,40 +366,35 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
 
     m_qryFV = make("qryFV", kInvoicesSql);
     Dataset &fv = *m_qryFV;
-    declareFields(fv,
-                  {
-                      {.name = "FV_ID", .label = "Nr sys."},
-                      {.name = "FV_ZW_ID", .label = "Zlecenie"},
-                      {.name = "FV_NR", .label = "Nr faktury"},
-                      {.name = "FV_DATA", .label = "Data faktury"},
-                      {.name = "FV_TERM_PLATN_DN", .label = "Termin płatn. [dni]"},
-                      {.name = "FV_DATA_PLATN", .label = "Data płatn."},
-                      {.name = "FV_FORMA_PLATN", .label = "Forma płatności"},
-                      {.name = "FV_BRUTTO_SLOWNIE", .label = "Słownie"},
-                      {.name = "FV_OSB_WYSTAWCA", .label = "Wystawił"},
-                      {.name = "FV_BANK", .label = "Bank"},
-                      {.name = "FV_BANK_RACHUNEK", .label = "Rach. bank."},
-                      {.name = "FV_SP_NAZWA", .label = "Sprzedawca"},
-                      {.name = "FV_SP_ADRES", .label = "Adres sprzedawcy"},
-                      {.name = "FV_SP_KOD_POCZTA", .label = "Poczta sprzedawcy"},
-                      {.name = "FV_SP_NIP", .label = "NIP sprzedawcy"},
-                      {.name = "FV_NAB_NAZWA", .label = "Nabywca"},
-                      {.name = "FV_NAB_ADRES", .label = "Adres nabywcy"},
-                      {.name = "FV_NAB_KOD_POCZTA", .label = "Poczta nabywcy"},
-                      {.name = "FV_NAB_NIP", .label = "NIP nabywcy"},
-                      {.name = "FV_RABAT_PROCENT", .label = "Rabat [%]", .format = "0.00"},
-                      {.name = "FV_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
-                      {.name = "FV_NETTO_R", .label = "Wart. netto", .format = "0.00"},
-                      {.name = "FV_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
-                      {.name = "FV_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
-                      {.name = "ZW_NR", .label = "Nr zlecenia war."},
-                  });
-    fv.field("ZW_NR").setReadOnly(true);
-    for (const char *name :
-         {"FV_ID", "FV_ZW_ID", "FV_NR", "FV_DATA", "FV_TERM_PLATN_DN", "FV_DATA_PLATN",
-          "FV_SP_NAZWA", "FV_SP_ADRES", "FV_SP_KOD_POCZTA", "FV_SP_NIP", "FV_NAB_NAZWA",
-          "FV_NAB_ADRES", "FV_NAB_KOD_POCZTA", "FV_NAB_NIP", "FV_RABAT_PROCENT"})
-        fv.field(QString::fromLatin1(name)).setRequired(true);
+    declareFields(
+        fv,
+        {
+            {.name = "FV_ID", .label = "Nr sys.", .required = true},
+            {.name = "FV_ZW_ID", .label = "Zlecenie", .required = true},
+            {.name = "FV_NR", .label = "Nr faktury", .required = true},
+            {.name = "FV_DATA", .label = "Data faktury", .required = true},
+            {.name = "FV_TERM_PLATN_DN", .label = "Termin płatn. [dni]", .required = true},
+            {.name = "FV_DATA_PLATN", .label = "Data płatn.", .required = true},
+            {.name = "FV_FORMA_PLATN", .label = "Forma płatności"},
+            {.name = "FV_BRUTTO_SLOWNIE", .label = "Słownie"},
+            {.name = "FV_OSB_WYSTAWCA", .label = "Wystawił"},
+            {.name = "FV_BANK", .label = "Bank"},
+            {.name = "FV_BANK_RACHUNEK", .label = "Rach. bank."},
+            {.name = "FV_SP_NAZWA", .label = "Sprzedawca", .required = true},
+            {.name = "FV_SP_ADRES", .label = "Adres sprzedawcy", .required = true},
+            {.name = "FV_SP_KOD_POCZTA", .label = "Poczta sprzedawcy", .required = true},
+            {.name = "FV_SP_NIP", .label = "NIP sprzedawcy", .required = true},
+            {.name = "FV_NAB_NAZWA", .label = "Nabywca", .required = true},
+            {.name = "FV_NAB_ADRES", .label = "Adres nabywcy", .required = true},
+            {.name = "FV_NAB_KOD_POCZTA", .label = "Poczta nabywcy", .required = true},
+            {.name = "FV_NAB_NIP", .label = "NIP nabywcy", .required = true},
+            {.name = "FV_RABAT_PROCENT", .label = "Rabat [%]", .format = "0.00", .required = true},
+            {.name = "FV_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
+            {.name = "FV_NETTO_R", .label = "Wart. netto", .format = "0.00"},
+            {.name = "FV_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
+            {.name = "FV_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
+            {.name = "ZW_NR", .label = "Nr zlecenia war.", .readOnly = true},
+        });
     fv.setUpdateTable("faktury", "FV_ID");
     fv.setAfterInsert([this](Dataset &ds) { ds.setValue("FV_ID", nextKey("g_faktury", m_db)); });
     fv.setDeleteErrorHandler(deleteErrorRule("faktury"));
@@ -517,7 +517,7 @@ bool TdmfZW::RecalcAllPositions()
         return true;
     // One transaction for the whole run, committed also when a save stops it: the positions
     // passed stay saved, and a run cut off by a lost connection or a crash leaves none.
-    Transaction transaction(m_db);
+    Transaction transaction(m_db, Transaction::Begin);
     bool done = false;
     try {
         done = recalcEvery(*m_qryZwPozUs) && recalcEvery(*m_qryZwPozCiM);

@@ -8,13 +8,13 @@ namespace garo {
 
 namespace {
 
-const QStringList kToolbar = kNavigationNames
-    + QStringList {"-", "actDodaj", "actPopraw", "DataSetDelete1", "DataSetRefresh1",
-                   "-", "actSearch"};
+const ActionList kToolbar = kNavigation
+    + ActionList {"-", "actDodaj",        "actPopraw", ActionKind::Delete, ActionKind::Refresh,
+                  "-", ActionKind::Search};
 // Add, edit, delete, post, cancel and refresh: the lower part of every catalogue menu.
-const QStringList kEditItems = {"actDodaj",     "actPopraw",      "DataSetDelete1",
-                                "DataSetPost1", "DataSetCancel1", "DataSetRefresh1"};
-const QStringList kMenu = kNavigationNames + QStringList {"-", "actSearch", "-"} + kEditItems;
+const ActionList kEditItems = {"actDodaj",       "actPopraw",        ActionKind::Delete,
+                               ActionKind::Post, ActionKind::Cancel, ActionKind::Refresh};
+const ActionList kMenu = kNavigation + ActionList {"-", ActionKind::Search, "-"} + kEditItems;
 
 QList<GridColumn> catalogueColumns(AsortKind kind)
 {
@@ -109,15 +109,16 @@ RegisterDecl servicesDecl(const QString &objectName, bool lookup, TdmfAsortyment
     };
     if (lookup) {
         d.actions = catalogueActions({.canPost = false});
-        d.menu = kNavigationNames + QStringList {"-"} + kEditItems;
-        d.menuDisabled = {"DataSetDelete1", "DataSetPost1", "DataSetCancel1", "DataSetRefresh1"};
+        d.menu = kNavigation + ActionList {"-"} + kEditItems;
+        d.menuDisabled
+            = {ActionKind::Delete, ActionKind::Post, ActionKind::Cancel, ActionKind::Refresh};
     } else {
         d.actions = catalogueActions({.canPost = false,
                                       .addCaption = "Dod&aj",
                                       .refreshCaption = "Odś&wież",
                                       .searchCaption = "Szukaj"});
         d.menu = kMenu;
-        d.menuDisabled = {"DataSetPost1", "DataSetCancel1"};
+        d.menuDisabled = {ActionKind::Post, ActionKind::Cancel};
     }
     return d;
 }

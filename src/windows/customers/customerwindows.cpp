@@ -57,12 +57,12 @@ static RegisterDecl customersDecl(TdmfKontrahenci *dmf, bool lookup)
             {.kind = ActionKind::Search,
              .hint = lookup ? "Szukaj zadanej frazy" : "Shukaj wybranej frazy"},
         },
-        .toolbar = kNavigationNames
-                   + QStringList {"-", "actKontrahDodaj", "actKontrahentaPopraw", "actKontrahUsun",
-                                  "DataSetRefresh1", "-", "actSearch"},
-        .menu = kNavigationNames
-                + QStringList {"-", "actSearch", "-", "actKontrahDodaj", "actKontrahentaPopraw",
-                               "DataSetPost1", "DataSetCancel1", "DataSetRefresh1"},
+        .toolbar = kNavigation
+                   + ActionList {"-", "actKontrahDodaj", "actKontrahentaPopraw", "actKontrahUsun",
+                                  ActionKind::Refresh, "-", ActionKind::Search},
+        .menu = kNavigation
+                + ActionList {"-", ActionKind::Search, "-", "actKontrahDodaj", "actKontrahentaPopraw",
+                               ActionKind::Post, ActionKind::Cancel, ActionKind::Refresh},
         .editor =
             [dmf](RegisterView &view) {
                 TKontrahent dialog(dmf, &view);

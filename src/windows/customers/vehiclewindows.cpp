@@ -49,7 +49,8 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
     const bool reg = kind == VehicleList::Register;
     const QString add = reg ? "actPojazdDodaj" : "actDodaj";
     const QString edit = reg ? "actPojazdPopraw" : "actPopraw";
-    const QString remove = reg ? "actKontrahUsun" : "DataSetDelete1";
+    // The register's delete keeps the name it has always had; the others the standard one.
+    const QString removeName = reg ? "actKontrahUsun" : "";
     RegisterDecl d {
         .keyField = "P_ID",
         .columns = vehicleColumns(kind),
@@ -61,17 +62,16 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
             {.kind = ActionKind::Last, .hint = "Ostatni"},
             {.kind = ActionKind::Add, .name = add, .hint = "Dodaj pojazd"},
             {.kind = ActionKind::Edit, .name = edit, .hint = "Popraw dane pojazdu"},
-            {.kind = ActionKind::Delete, .name = remove, .hint = "Usuń pojazd"},
+            {.kind = ActionKind::Delete, .name = removeName, .hint = "Usuń pojazd"},
             {.kind = ActionKind::Post, .hint = "Zapisz do bazy danych"},
             {.kind = ActionKind::Cancel, .hint = "Anuluj zmiany"},
             {.kind = ActionKind::Refresh, .hint = "Odśwież"},
         },
-        .toolbar = kNavigationNames + QStringList {"-", add, edit, remove, "DataSetRefresh1"},
+        .toolbar = kNavigation + ActionList {"-", add, edit, ActionKind::Delete, ActionKind::Refresh},
     };
     if (kind != VehicleList::CustomerVehicles) {
         d.actions.append({.kind = ActionKind::Search, .hint = "Szukaj zadanej frazy"});
-        d.toolbar << "-"
-                  << "actSearch";
+        d.toolbar << "-" << ActionKind::Search;
     }
     switch (kind) {
     case VehicleList::Register:
@@ -90,14 +90,14 @@ RegisterDecl vehiclesDecl(TdmfKontrahenci *dmf, VehicleList kind)
                           }});
         d.toolbar << "-"
                   << "actViewCar";
-        d.menu = kNavigationNames + QStringList {"-",
-                                                 "actSearch",
-                                                 "-",
-                                                 add,
-                                                 edit,
-                                                 "DataSetPost1",
-                                                 "DataSetCancel1",
-                                                 "DataSetRefresh1"};
+        d.menu = kNavigation + ActionList {"-",
+                                           ActionKind::Search,
+                                           "-",
+                                           add,
+                                           edit,
+                                           ActionKind::Post,
+                                           ActionKind::Cancel,
+                                           ActionKind::Refresh};
         break;
     case VehicleList::CustomerVehicles:
         d.objectName = "PojazdyKlienta";

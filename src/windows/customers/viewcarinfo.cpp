@@ -35,27 +35,28 @@ void TViewCarInfo::setPrinter(Printer p)
 
 static RegisterDecl historyDecl()
 {
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     RegisterDecl d;
     d.objectName = "CzynObs";
     d.gridName = "grdCzynObs";
     d.columns = {
-        {"Data realizacji", "ZW_TERM_REALIZ", left, false, {}, left, 105},
-        {"Kod czynności obs.", "ZWP_A_KOD", left, false, {}, left, 135},
-        {"Nazwa czynności obsługowej", "ZWP_A_NAZWA", left, false, {}, left, 250},
-        {"Opis", "ZWP_OPIS", left, false, {}, left, 140},
-        {"Mechanik", "clc_mechanik", left, false, {}, left, 110},
-        {"Nr zlecenia war.", "ZW_NR", left, false, {}, left, 120},
+        {.title = "Data realizacji", .field = "ZW_TERM_REALIZ", .width = 105},
+        {.title = "Kod czynności obs.", .field = "ZWP_A_KOD", .width = 135},
+        {.title = "Nazwa czynności obsługowej", .field = "ZWP_A_NAZWA", .width = 250},
+        {.title = "Opis", .field = "ZWP_OPIS", .width = 140},
+        {.title = "Mechanik", .field = "clc_mechanik", .width = 110},
+        {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 120},
     };
     d.actions = {
-        {ActionKind::First, {}, "&Pierwszy", "Pierwszy"},
-        {ActionKind::Prior, {}, "P&oprzedni", "Poprzedni"},
-        {ActionKind::Next, {}, "&Następny", "Następny"},
-        {ActionKind::Last, {}, "Os&tatni", "Ostatni"},
-        {ActionKind::Refresh, {}, "Odświe&rz", "Odśwież"},
-        {ActionKind::Search, {}, {}, "Szukaj zadanej frazy", QKeySequence("Ctrl+F")},
+        {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
+        {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
+        {.kind = ActionKind::Next, .caption = "&Następny", .hint = "Następny"},
+        {.kind = ActionKind::Last, .caption = "Os&tatni", .hint = "Ostatni"},
+        {.kind = ActionKind::Refresh, .caption = "Odświe&rz", .hint = "Odśwież"},
+        {.kind = ActionKind::Search,
+         .hint = "Szukaj zadanej frazy",
+         .shortcut = QKeySequence("Ctrl+F")},
     };
-    d.toolbar = kNavigationNames + QStringList {"-", "DataSetRefresh1", "-", "actSearch"};
+    d.toolbar = kNavigation + ActionList {"-", ActionKind::Refresh, "-", ActionKind::Search};
     return d;
 }
 
@@ -78,14 +79,14 @@ TViewCarInfo::TViewCarInfo(TdmfKontrahenci *dmf, QWidget *parent)
         const char *label, *field, *name;
     };
     static const Box boxes[] = {
-        {"Nr rejestracyjny:", "P_NR_REJ", "edtNrRejestracyjny"},
-        {"Klient:", "clc_klient", "edtKlient"},
-        {"Marka:", "M_NAZWA", "edtMarka"},
-        {"Model:", "P_MODEL", "edtModel"},
-        {"Rok produkcji:", "P_ROK_PROD", "edtRokProd"},
-        {"Pojemność silnika:", "P_SILNIK", "edtPojemnoscSilnika"},
-        {"Nr silnika:", "P_NR_SILNIKA", "edtNrSilnika"},
-        {"Nr nadwozia:", "P_NR_NADWOZIA", "edtNrNadwozia"},
+        {.label = "Nr rejestracyjny:", .field = "P_NR_REJ", .name = "edtNrRejestracyjny"},
+        {.label = "Klient:", .field = "clc_klient", .name = "edtKlient"},
+        {.label = "Marka:", .field = "M_NAZWA", .name = "edtMarka"},
+        {.label = "Model:", .field = "P_MODEL", .name = "edtModel"},
+        {.label = "Rok produkcji:", .field = "P_ROK_PROD", .name = "edtRokProd"},
+        {.label = "Pojemność silnika:", .field = "P_SILNIK", .name = "edtPojemnoscSilnika"},
+        {.label = "Nr silnika:", .field = "P_NR_SILNIKA", .name = "edtNrSilnika"},
+        {.label = "Nr nadwozia:", .field = "P_NR_NADWOZIA", .name = "edtNrNadwozia"},
     };
     int i = 0;
     for (const Box &b : boxes) {

@@ -57,7 +57,7 @@ QList<ActionDecl> dictionaryActions(const DictionaryHints &hints, const QString 
     };
 }
 
-const QStringList kNavigation = kNavigationNames + QStringList {"-"};
+const ActionList kNavigationBar = kNavigation + ActionList {"-"};
 
 // What every dictionary window shares: rows edited in the grid, the ten actions on the
 // toolbar, the navigation at the top of the menu before the window's own items.
@@ -65,9 +65,9 @@ RegisterDecl dictionaryDecl(RegisterDecl decl)
 {
     decl.editableGrid = true;
     decl.toolbar
-        = kNavigation + QStringList {"DataSetInsert1", "DataSetEdit1",   "DataSetDelete1",
-                                     "DataSetPost1",   "DataSetCancel1", "DataSetRefresh1"};
-    decl.menu = kNavigation + decl.menu;
+        = kNavigationBar + ActionList {ActionKind::Add,  ActionKind::Edit,   ActionKind::Delete,
+                                       ActionKind::Post, ActionKind::Cancel, ActionKind::Refresh};
+    decl.menu = kNavigationBar + decl.menu;
     return decl;
 }
 
@@ -114,8 +114,8 @@ TJednostkiMiary::TJednostkiMiary(const QSqlDatabase &db, QWidget *parent)
                     .refresh = "Odśwież dane jednostki miary",
                 },
                 "Odś&wierz"),
-            .menu = {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetCancel1",
-                     "DataSetRefresh1"},
+            .menu = {ActionKind::Add, ActionKind::Edit, ActionKind::Delete, ActionKind::Cancel,
+                     ActionKind::Refresh},
         },
         db, &TdmfSlowniki::qryJM, parent)
 {
@@ -147,8 +147,8 @@ TStVAT::TStVAT(const QSqlDatabase &db, QWidget *parent)
                     .refresh = "Odśwież dane stawki VAT",
                 },
                 "&Odśwież"),
-            .menu = {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetCancel1",
-                     "DataSetPost1", "DataSetRefresh1"},
+            .menu = {ActionKind::Add, ActionKind::Edit, ActionKind::Delete, ActionKind::Cancel,
+                     ActionKind::Post, ActionKind::Refresh},
         },
         db, &TdmfSlowniki::qryStVAT, parent)
 {
@@ -178,8 +178,8 @@ TMarki::TMarki(const QSqlDatabase &db, QWidget *parent)
                     .refresh = "Odśwież dane marki pojazdu",
                 },
                 "Odś&wież"),
-            .menu = {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetRefresh1",
-                     "DataSetPost1", "DataSetCancel1"},
+            .menu = {ActionKind::Add, ActionKind::Edit, ActionKind::Delete, ActionKind::Refresh,
+                     ActionKind::Post, ActionKind::Cancel},
         },
         db, &TdmfSlowniki::qryMP, parent)
 {
@@ -209,8 +209,8 @@ TPktUs::TPktUs(const QSqlDatabase &db, QWidget *parent)
                     .refresh = "Odśwież",
                 },
                 "&Odśwież"),
-            .menu = {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetCancel1",
-                     "DataSetPost1", "DataSetRefresh1"},
+            .menu = {ActionKind::Add, ActionKind::Edit, ActionKind::Delete, ActionKind::Cancel,
+                     ActionKind::Post, ActionKind::Refresh},
         },
         db, &TdmfSlowniki::qryPktUs, parent)
 {
@@ -231,10 +231,10 @@ TOstNrFakt::TOstNrFakt(const QSqlDatabase &db, QWidget *parent)
             .menuTitle = "Ostatni &numer faktury",
             .menuGroup = 10,
             .actions = dictionaryActions({.cancel = "Anuluj zmiany"}, "&Odśwież"),
-            .menu = {"DataSetInsert1", "DataSetEdit1", "DataSetDelete1", "DataSetCancel1",
-                     "DataSetPost1", "DataSetRefresh1"},
+            .menu = {ActionKind::Add, ActionKind::Edit, ActionKind::Delete, ActionKind::Cancel,
+                     ActionKind::Post, ActionKind::Refresh},
             // Adding and deleting are done from the toolbar and by their shortcuts only.
-            .menuDisabled = {"DataSetInsert1", "DataSetDelete1"},
+            .menuDisabled = {ActionKind::Add, ActionKind::Delete},
         },
         db, &TdmfSlowniki::qryOstNrFakt, parent)
 {

@@ -47,13 +47,13 @@ static RegisterDecl mechanicsDecl()
             {.kind = ActionKind::Refresh, .hint = "Odśwież"},
             {.kind = ActionKind::Search, .hint = "Szukaj wg zadanej frazy"},
         },
-        .toolbar = kNavigationNames
-                   + QStringList {"-", "actDodajMechanika", "actPoprawMechanika", "DataSetDelete1",
-                                  "DataSetRefresh1", "-", "actSearch"},
-        .menu = kNavigationNames
-                + QStringList {"-", "actSearch", "-", "actDodajMechanika", "actPoprawMechanika",
-                               "DataSetDelete1", "DataSetPost1", "DataSetCancel1",
-                               "DataSetRefresh1"},
+        .toolbar = kNavigation
+                   + ActionList {"-", "actDodajMechanika", "actPoprawMechanika", ActionKind::Delete,
+                                  ActionKind::Refresh, "-", ActionKind::Search},
+        .menu = kNavigation
+                + ActionList {"-", ActionKind::Search, "-", "actDodajMechanika", "actPoprawMechanika",
+                               ActionKind::Delete, ActionKind::Post, ActionKind::Cancel,
+                               ActionKind::Refresh},
         .editor =
             [](RegisterView &view) {
                 TdlgMechanik dialog(static_cast<TMechanicy &>(view).dmfMechanicy(), &view);

@@ -70,7 +70,7 @@ RegisterDecl positionsDecl()
              .hint = "Szukaj zadanej frazy",
              .shortcut = QKeySequence("Ctrl+F")},
         },
-        .toolbar = kNavigationNames + QStringList {"-", "DataSetRefresh1", "-", "actSearch"},
+        .toolbar = kNavigation + ActionList {"-", ActionKind::Refresh, "-", ActionKind::Search},
     };
 }
 
@@ -282,10 +282,10 @@ void ShowInvoice(QWidget *owner, TdmfZW *dmf)
 
 static RegisterDecl invoicesDecl()
 {
-    const QStringList items = kNavigationNames
-        + QStringList {"-", "actViewInvoice", "-", "DataSetDelete1"}
-        + QStringList {"DataSetRefresh1", "-", "actFilterEdit", "actFiltr", "-", "actSzukaj"}
-        + QStringList {"-", "actEksportKsef"};
+    const ActionList items = kNavigation
+        + ActionList {"-", "actViewInvoice", "-", ActionKind::Delete}
+        + ActionList {ActionKind::Refresh, "-", "actFilterEdit", "actFiltr", "-", "actSzukaj"}
+        + ActionList {"-", "actEksportKsef"};
     return {
         .objectName = "Faktury",
         .caption = "Faktury zleceń warsztatowych",

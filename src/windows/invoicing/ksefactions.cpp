@@ -40,9 +40,13 @@ bool exportInvoiceToKsefFile(QWidget *parent, const QSqlDatabase &db, int invoic
         messages().error(QStringLiteral("Nie ma faktury o numerze systemowym %1.").arg(invoiceKey));
         return false;
     }
-    // Refused before the user picks a file: nothing to pick it for.
-    if (const QStringList problems = ksefProblems(*invoice); !problems.isEmpty()) {
-        messages().error(refusalText(invoice->number, problems.join(QLatin1Char('\n'))));
+    // Read and checked once, before the user picks a file: a refused invoice has nothing to
+    // pick it for.
+    QByteArray document;
+    try {
+        document = ksefDocument(*invoice);
+    } catch (const KsefRefusal &refusal) {
+        messages().error(refusalText(invoice->number, refusal.text()));
         return false;
     }
     QString path
@@ -60,12 +64,7 @@ bool exportInvoiceToKsefFile(QWidget *parent, const QSqlDatabase &db, int invoic
         && !messages().askWarning(QStringLiteral("Plik %1 już istnieje.\nZastąpić go?")
                                       .arg(QDir::toNativeSeparators(path))))
         return false;
-    try {
-        exportKsefInvoice(db, invoiceKey, path);
-    } catch (const KsefRefusal &refusal) {
-        messages().error(refusalText(invoice->number, refusal.text()));
-        return false;
-    }
+    writeKsefFile(path, document);
     messages().inform(QStringLiteral("Fakturę %1 zapisano w pliku %2.")
                           .arg(invoice->number.trimmed(), QDir::toNativeSeparators(path)));
     return true;

@@ -75,14 +75,14 @@ RegisterDecl bookingsDecl()
             {.kind = ActionKind::Refresh, .hint = "Odśwież"},
             {.kind = ActionKind::Search, .name = "actSzukaj", .hint = "Szukaj zadanej frazy"},
         } + filterActions({.edit = "actFilterEdit", .toggle = "actFilter"}),
-        .toolbar = kNavigationNames
-                   + QStringList {"-", "actDodaj", "actPopraw", "DataSetDelete1",
-                                  "DataSetRefresh1", "-", "actFilterEdit", "actFilter",
+        .toolbar = kNavigation
+                   + ActionList {"-", "actDodaj", "actPopraw", ActionKind::Delete,
+                                  ActionKind::Refresh, "-", "actFilterEdit", "actFilter",
                                   "actSzukaj"},
-        .menu = kNavigationNames
-                + QStringList {"-", "actSzukaj", "actFilter", "actFilterEdit", "-", "actDodaj",
-                               "actPopraw", "DataSetDelete1", "DataSetCancel1",
-                               "DataSetRefresh1"},
+        .menu = kNavigation
+                + ActionList {"-", "actSzukaj", "actFilter", "actFilterEdit", "-", "actDodaj",
+                               "actPopraw", ActionKind::Delete, ActionKind::Cancel,
+                               ActionKind::Refresh},
     };
 }
 

@@ -88,7 +88,7 @@ RegisterDecl positionsDecl(const PositionGrid &g, std::function<void(RegisterVie
             {.kind = ActionKind::Edit, .name = g.edit, .hint = g.editHint, .shortcut = g.editKey},
             {.kind = ActionKind::Delete, .name = g.remove, .hint = "Usuń", .shortcut = g.removeKey},
         },
-        .toolbar = kNavigationNames + QStringList {"-", g.add, g.edit, g.remove},
+        .toolbar = kNavigation + ActionList {"-", g.add, g.edit, g.remove},
         .menu = {g.add, g.edit, g.remove},
         .editor = std::move(picker),
     };

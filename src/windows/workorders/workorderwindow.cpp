@@ -82,14 +82,14 @@ RegisterDecl ordersDecl()
              .run = [](RegisterView &view) { listOf(view).showInvoice(); },
              .enabled = [](RegisterView &view) { return !view.dataset()->isNull("FV_ID"); }},
         } + filterActions(),
-        .toolbar = kNavigationNames
-                   + QStringList {"-", "actDodaj", "actPopraw", "DataSetDelete1",
-                                  "DataSetRefresh1", "-", "actFilterEdit", "actFiltr",
+        .toolbar = kNavigation
+                   + ActionList {"-", "actDodaj", "actPopraw", ActionKind::Delete,
+                                  ActionKind::Refresh, "-", "actFilterEdit", "actFiltr",
                                   "actSzukaj", "-", "actFV"},
-        .menu = kNavigationNames
-                + QStringList {"-", "actSzukaj", "actFiltr", "actFilterEdit", "-", "actDodaj",
-                               "actPopraw", "DataSetDelete1", "DataSetCancel1",
-                               "DataSetRefresh1", "-", "actFV"},
+        .menu = kNavigation
+                + ActionList {"-", "actSzukaj", "actFiltr", "actFilterEdit", "-", "actDodaj",
+                               "actPopraw", ActionKind::Delete, ActionKind::Cancel,
+                               ActionKind::Refresh, "-", "actFV"},
     };
 }
 

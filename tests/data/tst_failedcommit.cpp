@@ -158,7 +158,7 @@ void TestFailedCommit::refusedCommitLeavesNothingOpen()
     refuseCommits(m_db);
 
     if (ownTransaction) {
-        Transaction transaction(m_db);
+        Transaction transaction(m_db, Transaction::Begin);
         QCOMPARE(workOrderNumber(kDate, m_db), QString("ZW/2024/2"));
         QVERIFY_THROWS_EXCEPTION(DbError, transaction.commit());
     } else {

@@ -159,7 +159,7 @@ void TestFailedCommit::refusedCommitLeavesNothingOpen()
 
     if (ownTransaction) {
         Transaction transaction(m_db, Transaction::Begin);
-        QCOMPARE(workOrderNumber(kDate, m_db), QString("ZW/2024/2"));
+        QCOMPARE(workOrderNumber(kDate, m_db, Transaction::Join), QString("ZW/2024/2"));
         QVERIFY_THROWS_EXCEPTION(DbError, transaction.commit());
     } else {
         QVERIFY_THROWS_EXCEPTION(DbError, writeSetting(m_db, "firma", "po"));

@@ -188,8 +188,8 @@ void TestFailedCommit::waitForAnotherWorkstationsLockIsBounded()
     connect(server);
     QCOMPARE(workOrderNumber(kDate, m_db), QString("ZW/2024/1"));
     // The other workstation draws the next number and keeps its transaction open.
-    QVERIFY(m_other.transaction());
-    QCOMPARE(workOrderNumber(kDate, m_other), QString("ZW/2024/2"));
+    Transaction held(m_other, Transaction::Begin);
+    QCOMPARE(workOrderNumber(kDate, m_other, Transaction::Join), QString("ZW/2024/2"));
 
     setLockWaitLimit(1500);
     QElapsedTimer waited;
@@ -204,7 +204,7 @@ void TestFailedCommit::waitForAnotherWorkstationsLockIsBounded()
     QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
 
     // Once the other workstation is done, the series serves again.
-    QVERIFY(m_other.commit());
+    held.commit();
     QCOMPARE(workOrderNumber(kDate, m_db), QString("ZW/2024/3"));
 }
 

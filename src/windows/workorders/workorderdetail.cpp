@@ -42,8 +42,6 @@ namespace garo {
 namespace {
 
 const QString kInvoiceErrorCaption = QStringLiteral("Błąd tworzenie faktury");
-const QString kCannotInvoice
-    = QStringLiteral("Nie można wygenerować faktury do tego zlecenia, ponieważ ");
 
 QList<GridColumn> positionColumns(const QString &nameTitle)
 {

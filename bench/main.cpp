@@ -5,7 +5,10 @@
 // order's discount, against the same inserts and updates run raw. Last, the printed work order
 // of a 500-position order against its rows fetched raw (printout.cpp).
 //
-//   garo_bench [--rows N] [--runs N]
+// Then the list windows on offscreen Qt: the work-order list opened from the main menu, a title
+// click and the filter switch, and the invoice and customer lists opened (windows.cpp).
+//
+//   garo_bench [--rows N] [--runs N] [--windows]
 //
 // Prints one line per figure: "<figure>: <value> <unit> (raw <value> <unit>, ratio <value>)".
 
@@ -16,11 +19,12 @@
 #include "printout.h"
 #include "rows.h"
 #include "testdb.h"
+#include "windows.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -541,10 +545,10 @@ void timeInvoicing(int runs)
 
 int main(int argc, char *argv[])
 {
-    // Fonts for laying out the printed work order; no screen needed.
+    // Fonts for laying out the printed work order, and the list windows; no screen needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Times and weighs the dataset layer on a large work-order list."));
@@ -555,7 +559,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption runsOption(QStringLiteral("runs"),
                                         QStringLiteral("Rounds of timing (5)."),
                                         QStringLiteral("n"), QStringLiteral("5"));
-    parser.addOptions({rowsOption, runsOption});
+    const QCommandLineOption windowsOption(QStringLiteral("windows"),
+                                           QStringLiteral("Only the list windows' figures."));
+    parser.addOptions({rowsOption, runsOption, windowsOption});
     parser.process(app);
     const int orders = parser.value(rowsOption).toInt();
     const int runs = parser.value(runsOption).toInt();
@@ -573,6 +579,10 @@ int main(int argc, char *argv[])
         const QString sql = listSql(db);
         std::fprintf(stderr, "garo_bench: %d work orders made in %.1f s; %d rounds\n", orders,
                      fillMs / 1000, runs);
+        if (parser.isSet(windowsOption)) {
+            bench::timeWindows(db, database.folder(), runs);
+            return 0;
+        }
 
         // One untimed round first, so the engine's cache and the column metadata are warm.
         Times warmUp;
@@ -601,6 +611,8 @@ int main(int argc, char *argv[])
         report("filter", median(times.filter), raw, "ms");
         report("locate", median(times.locate), raw, "ms");
         report("memory", listPeak / orders, rawBytes / orders, "B/row");
+
+        bench::timeWindows(db, database.folder(), runs);
 
         timeInvoicing(runs);
         const bench::PrintoutTimes printout = bench::timePrintout(db, 500, runs);

@@ -1,6 +1,6 @@
 /* garo demo data: a small car-repair workshop in Piaseczno near Warsaw.
-   Loaded after schema.sql by db/create-db (isql-fb with SET NAMES UTF8; the texts below are
-   UTF-8 and are stored as WIN1250).
+   Loaded after schema.sql by db/create-db (through garodb, whose connection speaks UTF-8; the
+   texts below are UTF-8 and are stored as WIN1250).
 
    Keys the configuration relies on:
      kontrahenci.K_ID = 1      the workshop itself (k_ua_id = 1)

@@ -1,5 +1,9 @@
-/* garo database: fourteen tables, one generator per table.
-   Created with DEFAULT CHARACTER SET WIN1250 (see db/create-db).
+/* garo database: fourteen tables, one generator per table, the shared settings and the
+   versions of the schema. Created with DEFAULT CHARACTER SET WIN1250 (see db/create-db).
+
+   Every change of this schema comes with a migration, db/migrations/NNNN-short-name.sql,
+   that makes the same change to a database made before it, and raises the version recorded
+   at the end of this file to NNNN.
 
    Unique constraints beyond the keys (a duplicate is refused with SQLCODE -803, which the
    program reports as "... o takim kluczu już istnieje."):
@@ -303,6 +307,16 @@ CREATE TABLE ustawienia (
     CONSTRAINT pk_ustawienia PRIMARY KEY (U_KLUCZ)
 );
 
+/* The versions of the schema, one row per migration (db/migrations); the highest number is
+   the version. A database made here starts at the latest one, recorded at the end. */
+CREATE TABLE migracje (
+    MG_NR       INTEGER NOT NULL,
+    MG_NAZWA    VARCHAR(64) NOT NULL,
+    MG_DATA     TIMESTAMP NOT NULL,
+    MG_PROGRAM  VARCHAR(64),
+    CONSTRAINT pk_migracje PRIMARY KEY (MG_NR)
+);
+
 SET TERM ^ ;
 CREATE TRIGGER auto_gen_nr_bi FOR auto_gen_nr ACTIVE BEFORE INSERT POSITION 0
 AS
@@ -311,5 +325,8 @@ BEGIN
         NEW.AGN_ID = GEN_ID(g_auto_gen_nr, 1);
 END^
 SET TERM ; ^
+
+INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM)
+    VALUES (2, 'schema.sql', CURRENT_TIMESTAMP, NULL);
 
 COMMIT;

@@ -36,7 +36,8 @@ struct Shot
 
 // In menu order, so the pictures follow the manual.
 const QList<Shot> kShots = {
-    {.file = "glowne.png", .window = "okno główne"},
+    // The main window as it looks in use, with the work-order list open.
+    {.file = "glowne.png", .open = "actZW", .window = "okno główne"},
     {.file = "dane-uzytkownika.png", .modal = "actDaneUzytkownika", .window = "Dane użytkownika"},
     {.file = "o-programie.png", .modal = "actAboutBox", .window = "O programie"},
     {.file = "zlecenia.png", .open = "actZW", .window = "Zlecenia warsztatowe"},

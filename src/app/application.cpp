@@ -131,7 +131,11 @@ int GaroApplication::run(const Config &config)
 
     // Made before the main window, so it is destroyed after it: the connection closes last.
     TdmfDB dmfDB;
-    const TdmfDB::Result result = dmfDB.create(config);
+    // The splash is drawn and a signal heard while a server is being reached.
+    const TdmfDB::Result result = dmfDB.create(config, [this] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !m_endRequested;
+    });
     // Whatever stopped the connection, its one message has been shown.
     if (result != TdmfDB::Result::Connected || m_endRequested)
         return 0;

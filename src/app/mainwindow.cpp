@@ -6,6 +6,7 @@
 #include "data/messages.h"
 #include "help/usermanual.h"
 #include "modules/customers/dmfkontrahenci.h"
+#include "ui/busyreading.h"
 #include "ui/dialogbuttons.h"
 #include "ui/registerview.h"
 #include "windows/customers/customerwindows.h"
@@ -32,6 +33,7 @@ TMain::TMain(const Config &config, const QSqlDatabase &db, const QList<MenuEntry
     : QMainWindow(parent)
     , m_config(config)
     , m_db(db)
+    , m_busyReading(std::make_unique<BusyReading>(this))
 {
     setObjectName("Main");
     setWindowTitle(QStringLiteral("Motoral v1.0"));
@@ -407,12 +409,18 @@ TAboutBox::TAboutBox(QWidget *parent)
     QFont f("MS Sans Serif");
     f.setPixelSize(11);
     setFont(f);
+    // Margins small enough for the 226-pixel picture to stand inside the panel of a dialog
+    // 258 pixels wide.
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
     auto *panel = new QFrame(this);
+    panel->setObjectName("pnlAbout");
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     auto *inner = new QVBoxLayout(panel);
+    inner->setContentsMargins(6, 6, 6, 6);
     auto *picture = new QLabel(panel);
+    picture->setObjectName("imgAbout");
     picture->setPixmap(aboutPicture());
     picture->setFixedSize(226, 58);
     picture->setScaledContents(true);

@@ -9,12 +9,15 @@
 #include <QPointer>
 #include <QSqlDatabase>
 
+#include <memory>
+
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 
 namespace garo {
 
+class BusyReading;
 class TdmfKontrahenci;
 class UserManual;
 
@@ -81,6 +84,8 @@ private:
         QPointer<QMdiSubWindow> window;
     };
     QHash<QAction *, Register> m_registers;
+    // Long reads of every window show a busy cursor and their progress in the status bar.
+    std::unique_ptr<BusyReading> m_busyReading;
 };
 
 // "O programie".

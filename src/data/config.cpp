@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace garo {
 
@@ -39,16 +38,36 @@ bool Config::exists() const
     return QFileInfo(path()).isFile();
 }
 
+namespace {
+
+// A value in quotes is the text between them, as Windows reads a profile file.
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
 QHash<QString, QString> Config::section(const QString &name) const
 {
     QHash<QString, QString> keys;
     QFile file(path());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return keys;
-    QTextStream in(&file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A file that is not there reads as empty; one that is there must be read.
+        if (!file.exists())
+            return keys;
+        throw Error(QStringLiteral("Nie można odczytać pliku garo.ini: %1 (%2)")
+                        .arg(file.errorString(), path()));
+    }
+    // Lines end with CR LF, LF or CR alone.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnd);
     bool inSection = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[')) {
@@ -62,8 +81,15 @@ QHash<QString, QString> Config::section(const QString &name) const
             continue;
         // The first of two equal keys counts.
         const QString key = line.left(eq).trimmed().toLower();
-        if (!keys.contains(key))
-            keys.insert(key, line.mid(eq + 1).trimmed());
+        if (keys.contains(key))
+            continue;
+        const QString value = unquoted(line.mid(eq + 1).trimmed());
+        // The database client would cut the text there and use what comes before.
+        if (value.contains(QChar(0)))
+            throw Error(QStringLiteral("Wartość klucza „%1” w sekcji [%2] pliku garo.ini "
+                                       "zawiera znak NUL.")
+                            .arg(abbreviated(key), abbreviated(name)));
+        keys.insert(key, value);
     }
     return keys;
 }
@@ -86,6 +112,11 @@ TRConProp Config::databaseSettings() const
         p.port = keys.value("port");
     }
     p.database = keys.value("database", QStringLiteral("garo.fdb"));
+    // Without a host this process opens the file itself: a relative path means the program's
+    // folder, as garo.ini does, never whatever folder the program was started from. With a
+    // host the path (or alias) is the server's.
+    if (p.host.isEmpty() && !p.database.isEmpty() && QDir::isRelativePath(p.database))
+        p.database = QDir::cleanPath(m_folder + p.database);
     p.user = keys.value("user", QStringLiteral("sysdba"));
     p.password = keys.value("password", QStringLiteral("quoinbelt"));
     return p;

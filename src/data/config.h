@@ -29,12 +29,15 @@ public:
     QString helpFilePath() const; // folder + "garo.qch"
     bool exists() const;
 
-    // Value of `key` in `section`, matched without regard to letter case and trimmed;
-    // `fallback` when the key is absent.
+    // Value of `key` in `section`, matched without regard to letter case and trimmed, without
+    // the quotes around it; `fallback` when the key is absent or the file missing. Lines may
+    // end with CR LF, LF or CR. Raises Error when the file is there but cannot be read, or
+    // when a value of the section holds a NUL character.
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
     // Every key of `section` (names in lower case) with its trimmed value, read in one go.
     QHash<QString, QString> section(const QString &name) const;
 
+    // The [database] keys; without a host, a relative database path is taken from folder().
     TRConProp databaseSettings() const;
     QString readDefault(const QString &key) const { return value("defaults", key); }
     QString readParameter(const QString &key) const { return value("parameters", key); }

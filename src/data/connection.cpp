@@ -2,15 +2,157 @@
 
 #include "errors.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <ibase.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace garo {
+
+namespace {
+
+struct Attachment
+{
+    qint64 id = 0;
+    int generation = 0;
+};
+
+// By connection name.
+QHash<QString, Attachment> &attachments()
+{
+    static QHash<QString, Attachment> known;
+    return known;
+}
+
+std::atomic<int> g_lockWaitLimit {20000};
+std::atomic<int> g_connectTimeout {15};
+
+// The client's text of a failed call, one message a line.
+QString clientText(const ISC_STATUS *status)
+{
+    QStringList lines;
+    char buffer[512];
+    const ISC_STATUS *vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector))
+        lines << QString::fromLocal8Bit(buffer);
+    return lines.join('\n');
+}
+
+// The engine's handle of the attachment `db` holds, as the driver keeps it; 0 when closed.
+isc_db_handle engineHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return 0;
+    const QVariant handle = db.driver()->handle();
+    // The driver hands out its handle by value, typed as what isc_db_handle is defined as.
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return 0;
+    return *static_cast<const isc_db_handle *>(handle.constData());
+}
+
+// One thread that cancels the statements that outlive their limit. A statement that waits
+// for a lock blocks the thread that runs it, so the cancel must come from another.
+class Watchdog
+{
+public:
+    static Watchdog &instance()
+    {
+        static Watchdog watchdog;
+        return watchdog;
+    }
+
+    quint64 watch(isc_db_handle handle, std::chrono::milliseconds limit)
+    {
+        std::lock_guard lock(m_mutex);
+        const quint64 id = m_nextId++;
+        m_watched.emplace(id, Watched {handle, Clock::now() + limit, false});
+        m_wake.notify_all();
+        return id;
+    }
+
+    // Ends the watch; true when the statement was cancelled.
+    bool release(quint64 id)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_watched.find(id);
+        if (it == m_watched.end())
+            return false;
+        const bool cancelled = it->second.cancelled;
+        m_watched.erase(it);
+        return cancelled;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Watched
+    {
+        isc_db_handle handle;
+        Clock::time_point deadline;
+        bool cancelled;
+    };
+
+    Watchdog()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            auto next = Clock::time_point::max();
+            for (const auto &[id, w] : m_watched) {
+                if (!w.cancelled)
+                    next = std::min(next, w.deadline);
+            }
+            if (next == Clock::time_point::max()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            m_wake.wait_until(lock, next);
+            const auto now = Clock::now();
+            for (auto &[id, w] : m_watched) {
+                if (w.cancelled || w.deadline > now)
+                    continue;
+                w.cancelled = true;
+                ISC_STATUS_ARRAY status;
+                fb_cancel_operation(status, &w.handle, fb_cancel_raise);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Watched> m_watched;
+    quint64 m_nextId = 1;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace
 
 QString connectionString(const TRConProp &props)
 {
@@ -69,6 +211,13 @@ QSqlDatabase configureConnection(const TRConProp &props, const QString &name)
     // The settings are checked before anything is registered, so a bad one leaves no
     // connection.
     const QString target = connectionString(props);
+    // Firebird 3 keeps a user name in 31 bytes; a longer one makes the server go down, and
+    // every workstation with it.
+    if (props.user.toUtf8().size() > kMaxUserNameBytes)
+        throw ConnectionRefused(
+            QStringLiteral("Nazwa użytkownika bazy danych „%1” jest za długa: serwer przyjmuje "
+                           "najwyżej %2 znaków (polska litera liczy się za dwa).")
+                .arg(abbreviated(props.user), QString::number(kMaxUserNameBytes)));
     if (isThisMachine(props.host))
         checkLocalDatabasePath(props.database);
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
@@ -97,6 +246,19 @@ static int sqlCode(const QSqlError &error)
     throw DbError(text, sqlCode(error));
 }
 
+QSqlQuery execQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throwDbError(query);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!execChecked(query))
+        throwDbError(query);
+    return query;
+}
+
 bool isUpdateConflict(const DbError &error)
 {
     if (dynamic_cast<const UpdateConflict *>(&error) || error.code() == -913)
@@ -110,10 +272,180 @@ bool isUpdateConflict(const DbError &error)
         || text.contains(QLatin1String("concurrent"), Qt::CaseInsensitive);
 }
 
+int connectTimeout()
+{
+    return g_connectTimeout;
+}
+
+void setConnectTimeout(int seconds)
+{
+    g_connectTimeout = seconds;
+}
+
+void probeServer(const TRConProp &props, const std::function<bool()> &keepWaiting)
+{
+    if (props.host.isEmpty())
+        return;
+    struct Probe
+    {
+        std::atomic<bool> done {false};
+        ISC_STATUS_ARRAY status {};
+    };
+    const QByteArray target = connectionString(props).toLocal8Bit();
+    QByteArray dpb(1, char(isc_dpb_version1));
+    const auto add = [&dpb](char item, const QByteArray &value) {
+        dpb += item;
+        dpb += char(value.size());
+        dpb += value;
+    };
+    add(isc_dpb_user_name, props.user.toUtf8().left(kMaxUserNameBytes));
+    add(isc_dpb_password, props.password.toUtf8().left(255));
+    const qint32 timeout = connectTimeout();
+    add(isc_dpb_connect_timeout,
+        QByteArray::fromRawData(reinterpret_cast<const char *>(&timeout), 4));
+    // The attempt runs on a thread of its own, so that this one can give up on it (the client
+    // may wait longer than it was told) and can still hear the user end the program.
+    auto probe = std::make_shared<Probe>();
+    std::thread([probe, target, dpb] {
+        isc_db_handle handle = 0;
+        isc_attach_database(probe->status, 0, target.constData(), &handle, short(dpb.size()),
+                            dpb.constData());
+        if (handle) {
+            ISC_STATUS_ARRAY ignored;
+            isc_detach_database(ignored, &handle);
+        }
+        probe->done = true;
+    }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limit = qint64(timeout) * 1000 + 3000;
+    while (!probe->done) {
+        if (waited.elapsed() > limit)
+            throw DbError(QStringLiteral("Serwer bazy danych %1 nie odpowiada (czekano %2 s).")
+                              .arg(abbreviated(props.host), QString::number(limit / 1000)),
+                          -902);
+        if (keepWaiting && !keepWaiting())
+            throw ConnectInterrupted(QStringLiteral("Przerwano łączenie z bazą danych."));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (probe->status[0] == 1 && probe->status[1] != 0)
+        throw DbError(clientText(probe->status), int(isc_sqlcode(probe->status)));
+}
+
 void openConnection(QSqlDatabase &db)
 {
     if (!db.open())
         throwDbError(db.lastError());
+    Attachment &attachment = attachments()[db.connectionName()];
+    ++attachment.generation;
+    QSqlQuery query(db);
+    attachment.id
+        = query.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && query.next()
+        ? query.value(0).toLongLong()
+        : 0;
+}
+
+qint64 attachmentId(const QSqlDatabase &db)
+{
+    return attachments().value(db.connectionName()).id;
+}
+
+int attachmentGeneration(const QSqlDatabase &db)
+{
+    return attachments().value(db.connectionName()).generation;
+}
+
+bool endFailedTransaction(QSqlDatabase &db)
+{
+    const qint64 id = attachmentId(db);
+    if (id == 0)
+        return false;
+    const QString name = db.connectionName() + QStringLiteral("-ending");
+    bool ended = false;
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(db, name);
+        if (other.open()) {
+            QSqlQuery query(other);
+            ended = query.prepare(
+                        QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"))
+                && (query.addBindValue(id), query.exec());
+            query.finish();
+            other.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ended)
+        return false;
+    // The engine refuses to detach an attachment with a transaction open; this one is gone.
+    db.close();
+    try {
+        openConnection(db);
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
+}
+
+bool execChecked(QSqlQuery &query)
+{
+    return query.exec() && query.lastError().type() != QSqlError::TransactionError;
+}
+
+bool execChecked(QSqlQuery &query, const QString &sql)
+{
+    return query.exec(sql) && query.lastError().type() != QSqlError::TransactionError;
+}
+
+void throwDbError(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::TransactionError) {
+        // Only a commit the engine refused leaves a transaction the driver no longer knows.
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.driver() == query.driver()) {
+                endFailedTransaction(db);
+                break;
+            }
+        }
+    }
+    throwDbError(error);
+}
+
+int lockWaitLimit()
+{
+    return g_lockWaitLimit;
+}
+
+void setLockWaitLimit(int milliseconds)
+{
+    g_lockWaitLimit = milliseconds;
+}
+
+LockWaitWatch::LockWaitWatch(const QSqlDatabase &db)
+{
+    if (const isc_db_handle handle = engineHandle(db))
+        m_id = Watchdog::instance().watch(handle, std::chrono::milliseconds(lockWaitLimit()));
+}
+
+LockWaitWatch::~LockWaitWatch()
+{
+    if (m_id)
+        Watchdog::instance().release(m_id);
+}
+
+void LockWaitWatch::raiseIfCancelled(const DbError &error)
+{
+    const quint64 id = std::exchange(m_id, 0);
+    if (!id || !Watchdog::instance().release(id))
+        return;
+    throw LockTimeout(QStringLiteral("Rekord, który ta operacja zmienia, jest zajęty przez inne "
+                                     "stanowisko dłużej niż %1 s, więc przerwano ją i niczego "
+                                     "nie zapisano. Spróbuj ponownie za chwilę.\n\n"
+                                     "Szczegóły błędu: %2")
+                          .arg(lockWaitLimit() / 1000)
+                          .arg(error.text()),
+                      error.code());
 }
 
 const QStringList &generatorNames()
@@ -135,8 +467,8 @@ QStringList missingSchemaObjects(const QSqlDatabase &db)
     const auto names = [&db](const QString &sql) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.exec(sql))
-            throwDbError(query.lastError());
+        if (!execChecked(query, sql))
+            throwDbError(query);
         QSet<QString> found;
         while (query.next())
             found.insert(query.value(0).toString().trimmed().toUpper());
@@ -168,10 +500,10 @@ int nextKey(const QString &generator, const QSqlDatabase &db)
     QSqlQuery query(db);
     const QString sql = QStringLiteral("SELECT GEN_ID( %1, 1 ) retID FROM RDB$DATABASE;")
                             .arg(generator.toLower());
-    if (!query.exec(sql))
-        throwDbError(query.lastError());
+    if (!execChecked(query, sql))
+        throwDbError(query);
     if (!query.next())
-        throwDbError(query.lastError());
+        throwDbError(query);
     return query.value(0).toInt();
 }
 

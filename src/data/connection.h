@@ -5,8 +5,11 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace garo {
 
@@ -27,6 +30,13 @@ public:
 // a port outside 1-65535 (0 aside) when a host is named.
 QString connectionString(const TRConProp &props);
 
+// The wait for the first connection ended because the program is to end.
+class ConnectInterrupted : public Error
+{
+public:
+    using Error::Error;
+};
+
 // Whether the database path names a file of this machine: no host, or a loopback one. A path
 // on another machine cannot be seen from here and goes to its server as it stands.
 bool isThisMachine(const QString &host);
@@ -37,17 +47,98 @@ bool isThisMachine(const QString &host);
 // leads nowhere passes: the client says so itself, and a bare name may be one of its aliases.
 void checkLocalDatabasePath(const QString &path);
 
+// The longest user name, in bytes of UTF-8, that the database server takes.
+inline constexpr int kMaxUserNameBytes = 31;
+
 // Registers (or re-registers) a QIBASE connection under `name` and configures it from `props`;
 // does not open it. The program starts no transaction of its own: the driver runs every
 // statement in a transaction of its own and commits it at once. The path goes to the client
-// as it stands, after checkLocalDatabasePath() when it is a file of this machine.
+// as it stands, after checkLocalDatabasePath() when it is a file of this machine. A user name
+// longer than kMaxUserNameBytes raises ConnectionRefused.
 QSqlDatabase configureConnection(const TRConProp &props, const QString &name = kConnectionName);
 
-// Opens `db`; raises DbError with the client's text when it cannot.
+// How long the first attempt to reach a database server may take, in seconds (15 unless set).
+int connectTimeout();
+void setConnectTimeout(int seconds);
+
+// Reaches for the server that `props` name with a connection of the client's own, bounded by
+// connectTimeout(), before the driver is given the settings: the driver waits for a server
+// that takes the connection and never answers as long as the system lets it (minutes). Returns
+// when the server let the user in; raises DbError with the client's text when it refused, or
+// when it did not answer in time. `keepWaiting` is called every few hundredths of a second
+// meanwhile; when it returns false the wait ends at once with ConnectInterrupted. Does nothing
+// without a host (a file of this machine).
+void probeServer(const TRConProp &props, const std::function<bool()> &keepWaiting = {});
+
+// Opens `db`; raises DbError with the client's text when it cannot. Notes the engine's number
+// of the attachment, for endFailedTransaction().
 void openConnection(QSqlDatabase &db);
+
+// The engine's number of the attachment `db` holds (CURRENT_CONNECTION), noted when
+// openConnection() opened it; 0 when unknown.
+qint64 attachmentId(const QSqlDatabase &db);
+// How many times openConnection() has opened `db`: a statement prepared on an earlier
+// attachment is of no use on a later one.
+int attachmentGeneration(const QSqlDatabase &db);
+
+// To be called after the database refused a commit. The driver then forgets the transaction,
+// but the engine keeps it open, with its locks, for as long as the attachment lives: the next
+// number of that series would wait for ever, here and on every other workstation. So the
+// attachment is ended from a fresh one (the engine rolls its transaction back) and `db` is
+// opened again. Returns false when that could not be done (the database no longer answers).
+bool endFailedTransaction(QSqlDatabase &db);
+
+// Runs `query` (prepared, its values bound), or `sql` on it: false when the statement failed,
+// and also when it ran but the commit the driver makes after it was refused (the driver then
+// reports the statement as done). Hand the query to throwDbError() then.
+bool execChecked(QSqlQuery &query);
+bool execChecked(QSqlQuery &query, const QString &sql);
 
 // Turns a failed statement's error into a DbError (SQLCODE and the client's text).
 [[noreturn]] void throwDbError(const QSqlError &error);
+// The same for the last error of `query`; when it was a refused commit, the transaction left
+// behind is ended first (endFailedTransaction() on the query's connection).
+[[noreturn]] void throwDbError(const QSqlQuery &query);
+
+// The longest a statement that writes waits for a record another transaction holds, in
+// milliseconds (20 s unless set); then it is cancelled and LockTimeout raised.
+int lockWaitLimit();
+void setLockWaitLimit(int milliseconds);
+
+// Watches one statement that writes on `db` while it lives: when it runs longer than
+// lockWaitLimit() (it waits for a record another workstation holds), the engine is told to
+// cancel it.
+class LockWaitWatch
+{
+public:
+    explicit LockWaitWatch(const QSqlDatabase &db);
+    ~LockWaitWatch();
+    LockWaitWatch(const LockWaitWatch &) = delete;
+    LockWaitWatch &operator=(const LockWaitWatch &) = delete;
+
+    // Raises LockTimeout, with `error`'s text below the Polish one, when the statement was
+    // cancelled for waiting too long; else returns.
+    void raiseIfCancelled(const DbError &error);
+
+private:
+    quint64 m_id = 0;
+};
+
+// Runs `statement` (one write, raising DbError when it fails) with its wait for locks bounded.
+template<typename Statement> auto withBoundedLockWait(const QSqlDatabase &db, Statement statement)
+{
+    LockWaitWatch watch(db);
+    try {
+        return statement();
+    } catch (const DbError &error) {
+        watch.raiseIfCancelled(error);
+        throw;
+    }
+}
+
+// Runs `sql` with `values` bound to its ? in order, on a forward-only query; raises DbError
+// when the statement is refused.
+QSqlQuery execQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // Whether `error` means that another transaction holds or has just changed the row (an
 // update conflict, a lock conflict or time-out): the same statement in a new transaction,

@@ -1,9 +1,13 @@
 #include "dataset_p.h"
 
 #include "connection.h"
+#include "readprogress.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <utility>
 
 // A dataset's query and parameters, reading the rows, the current row and its values, the
 // handlers and the held signals. The fields, the view, the writing and the master link have
@@ -31,7 +35,45 @@ bool isNumber(const QVariant &v)
     }
 }
 
+ReadProgress *g_readProgress = nullptr;
+
+// Tells the installed ReadProgress how far one read has come, and that it ended.
+class ReadingReport
+{
+public:
+    ReadingReport() { m_timer.start(); }
+    ~ReadingReport()
+    {
+        if (m_told && g_readProgress)
+            g_readProgress->finished();
+    }
+    ReadingReport(const ReadingReport &) = delete;
+    ReadingReport &operator=(const ReadingReport &) = delete;
+
+    void progress(qsizetype rows)
+    {
+        if (!g_readProgress)
+            return;
+        m_told = true;
+        g_readProgress->reading(rows, m_timer.elapsed());
+    }
+
+private:
+    QElapsedTimer m_timer;
+    bool m_told = false;
+};
+
 } // namespace
+
+ReadProgress *ReadProgress::install(ReadProgress *progress)
+{
+    return std::exchange(g_readProgress, progress);
+}
+
+ReadProgress *ReadProgress::installed()
+{
+    return g_readProgress;
+}
 
 bool Dataset::Private::sameValue(const QVariant &a, const QVariant &b)
 {
@@ -44,6 +86,17 @@ bool Dataset::Private::sameValue(const QVariant &a, const QVariant &b)
         return a.toLongLong() == b.toLongLong();
     }
     return a == b;
+}
+
+// The dates of a narrowed read, written into the statement: ISO days, nothing to escape.
+static QString dayRangeCondition(const QString &column, const DayRange &range)
+{
+    QStringList parts;
+    if (range.first.isValid())
+        parts << QStringLiteral("%1 >= DATE '%2'").arg(column, range.first.toString(Qt::ISODate));
+    if (range.last.isValid())
+        parts << QStringLiteral("%1 <= DATE '%2'").arg(column, range.last.toString(Qt::ISODate));
+    return parts.join(QStringLiteral(" AND "));
 }
 
 std::vector<Row> Dataset::Private::readRows()
@@ -59,12 +112,56 @@ std::vector<Row> Dataset::Private::readRows()
         values.append(linkByParam && name == linkParam ? linkKey : params.value(name));
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    run(query, st, values);
+    const QString plain = st.sql(values);
+    if (!query.prepare(plain))
+        throwDbError(query.lastError());
+    QHash<QString, DayRange> narrowedBy;
+    if (!filter.isEmpty() && !keyField.isEmpty()) {
+        // The rows the filter cannot show are not read: the database leaves out those whose
+        // days lie outside the filter's range on a DATE column of a table. The rows kept are
+        // the same and in the same order; the others are read when a filter wants them.
+        const QHash<QString, DayRange> ranges = filter.dayRanges([this](const QString &name) {
+            const int index = fieldsBuilt ? indexOf(name) : -1;
+            if (index < 0)
+                return !fieldsBuilt && !sqlmeta::dateColumnTable(db, name).isEmpty();
+            const Field &f = *fields[size_t(index)];
+            return f.type() == FieldType::Date && !f.tableName().isEmpty()
+                && sqlmeta::columnInfo(db, f.tableName(), f.name());
+        });
+        QStringList conditions;
+        for (auto it = ranges.constBegin(); it != ranges.constEnd(); ++it)
+            conditions << dayRangeCondition(it.key(), it.value());
+        conditions.removeAll(QString());
+        const QString narrowed = conditions.isEmpty()
+            ? QString()
+            : sqlmeta::withCondition(plain, conditions.join(QStringLiteral(" AND ")));
+        // A statement whose column names the database reads otherwise (an ambiguous name in
+        // a join, a name the statement lacks) is read whole, as before.
+        if (!narrowed.isEmpty() && query.prepare(narrowed))
+            narrowedBy = ranges;
+        else if (!narrowed.isEmpty() && !query.prepare(plain))
+            throwDbError(query.lastError());
+    }
+    ReadingReport report;
+    bindAndExec(query, values);
 
     const QSqlRecord record = query.record();
     buildFields(record);
     if (!filter.isEmpty())
         bindFilter(filter);
+    for (auto it = narrowedBy.constBegin(); it != narrowedBy.constEnd(); ++it) {
+        // Named like a table's DATE column, but not one (an expression under its name): read
+        // whole after all.
+        const int index = indexOf(it.key());
+        if (index < 0 || fields[size_t(index)]->type() != FieldType::Date
+            || fields[size_t(index)]->tableName().isEmpty()) {
+            narrowedBy.clear();
+            if (!query.prepare(plain))
+                throwDbError(query.lastError());
+            bindAndExec(query, values);
+            break;
+        }
+    }
 
     const int columns = record.count();
     const int width = int(fields.size());
@@ -74,19 +171,33 @@ std::vector<Row> Dataset::Private::readRows()
         QVariant *values = row.data();
         for (int c = 0; c < columns; ++c)
             values[c] = query.value(c);
-        recalc(row);
         result.push_back(std::move(row));
+        if ((result.size() & 0xff) == 0)
+            report.progress(qsizetype(result.size()));
     }
     if (query.lastError().isValid())
-        throwDbError(query.lastError());
+        throwDbError(query);
+    readRanges = narrowedBy;
     return result;
+}
+
+bool Dataset::Private::readCovers(const RowFilter &f) const
+{
+    if (readRanges.isEmpty())
+        return true;
+    const QHash<QString, DayRange> wanted = f.dayRanges([](const QString &) { return true; });
+    for (auto it = readRanges.constBegin(); it != readRanges.constEnd(); ++it) {
+        if (!it.value().contains(wanted.value(it.key())))
+            return false;
+    }
+    return true;
 }
 
 void Dataset::Private::run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
                            const QVariantList &values)
 {
     if (!query.prepare(statement.sql(values)))
-        throwDbError(query.lastError());
+        throwDbError(query);
     bindAndExec(query, values);
 }
 
@@ -98,8 +209,8 @@ void Dataset::Private::bindAndExec(QSqlQuery &query, const QVariantList &values)
         if (!value.isNull())
             query.bindValue(position++, value);
     }
-    if (!query.exec())
-        throwDbError(query.lastError());
+    if (!execChecked(query))
+        throwDbError(query);
 }
 
 // --- CalcRow ------------------------------------------------------------------------------
@@ -184,7 +295,7 @@ void Dataset::open()
         return;
     if (d->sql.trimmed().isEmpty())
         throw Error(QStringLiteral("Zbiór danych nie ma zapytania."));
-    d->rows = d->readRows();
+    d->setRows(d->readRows());
     d->state = State::Browse;
     d->rebuildView();
     d->current = d->view.isEmpty() ? -1 : 0;
@@ -198,7 +309,8 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
-    d->rows.clear();
+    d->setRows({});
+    d->readRanges.clear();
     d->view.clear();
     d->backup.clear();
     d->current = -1;
@@ -217,17 +329,22 @@ void Dataset::refresh()
     }
     if (isEditing() && !post())
         return;
+    d->reread(true);
+}
+
+void Dataset::Private::reread(bool detailsToo)
+{
     // Another workstation may have added or removed rows: the row number may now be another
     // record's, the key is not.
-    const int position = d->current;
-    const QVariant key = d->currentKey();
-    d->rows = d->readRows();
-    d->rebuildView();
-    if (!d->moveToKey(key))
-        d->current = d->view.isEmpty() ? -1 : qBound(0, position, int(d->view.size()) - 1);
-    d->emitReset();
-    d->emitCurrent();
-    d->notifyDetails(true);
+    const int position = current;
+    const QVariant key = currentKey();
+    setRows(readRows());
+    rebuildView();
+    if (!moveToKey(key))
+        current = view.isEmpty() ? -1 : qBound(0, position, int(view.size()) - 1);
+    emitReset();
+    emitCurrent();
+    notifyDetails(detailsToo);
 }
 
 Dataset::State Dataset::state() const
@@ -277,7 +394,7 @@ bool Dataset::prior()
 QVariant Dataset::value(const QString &field) const
 {
     const int column = d->fieldAt(field).index();
-    return d->current < 0 ? QVariant() : d->rows[size_t(d->view[d->current])][column];
+    return d->current < 0 ? QVariant() : d->cell(d->view[d->current], column);
 }
 
 QString Dataset::text(const QString &field) const
@@ -298,7 +415,7 @@ QVariant Dataset::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= fieldCount())
         return {};
-    return d->rows[size_t(d->view[row])][column];
+    return d->cell(d->view[row], column);
 }
 
 QString Dataset::displayText(int row, int column) const
@@ -327,18 +444,24 @@ void Dataset::setValue(const QString &name, const QVariant &value)
     }
     if (f.isCalculated())
         throw Error(QStringLiteral("Pola obliczanego '%1' nie można zmienić.").arg(f.label()));
+    const QString key = f.name().toUpper();
+    const auto handler = d->fieldHandlers.constFind(key);
+    const bool handled
+        = handler != d->fieldHandlers.constEnd() && !d->runningHandlers.contains(key);
+    const int rowIndex = d->view[d->current];
+    Row before;
     {
         const QVariant converted = f.convert(value);
         if (f.valueCheck())
             f.valueCheck()(converted);
-        Row &row = d->rows[size_t(d->view[d->current])];
+        Row &row = d->rows[size_t(rowIndex)];
+        if (handled)
+            before = row;
         row[f.index()] = converted;
-        d->recalc(row);
+        d->recalcAt(rowIndex);
     }
     d->emitRowData(d->current);
-    const QString key = f.name().toUpper();
-    const auto handler = d->fieldHandlers.constFind(key);
-    if (handler != d->fieldHandlers.constEnd() && !d->runningHandlers.contains(key)) {
+    if (handled) {
         // Its own assignments inside the handler must not start it again.
         const FieldHandler run = *handler;
         d->runningHandlers.insert(key);
@@ -346,6 +469,15 @@ void Dataset::setValue(const QString &name, const QVariant &value)
             run(*this, f);
         } catch (...) {
             d->runningHandlers.remove(key);
+            // A value the handler could not carry through (a line value beyond what a field
+            // holds) is taken back with what the handler did to the row, so the row is never
+            // saved half changed.
+            if (isEditing() && size_t(rowIndex) < d->rows.size()) {
+                d->rows[size_t(rowIndex)] = before;
+                d->recalcAt(rowIndex);
+                if (const int shown = int(d->view.indexOf(rowIndex)); shown >= 0)
+                    d->emitRowData(shown);
+            }
             throw;
         }
         d->runningHandlers.remove(key);

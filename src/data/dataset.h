@@ -19,7 +19,8 @@ namespace garo {
 class Dataset;
 
 // The row a calculated-field handler fills: read any field, assign calculated ones. It is not
-// necessarily the dataset's current row (rows are calculated as they are read).
+// necessarily the dataset's current row (rows are calculated when first needed: shown,
+// sorted, filtered or located by a calculated field, edited), so a handler reads this row only.
 class CalcRow
 {
 public:
@@ -98,7 +99,11 @@ public:
     int fieldCount() const;
 
     // --- Opening --------------------------------------------------------------------------
-    // Runs the query and reads every row; a database error raises DbError.
+    // Runs the query and reads its rows; a database error raises DbError. With a row filter
+    // set and a key field known, rows whose date in a table's DATE column lies outside the
+    // days the filter lets through are not read: the database leaves them out. They are read
+    // when a filter that may show them is set (see setFilter()). Calculated fields are filled
+    // when a row is first shown, sorted, filtered or located by one of them.
     void open();
     void close();
     // Reads the rows again, keeping sort and filter. The record that was current stays current
@@ -219,11 +224,16 @@ public:
     // values. The current row stays current. An empty field name restores the read order.
     // Raises Error for a field the open dataset does not have. Posts a pending edit first.
     void setSort(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    // setSort() and refresh() in one, reading and sorting the rows once: what a click on a
+    // column title does. The current record stays current (found by its key); details follow
+    // only when it is another one.
+    void refreshSorted(const QString &field, Qt::SortOrder order);
     QString sortField() const;
     Qt::SortOrder sortOrder() const;
     // A condition text (see RowFilter); empty shows every row. Raises Error for a text it
     // cannot read or a column the dataset does not have, keeping the previous filter. The
     // current row stays current when it passes, otherwise the first row becomes current.
+    // When the rows were read for a narrower filter (see open()), they are read again.
     void setFilter(const QString &condition);
     QString filter() const;
     // Finds the first row, in the current order among the visible rows, whose field equals

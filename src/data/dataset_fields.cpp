@@ -66,12 +66,20 @@ void Dataset::Private::buildFields(const QSqlRecord &record)
         f->m_declared = false;
         f->m_type = fieldTypeFor(column.metaType());
         f->m_tableName = column.tableName().toUpper();
-        if (!f->m_sizeSet) {
-            const sqlmeta::ColumnInfo *info
-                = f->m_type == FieldType::Text && !f->m_tableName.isEmpty()
-                ? sqlmeta::columnInfo(db, f->m_tableName, name)
-                : nullptr;
-            f->m_size = info ? info->charLength : 0;
+        const bool sized = f->m_type == FieldType::Text || f->m_type == FieldType::Integer;
+        const sqlmeta::ColumnInfo *info = sized && !f->m_tableName.isEmpty()
+            ? sqlmeta::columnInfo(db, f->m_tableName, name)
+            : nullptr;
+        if (!f->m_sizeSet)
+            f->m_size = info && f->m_type == FieldType::Text ? info->charLength : 0;
+        if (f->m_type == FieldType::Integer) {
+            // The column's own width; an expression's as the client describes it.
+            const int bytes = info && info->integerBytes ? info->integerBytes
+                : column.metaType().id() == QMetaType::LongLong
+                    || column.metaType().id() == QMetaType::ULongLong
+                ? 8
+                : 4;
+            f->setIntegerBytes(bytes);
         }
         fields.push_back(std::move(f));
     }

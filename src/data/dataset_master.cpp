@@ -17,7 +17,7 @@ void Dataset::Private::syncWithMaster(bool force)
     if (q->isEditing() && !q->post())
         return;
     if (linkByParam)
-        rows = readRows();
+        setRows(readRows());
     rebuildView();
     current = view.isEmpty() ? -1 : 0;
     emitReset();

@@ -35,9 +35,17 @@ struct Dataset::Private
 
     std::vector<std::unique_ptr<Field>> fields; // in row column order once opened
     QHash<QString, int> fieldIndex; // upper-case name -> column
+    mutable QHash<QString, int> spellings; // names as handlers write them -> column
     bool fieldsBuilt = false;
 
     std::vector<Row> rows; // as read, then appended
+    // Per row of `rows`: whether the calc handler has filled its calculated fields. They are
+    // filled when the row is first shown, sorted, filtered or located by one of them, not for
+    // every row read.
+    std::vector<char> calculated;
+    // The day ranges of date columns the rows were read with (see readRows()): rows outside
+    // them were left in the database, as the row filter would not show them.
+    QHash<QString, DayRange> readRanges; // by column
     QList<int> view; // visible rows (indexes into rows) in display order
     int current = -1; // position in view
     State state = State::Inactive;
@@ -48,6 +56,7 @@ struct Dataset::Private
     // Write statements kept prepared by their text (see setKeepWriteStatements()).
     bool keepWriteStatements = false;
     mutable QHash<QString, QSqlQuery> keptStatements;
+    mutable int keptGeneration = 0; // attachmentGeneration() of the statements kept
     QString updateTable;
     QString keyField; // upper case; the WHERE of generated statements and what refresh follows
     bool generatedStatements = false;
@@ -78,9 +87,17 @@ struct Dataset::Private
     int indexOf(const QString &name) const
     {
         auto it = fieldIndex.constFind(name);
-        if (it == fieldIndex.constEnd())
-            it = fieldIndex.constFind(name.toUpper());
-        return it == fieldIndex.constEnd() ? -1 : *it;
+        if (it != fieldIndex.constEnd())
+            return *it;
+        // Handlers name fields in lower case row after row: the upper-casing is done once.
+        it = spellings.constFind(name);
+        if (it != spellings.constEnd())
+            return *it;
+        it = fieldIndex.constFind(name.toUpper());
+        const int index = it == fieldIndex.constEnd() ? -1 : *it;
+        if (index >= 0)
+            spellings.insert(name, index);
+        return index;
     }
     void bindFilter(RowFilter &f) const
     {
@@ -100,6 +117,7 @@ struct Dataset::Private
     void reindex()
     {
         fieldIndex.clear();
+        spellings.clear();
         for (size_t i = 0; i < fields.size(); ++i) {
             fields[i]->m_index = int(i);
             fieldIndex.insert(fields[i]->name().toUpper(), int(i));
@@ -115,13 +133,53 @@ struct Dataset::Private
             return {};
         return master->value(masterField);
     }
+    // Runs the query and returns its rows, with their calculated fields still empty. With a
+    // row filter and a key field, only the rows whose dates the filter lets through are read
+    // where the statement allows it (readRanges says which were).
     std::vector<Row> readRows();
+    void setRows(std::vector<Row> read)
+    {
+        rows = std::move(read);
+        calculated.assign(rows.size(), 0);
+    }
+    // Whether the rows read hold every row `f` may show.
+    bool readCovers(const RowFilter &f) const;
     void recalc(Row &row)
     {
         if (!calc)
             return;
         CalcRow r(q, &row);
         calc(r);
+    }
+    // Fills the calculated fields of row `physical` unless done.
+    void ensureCalculated(int physical)
+    {
+        if (!calc || calculated[size_t(physical)])
+            return;
+        recalc(rows[size_t(physical)]);
+        calculated[size_t(physical)] = 1;
+    }
+    // Recomputes row `physical`, whose values changed.
+    void recalcAt(int physical)
+    {
+        recalc(rows[size_t(physical)]);
+        calculated[size_t(physical)] = 1;
+    }
+    bool isCalculated(int column) const { return fields[size_t(column)]->isCalculated(); }
+    // A value of row `physical`, calculated first where it is a calculated field.
+    const QVariant &cell(int physical, int column)
+    {
+        if (isCalculated(column))
+            ensureCalculated(physical);
+        return rows[size_t(physical)][column];
+    }
+    // Makes sure the rows of `view` have their calculated fields when `column` is one.
+    void calculateFor(int column)
+    {
+        if (column >= 0 && isCalculated(column)) {
+            for (int p : std::as_const(view))
+                ensureCalculated(p);
+        }
     }
     void rebuildView();
     void sortView();
@@ -137,6 +195,7 @@ struct Dataset::Private
     void removePhysical(int physical)
     {
         rows.erase(rows.begin() + physical);
+        calculated.erase(calculated.begin() + physical);
         view.removeOne(physical);
         for (int &p : view) {
             if (p > physical)
@@ -145,11 +204,14 @@ struct Dataset::Private
     }
 
     // --- reading again
+    // Reads the rows again and keeps the current record; the details read theirs again too
+    // (`detailsToo`) or only when the current record is another one.
+    void reread(bool detailsToo);
     // The key of the current row (null without a key field or a current row).
-    QVariant currentKey() const
+    QVariant currentKey()
     {
         const int column = keyField.isEmpty() || current < 0 ? -1 : indexOf(keyField);
-        return column < 0 ? QVariant() : rows[size_t(view[current])][column];
+        return column < 0 ? QVariant() : cell(view[current], column);
     }
     // Makes the visible row whose key is `key` current; false when there is none.
     bool moveToKey(const QVariant &key)
@@ -158,7 +220,7 @@ struct Dataset::Private
         if (column < 0)
             return false;
         for (int pos = 0; pos < view.size(); ++pos) {
-            if (sameValue(rows[size_t(view[pos])][column], key)) {
+            if (sameValue(cell(view[pos], column), key)) {
                 current = pos;
                 return true;
             }

@@ -12,13 +12,19 @@ namespace garo::sqlmeta {
 struct ColumnInfo
 {
     int charLength = 0; // characters of a text column, 0 for other types
+    int integerBytes = 0; // 2, 4 or 8 for SMALLINT, INTEGER and BIGINT; 0 for other types
     bool notNull = false;
+    bool isDate = false; // a DATE column
     QString defaultSource; // the DEFAULT clause without the keyword; empty when none
 };
 
 // The column `column` of `table` (any case), or nullptr. The columns of every user table are
 // read once per connection (name and database) and kept.
 const ColumnInfo *columnInfo(const QSqlDatabase &db, const QString &table, const QString &column);
+
+// The one table that has a DATE column named `column` (upper case); empty when none or more
+// than one has.
+QString dateColumnTable(const QSqlDatabase &db, const QString &column);
 
 // The value of a column default: literals are read here, anything else (CURRENT_DATE, ...) is
 // evaluated by the database at each call. Raises DbError when the database refuses it.
@@ -39,6 +45,11 @@ struct PositionalStatement
     QString sql(const QVariantList &values) const;
 };
 PositionalStatement toPositional(const QString &sql);
+
+// `select` with `condition` added to what its WHERE asks (AND), or a WHERE made for it; empty
+// when the statement is not a plain SELECT that takes one safely (grouped, a union, a first or
+// skip count, rows or a plan of its own).
+QString withCondition(const QString &select, const QString &condition);
 
 // The table an INSERT, UPDATE or DELETE statement writes (upper case), or empty.
 QString statementTable(const QString &sql);

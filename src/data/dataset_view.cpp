@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 // The visible rows of a dataset: the master link and the row filter, the sort, locate.
 
@@ -37,11 +38,16 @@ void Dataset::Private::rebuildView()
     view.reserve(qsizetype(rows.size()));
     const bool narrow = master && !linkByParam;
     const int linkColumn = narrow ? indexOf(detailField) : -1;
+    // A filter on a calculated field has it calculated for the rows it looks at.
+    bool filterCalculated = false;
+    for (const RowFilter::Condition &c : filter.conditions())
+        filterCalculated = filterCalculated || (c.index >= 0 && isCalculated(c.index));
     for (int p = 0; p < int(rows.size()); ++p) {
         if (narrow
-            && (linkColumn < 0 || linkKey.isNull()
-                || !sameValue(rows[size_t(p)][linkColumn], linkKey)))
+            && (linkColumn < 0 || linkKey.isNull() || !sameValue(cell(p, linkColumn), linkKey)))
             continue;
+        if (filterCalculated)
+            ensureCalculated(p);
         if (!filter.isEmpty() && !filter.matches(rows[size_t(p)]))
             continue;
         view.append(p);
@@ -81,6 +87,7 @@ void Dataset::Private::sortView()
         std::sort(view.begin(), view.end());
         return;
     }
+    calculateFor(column);
     const FieldType type = fields[size_t(column)]->type();
     const bool descending = sortOrder == Qt::DescendingOrder;
     if (type == FieldType::Text || type == FieldType::Binary) {
@@ -119,6 +126,24 @@ void Dataset::setSort(const QString &field, Qt::SortOrder order)
     d->emitCurrent();
 }
 
+void Dataset::refreshSorted(const QString &field, Qt::SortOrder order)
+{
+    if (d->keyField.isEmpty() || !isOpen()) {
+        setSort(field, order);
+        refresh();
+        return;
+    }
+    if (!field.isEmpty() && d->fieldsBuilt)
+        d->fieldAt(field);
+    if (isEditing() && !post())
+        return;
+    // The record stays current by its key; the rows are sorted once, as they are read. The
+    // details of a record still current have nothing new to show for a sort.
+    d->sortField = field;
+    d->sortOrder = order;
+    d->reread(false);
+}
+
 QString Dataset::sortField() const
 {
     return d->sortField;
@@ -136,10 +161,28 @@ void Dataset::setFilter(const QString &condition)
         d->bindFilter(filter);
     if (isEditing() && !post())
         return;
-    d->filter = std::move(filter);
-    d->filterText = condition;
+    RowFilter previous = std::exchange(d->filter, std::move(filter));
+    const QString previousText = std::exchange(d->filterText, condition);
     if (!isOpen())
         return;
+    if (!d->readCovers(d->filter)) {
+        // Rows the read left in the database may pass now: they are read, with the others.
+        const QVariant key = d->currentKey();
+        try {
+            d->setRows(d->readRows());
+        } catch (...) {
+            d->filter = std::move(previous);
+            d->filterText = previousText;
+            throw;
+        }
+        d->rebuildView();
+        if (!d->moveToKey(key))
+            d->current = d->view.isEmpty() ? -1 : 0;
+        d->emitReset();
+        d->emitCurrent();
+        d->notifyDetails(true);
+        return;
+    }
     const int physical = d->physicalCurrent();
     d->rebuildView();
     d->restoreCurrent(physical, 0);
@@ -169,7 +212,7 @@ bool Dataset::locate(const QString &name, const QVariant &value, LocateOptions o
     }
     const QString phrase = value.toString();
     for (int row = 0; row < rowCount(); ++row) {
-        const QVariant &v = d->rows[size_t(d->view[row])][column];
+        const QVariant &v = d->cell(d->view[row], column);
         bool found = false;
         if (options.testFlag(PartialKey))
             found = (f.isText() ? v.toString() : f.displayText(v)).startsWith(phrase, cs);

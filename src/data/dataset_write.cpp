@@ -74,18 +74,23 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
     try {
         if (!keepWriteStatements) {
             QSqlQuery query(db);
-            run(query, st, bound);
+            withBoundedLockWait(db, [&] { run(query, st, bound); });
             return query.numRowsAffected();
+        }
+        // Statements prepared on an attachment since ended are of no use.
+        if (keptGeneration != attachmentGeneration(db)) {
+            keptStatements.clear();
+            keptGeneration = attachmentGeneration(db);
         }
         const QString text = st.sql(bound);
         auto kept = keptStatements.find(text);
         if (kept == keptStatements.end()) {
             QSqlQuery query(db);
             if (!query.prepare(text))
-                throwDbError(query.lastError());
+                throwDbError(query);
             kept = keptStatements.insert(text, query);
         }
-        bindAndExec(*kept, bound);
+        withBoundedLockWait(db, [&] { bindAndExec(*kept, bound); });
         return kept->numRowsAffected();
     } catch (const DbError &error) {
         if (!isUpdateConflict(error))
@@ -139,6 +144,7 @@ void Dataset::Private::addRow(int position)
         position = int(view.size());
     notify([this, position] { emit q->rowAboutToBeInserted(position); });
     rows.push_back(std::move(row));
+    calculated.push_back(1);
     view.insert(position, int(rows.size()) - 1);
     notify([this, position] { emit q->rowInserted(position); });
     current = position;
@@ -158,6 +164,7 @@ void Dataset::edit()
         return;
     if (!isOpen() || d->current < 0)
         throw Error(QStringLiteral("Brak zapisu do edycji."));
+    d->ensureCalculated(d->view[d->current]);
     d->backup = d->rows[size_t(d->view[d->current])];
     d->setState(State::Edit);
 }
@@ -199,8 +206,8 @@ bool Dataset::post()
             return false;
         throw;
     }
-    d->recalc(values);
     d->rows[size_t(physical)] = std::move(values);
+    d->recalcAt(physical);
     d->backup.clear();
     d->emitRowData(d->current);
     d->setState(State::Browse);
@@ -225,9 +232,8 @@ void Dataset::cancel()
         d->notifyDetails(true);
         return;
     }
-    Row &row = d->rows[size_t(d->physicalCurrent())];
-    row = d->backup;
-    d->recalc(row);
+    d->rows[size_t(d->physicalCurrent())] = d->backup;
+    d->recalcAt(d->physicalCurrent());
     d->backup.clear();
     d->emitRowData(d->current);
     d->setState(State::Browse);

@@ -48,8 +48,8 @@ Decimal Decimal::fromDouble(double value)
 double Decimal::toDouble() const
 {
     // Qt reads the text the same in every locale and rounds it correctly.
-    const QByteArray text = QByteArray(m_units.get_str().c_str()) + 'e'
-        + QByteArray::number(m_exponent);
+    const QByteArray text
+        = QByteArray(m_units.get_str().c_str()) + 'e' + QByteArray::number(m_exponent);
     return text.toDouble();
 }
 

@@ -53,4 +53,12 @@ public:
     using DbError::DbError;
 };
 
+// A write cancelled after waiting too long for a record that another workstation holds; the
+// text says so in Polish.
+class LockTimeout : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 } // namespace garo

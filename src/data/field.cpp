@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <cmath>
 #include <limits>
 
 namespace garo {
@@ -26,6 +27,21 @@ Field &Field::setValueCheck(ValueCheck check)
 {
     m_check = std::move(check);
     return *this;
+}
+
+void Field::setIntegerBytes(int bytes)
+{
+    m_minimum = bytes >= 8 ? std::numeric_limits<qint64>::min() : -(qint64(1) << (bytes * 8 - 1));
+    m_maximum
+        = bytes >= 8 ? std::numeric_limits<qint64>::max() : (qint64(1) << (bytes * 8 - 1)) - 1;
+}
+
+QString rangeText(const Field &field)
+{
+    if (field.type() == FieldType::Integer)
+        return QStringLiteral("od %1 do %2").arg(field.minimum()).arg(field.maximum());
+    const QString limit = formatNumber(kNumberLimit, QStringLiteral("#,##0.00"));
+    return QStringLiteral("od -%1 do %1").arg(limit);
 }
 
 bool Field::isRequired() const
@@ -212,12 +228,33 @@ QVariant Field::convert(const QVariant &value) const
         throw ConversionError(QStringLiteral("'%1' nie jest poprawną wartością (%2) pola '%3'.")
                                   .arg(value.toString(), QString::fromUtf8(what), label()));
     };
+    // A number the column cannot hold is refused here, before the driver would wrap it into
+    // another one; calculated fields are only shown and take what they are given.
+    auto outOfRange = [&]() -> QVariant {
+        throw ConversionError(QStringLiteral("Pole '%1' przyjmuje %2 %3.")
+                                  .arg(label(),
+                                       m_type == FieldType::Integer
+                                           ? QStringLiteral("liczby całkowite")
+                                           : QStringLiteral("liczby"),
+                                       rangeText(*this)));
+    };
     switch (m_type) {
     case FieldType::Integer: {
+        const int type = value.typeId();
+        if (type == QMetaType::Double || type == QMetaType::Float) {
+            const double x = value.toDouble();
+            if (!std::isfinite(x))
+                return refuse("liczba całkowita");
+            // Beyond what a 64-bit integer holds, converting is undefined.
+            if (std::fabs(x) >= 9.2e18)
+                return outOfRange();
+        }
         bool ok = true;
         const qlonglong n = isTextValue(value) ? text.toLongLong(&ok) : value.toLongLong(&ok);
         if (!ok)
             return refuse("liczba całkowita");
+        if (!m_calculated && (n < m_minimum || n > m_maximum))
+            return outOfRange();
         if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
             return int(n);
         return n;
@@ -232,6 +269,8 @@ QVariant Field::convert(const QVariant &value) const
         }
         if (!ok)
             return refuse("liczba");
+        if (!m_calculated && !(std::fabs(x) <= kNumberLimit))
+            return outOfRange();
         return x;
     }
     case FieldType::Date: {

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace garo {
@@ -36,6 +37,11 @@ public:
     // (calculated fields, which are only shown, keep the whole text).
     int size() const { return m_size; }
     Field &setSize(int size);
+
+    // The whole numbers an integer field takes: the range of its column's type (SMALLINT,
+    // INTEGER, BIGINT). A value outside it is refused on assignment, never wrapped around.
+    qint64 minimum() const { return m_minimum; }
+    qint64 maximum() const { return m_maximum; }
 
     // A check of every value assigned to the field (already converted to its type, null
     // included) before it is stored: an Error it raises refuses the assignment.
@@ -78,6 +84,8 @@ public:
 
 private:
     friend class Dataset;
+    void setIntegerBytes(int bytes);
+
     Field(const QString &name, FieldType type, bool calculated)
         : m_name(name)
         , m_type(type)
@@ -93,6 +101,8 @@ private:
     FieldType m_type;
     int m_index = -1;
     int m_size = 0;
+    qint64 m_minimum = std::numeric_limits<qint64>::min();
+    qint64 m_maximum = std::numeric_limits<qint64>::max();
     bool m_calculated;
     bool m_readOnly = false;
     bool m_nullForEmpty = false;
@@ -104,6 +114,15 @@ private:
     std::optional<bool> m_required;
     ValueCheck m_check;
 };
+
+// The largest magnitude a number of a double-precision column takes (money, prices,
+// quantities, percentages): a billion less a grosz. Within it every amount keeps its grosze
+// exactly, and so does the sum of all positions of an invoice (at most 32 767 of them); a
+// larger value is refused on assignment.
+inline constexpr double kNumberLimit = 999'999'999.99;
+
+// The text of a number field's range for messages: "od -999 999 999,99 do 999 999 999,99".
+QString rangeText(const Field &field);
 
 // Display text of a date or time with a Delphi-style format ("yyyy-mm-dd hh:nn"); an empty
 // format gives yyyy-MM-dd, yyyy-MM-dd hh:mm:ss or hh:mm:ss by the value's type. Numbers are

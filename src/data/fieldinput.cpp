@@ -43,9 +43,9 @@ QVariant readInput(const Field &field, const QString &text)
             return field.convert(whole);
         // A whole number shown with decimals ("12,00") reads back as itself.
         const double number = parseNumber(withoutBlanks(trimmed), &ok);
-        if (ok && number == std::trunc(number)
-            && std::fabs(number) <= double(std::numeric_limits<qint64>::max() / 2))
-            return field.convert(qlonglong(number));
+        // Whole but too large for any integer: the field's range says what it takes.
+        if (ok && number == std::trunc(number))
+            return field.convert(number);
         refuse(trimmed, "liczbą całkowitą");
     }
     case FieldType::Double: {
@@ -53,7 +53,7 @@ QVariant readInput(const Field &field, const QString &text)
         const double number = parseNumber(withoutBlanks(trimmed), &ok);
         if (!ok)
             refuse(trimmed, "liczbą");
-        return number;
+        return field.convert(number);
     }
     case FieldType::Date: {
         bool ok = false;

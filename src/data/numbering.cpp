@@ -36,24 +36,27 @@ QSqlQuery prepareSeriesQuery(const QSqlDatabase &db, const QString &sql, const Q
 {
     QSqlQuery query(db);
     if (!query.prepare(sql))
-        throwDbError(query.lastError());
+        throwDbError(query);
     query.bindValue(QStringLiteral(":agn_object"), notNull(object));
     query.bindValue(QStringLiteral(":agn_prefix"), notNull(prefix));
     query.bindValue(QStringLiteral(":agn_suffix"), notNull(suffix));
     return query;
 }
 
-void execute(QSqlQuery &query)
+// Every statement here writes, or waits for the series row with the advance.
+void execute(QSqlQuery &query, const QSqlDatabase &db)
 {
-    if (!query.exec())
-        throwDbError(query.lastError());
+    withBoundedLockWait(db, [&] {
+        if (!execChecked(query))
+            throwDbError(query);
+    });
 }
 
 QSqlQuery runSeriesQuery(const QSqlDatabase &db, const QString &sql, const QString &object,
                          const QString &prefix, const QString &suffix)
 {
     QSqlQuery query = prepareSeriesQuery(db, sql, object, prefix, suffix);
-    execute(query);
+    execute(query, db);
     return query;
 }
 
@@ -100,7 +103,7 @@ bool seriesExists(const QString &object, const QString &prefix, const QString &s
         db, QStringLiteral("SELECT COUNT(*) counter FROM auto_gen_nr") + kSeriesCondition, object,
         prefix, suffix);
     if (!query.next())
-        throwDbError(query.lastError());
+        throwDbError(query);
     return query.value(0).toInt() > 0;
 }
 
@@ -115,7 +118,7 @@ void createSeries(const QString &object, const QString &prefix, const QString &s
         object, prefix, suffix);
     query.bindValue(QStringLiteral(":agn_separator"), notNull(separator));
     query.bindValue(QStringLiteral(":agn_nr"), counter);
-    execute(query);
+    execute(query, db);
 }
 
 void advanceSeries(const QString &object, const QString &prefix, const QString &suffix,

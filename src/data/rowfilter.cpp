@@ -1,6 +1,7 @@
 #include "rowfilter.h"
 
 #include "errors.h"
+#include "rules.h"
 
 namespace garo {
 
@@ -49,6 +50,19 @@ private:
         skipBlanks();
         c.column = identifier();
         skipBlanks();
+        if (!atEnd() && m_text[m_pos] == '(') {
+            if (c.column != QLatin1String("DIGITS"))
+                fail(QStringLiteral("nieznana funkcja %1").arg(c.column));
+            ++m_pos;
+            skipBlanks();
+            c.column = identifier();
+            c.digits = true;
+            skipBlanks();
+            if (atEnd() || m_text[m_pos] != ')')
+                fail(QStringLiteral("oczekiwano „)” w miejscu „%1”").arg(rest()));
+            ++m_pos;
+            skipBlanks();
+        }
         c.op = op();
         skipBlanks();
         c.literal = literal();
@@ -74,6 +88,13 @@ private:
     RowFilter::Op op()
     {
         using Op = RowFilter::Op;
+        const qsizetype start = m_pos;
+        if (keyword(u"STARTING")) {
+            skipBlanks();
+            if (keyword(u"WITH"))
+                return Op::StartsWith;
+            m_pos = start;
+        }
         static const struct
         {
             const char *text;
@@ -173,14 +194,34 @@ template<typename T> bool holds(RowFilter::Op op, const T &a, const T &b)
         return a > b;
     case RowFilter::Op::GreaterOrEqual:
         return a >= b;
+    case RowFilter::Op::StartsWith:
+        break; // compared as texts, never here
     }
     return false;
+}
+
+// The text a value is compared as: a date as written in the filter (yyyy-MM-dd), a timestamp
+// followed by its time.
+QString textOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return value.toString();
 }
 
 bool conditionHolds(const RowFilter::Condition &c, const QVariant &value)
 {
     if (value.isNull())
         return false;
+    if (c.digits || c.op == RowFilter::Op::StartsWith) {
+        const QString text = c.digits ? digitsOf(textOf(value)) : textOf(value);
+        const QString literal = c.literal.toString();
+        if (c.op == RowFilter::Op::StartsWith)
+            return text.startsWith(literal, Qt::CaseInsensitive);
+        return holds(c.op, QString::compare(text, literal), 0);
+    }
     const int type = value.typeId();
     const bool textLiteral = c.literal.typeId() == QMetaType::QString;
     if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
@@ -219,8 +260,10 @@ void RowFilter::bind(const ColumnIndex &indexOf, const IsDateColumn &isDateColum
         if (c.index < 0)
             throw Error(
                 QStringLiteral("Warunek filtru dotyczy nieznanej kolumny %1.").arg(c.column));
-        // Otherwise no row would pass, and the list would go empty without a word.
-        if (!c.date.isValid() && isDateColumn && isDateColumn(c.index))
+        // Otherwise no row would pass, and the list would go empty without a word. A date's
+        // beginning or digits are compared as text.
+        if (!c.date.isValid() && !c.digits && c.op != Op::StartsWith && isDateColumn
+            && isDateColumn(c.index))
             refuse(QStringLiteral("%1 nie jest datą (rrrr-mm-dd) dla kolumny %2")
                        .arg(c.literal.typeId() == QMetaType::QString
                                 ? QStringLiteral("„%1”").arg(c.literal.toString())
@@ -237,6 +280,46 @@ bool RowFilter::matches(const QList<QVariant> &row) const
             return false;
     }
     return true;
+}
+
+QHash<QString, DayRange>
+RowFilter::dayRanges(const std::function<bool(const QString &)> &isDay) const
+{
+    QHash<QString, DayRange> ranges;
+    for (const Condition &c : m_conditions) {
+        if (!c.date.isValid() || c.op == Op::NotEqual || !isDay(c.column))
+            continue;
+        DayRange &range = ranges[c.column];
+        auto from = [&](QDate day) {
+            if (!range.first.isValid() || day > range.first)
+                range.first = day;
+        };
+        auto to = [&](QDate day) {
+            if (!range.last.isValid() || day < range.last)
+                range.last = day;
+        };
+        switch (c.op) {
+        case Op::Equal:
+            from(c.date);
+            to(c.date);
+            break;
+        case Op::Greater:
+            from(c.date.addDays(1));
+            break;
+        case Op::GreaterOrEqual:
+            from(c.date);
+            break;
+        case Op::Less:
+            to(c.date.addDays(-1));
+            break;
+        case Op::LessOrEqual:
+            to(c.date);
+            break;
+        case Op::NotEqual:
+            break;
+        }
+    }
+    return ranges;
 }
 
 } // namespace garo

@@ -92,6 +92,16 @@ QString addressLine(const QString &street, const QString &houseNumber, const QSt
     return line.trimmed();
 }
 
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return digits;
+}
+
 double lineValue(double price, double quantity)
 {
     return (Decimal::fromDouble(price) * Decimal::fromDouble(quantity)).toDouble();

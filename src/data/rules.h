@@ -30,6 +30,9 @@ QString customerDisplayName(const QString &shortName, const QString &firstName,
 // numbers trimmed; the flat number only follows a house number.
 QString streetLine(const QString &street, const QString &houseNumber, const QString &flatNumber);
 
+// The digits of a text alone, in order ("PL 727-001-23-45" gives "7270012345").
+QString digitsOf(const QString &text);
+
 // Where the street is empty (a village without streets), the address line of an invoice:
 // the town and the house number ("Prażmów 47", "Prażmów 47/2"; the town alone without a house
 // number); with a street, streetLine().

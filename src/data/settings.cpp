@@ -6,27 +6,10 @@
 
 namespace garo {
 
-namespace {
-
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throwDbError(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throwDbError(query.lastError());
-    return query;
-}
-
-} // namespace
-
 QString readSetting(const QSqlDatabase &db, const QString &key, const QString &fallback)
 {
-    QSqlQuery query
-        = run(db, QStringLiteral("SELECT U_WARTOSC FROM ustawienia WHERE U_KLUCZ = ?"), {key});
+    QSqlQuery query = execQuery(
+        db, QStringLiteral("SELECT U_WARTOSC FROM ustawienia WHERE U_KLUCZ = ?"), {key});
     if (!query.next() || query.value(0).isNull())
         return fallback;
     return query.value(0).toString();
@@ -34,15 +17,15 @@ QString readSetting(const QSqlDatabase &db, const QString &key, const QString &f
 
 void writeSetting(const QSqlDatabase &db, const QString &key, const QString &value)
 {
-    run(db,
-        QStringLiteral("UPDATE OR INSERT INTO ustawienia (U_KLUCZ, U_WARTOSC) VALUES (?, ?) "
-                       "MATCHING (U_KLUCZ)"),
-        {key, value});
+    execQuery(db,
+              QStringLiteral("UPDATE OR INSERT INTO ustawienia (U_KLUCZ, U_WARTOSC) VALUES (?, ?) "
+                             "MATCHING (U_KLUCZ)"),
+              {key, value});
 }
 
 void removeSetting(const QSqlDatabase &db, const QString &key)
 {
-    run(db, QStringLiteral("DELETE FROM ustawienia WHERE U_KLUCZ = ?"), {key});
+    execQuery(db, QStringLiteral("DELETE FROM ustawienia WHERE U_KLUCZ = ?"), {key});
 }
 
 } // namespace garo

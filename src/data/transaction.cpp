@@ -52,7 +52,8 @@ void Transaction::commit()
     }
     if (!m_db.commit()) {
         const QSqlError error = m_db.lastError();
-        m_db.rollback();
+        // The driver has forgotten the transaction, so a rollback would end nothing.
+        endFailedTransaction(m_db);
         throwDbError(error);
     }
 }

@@ -22,7 +22,7 @@ public:
     bool isActive() const { return m_active; }
 
     // Commits (own transaction) and ends this object's part; raises DbError when the database
-    // refuses the commit, after rolling back.
+    // refuses the commit, after ending the transaction for real (endFailedTransaction()).
     void commit();
     // Rolls the transaction back now (a joined one too: the caller's commit then fails).
     void rollback();

@@ -3,6 +3,7 @@
 #include "paint.h"
 
 #include "data/errors.h"
+#include "data/filenames.h"
 #include "data/messages.h"
 
 #include <QAction>
@@ -13,30 +14,19 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 
 namespace garo::report {
 
-namespace {
-
-// "ZW/2024/17" gives ZW_2024_17.pdf in the user's documents folder.
-QString suggestedPath(const Document &document)
+QString suggestedPdfPath(const Document &document)
 {
-    QString name = document.title;
-    static const QRegularExpression unsafe(QStringLiteral("[^\\w\\-]+"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    name.replace(unsafe, QStringLiteral("_"));
-    if (name.isEmpty())
-        name = QStringLiteral("wydruk");
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    return QDir(documentsFolder())
+        .filePath(safeFileName(document.title, QStringLiteral("wydruk")) + QStringLiteral(".pdf"));
 }
+
+namespace {
 
 // The zoom list of the preview holds 12,5 %, 25 %, 100 %...: choosing 100 % there is what the
 // user would do, and leaves the dialog's own fit buttons unchecked as they should be.
@@ -57,7 +47,7 @@ void zoomToActualSize(QPrintPreviewDialog &dialog)
 
 bool savePdfAs(QWidget *parent, const Document &document)
 {
-    QString path = QFileDialog::getSaveFileName(parent, kSavePdfCaption, suggestedPath(document),
+    QString path = QFileDialog::getSaveFileName(parent, kSavePdfCaption, suggestedPdfPath(document),
                                                 QStringLiteral("Dokument PDF (*.pdf)"));
     if (path.isEmpty())
         return false;
@@ -76,6 +66,11 @@ void showPreview(QWidget *parent, const Document &document)
 {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, document);
+    // Without a printer the print dialog offers a PDF file, named after the document by
+    // default: a title such as "Zlecenie warsztatowe ZW/2026/8" would make that a path into
+    // folders that do not exist.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setOutputFileName(suggestedPdfPath(document));
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
     QObject::connect(

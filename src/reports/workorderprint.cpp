@@ -41,7 +41,7 @@ const QStringList kLeftLabels {"Nr zlecenia:",
                                "NIP:",
                                "Miejscowość:",
                                "Adres:",
-                               "Rabat:"};
+                               "Rabat stały klienta:"};
 const QStringList kRightLabels {"Data zlecenia:", "Czeka na części:",  "Termin realizacji:",
                                 "Awaria:",        "Koszt maksymalny:", "Jazda próbna:"};
 
@@ -266,7 +266,10 @@ private:
              << pairs("Nazwa:", text("clc_klient")) << pairs("NIP:", text("K_NIP"))
              << pairs("Miejscowość:", text("K_MIEJSCOWOSC"))
              << pairs("Adres:", text("clc_kl_adres"))
-             << pairs("Rabat:", discount.isEmpty() ? discount : discount + QStringLiteral(" %"));
+             // The customer's standing discount; the order's own, which applies, is in the
+             // summary.
+             << pairs("Rabat stały klienta:",
+                      discount.isEmpty() ? discount : discount + QStringLiteral(" %"));
     }
 
     // A table of positions; the heading and the column titles print with the first row, so
@@ -331,7 +334,7 @@ private:
             }
         }
         const QList<Column> columns {
-            {.title = "Rabat udzielony\nna to zlecenie",
+            {.title = "Rabat zastosowany\nw zleceniu",
              .x = kLeft,
              .width = 25,
              .align = Qt::AlignRight,
@@ -382,9 +385,11 @@ private:
                    << pair(third, top + row, "Data faktury:", text("clc_fakt_data"), kLabel, kValue,
                            kRight)
                    << pair(kLeft, top + 2 * row, "Forma płatności:", text("clc_forma_platn"),
-                           kLabel, kValue, second - 2)
-                   << pair(second, top + 2 * row, "Termin płatności:", date("ZW_PLA_TERMIN"),
-                           kLabel, kValue, kRight);
+                           kLabel, kValue, second - 2);
+        // A term is set for a transfer only; cash is paid on collecting the car.
+        if (m_zw.value("ZW_F_PLA_PRZEL").toInt() == 1)
+            band.items << pair(second, top + 2 * row, "Termin płatności:", date("ZW_PLA_TERMIN"),
+                               kLabel, kValue, kRight);
         return band;
     }
 

@@ -28,6 +28,9 @@ bool BoxMessages::show(Icon icon, const QString &caption, const QString &text, b
     // Without a window of ours to stand on (at start, over the splash) it must stay in sight.
     if (!owner)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Names, numbers and database texts are shown as they are: a customer called
+    // "<b>x</b>" or "<img src=...>" must neither be drawn bold nor load a picture.
+    box.setTextFormat(Qt::PlainText);
     if (question)
         box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == (question ? QMessageBox::Yes : QMessageBox::Ok);

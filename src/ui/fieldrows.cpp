@@ -94,6 +94,8 @@ void setShownOnly(Binder *binder, QWidget *control, bool shownOnly)
 static QLabel *fieldLabel(Binder *binder, const QString &field, QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    // A value of the database, never markup.
+    label->setTextFormat(Qt::PlainText);
     Dataset *dataset = binder->dataset();
     auto show = [label, dataset, field] {
         const bool hasRow = dataset->isOpen() && dataset->currentRow() >= 0;

@@ -339,13 +339,15 @@ void GridModel::mark(int column)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-bool GridModel::sortByColumn(int column)
+bool GridModel::sortByColumn(int column, bool reread)
 {
     if (column < 0 || column >= m_columns.size() || m_dataset->state() != Dataset::State::Browse)
         return false;
-    m_dataset->setSort(m_columns[column].field, Qt::AscendingOrder);
+    if (reread)
+        m_dataset->refreshSorted(m_columns[column].field, Qt::AscendingOrder);
+    else
+        m_dataset->setSort(m_columns[column].field, Qt::AscendingOrder);
     mark(column);
-    m_dataset->refresh();
     emit sorted(column, caption(column), m_columns[column].field);
     return true;
 }
@@ -356,14 +358,13 @@ bool GridModel::toggleSortByColumn(int column)
         return false;
     const QString &field = m_columns[column].field;
     if (m_dataset->sortField().compare(field, Qt::CaseInsensitive) != 0) {
-        m_dataset->setSort(field, Qt::AscendingOrder);
+        m_dataset->refreshSorted(field, Qt::AscendingOrder);
         mark(column);
     } else {
-        m_dataset->setSort(field,
-                           m_dataset->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                        : Qt::AscendingOrder);
+        m_dataset->refreshSorted(field,
+                                 m_dataset->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
     }
-    m_dataset->refresh();
     emit sorted(column, caption(column), field);
     return true;
 }
@@ -528,6 +529,14 @@ void GridView::keyPressEvent(QKeyEvent *event)
         // Keys the cell editor leaves to the grid would move away from a refused text.
         if (!editorAcceptable(true)) {
             event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!isEditingCell() && m_model && !m_model->isEditable() && currentIndex().isValid()) {
+            event->accept();
+            emit enterPressed();
             return;
         }
         break;

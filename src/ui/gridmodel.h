@@ -68,10 +68,13 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // The initial sort of a window: only when the dataset is open and in Browse state, sorts
-    // ascending by the column's field, marks the column and refreshes. False when it did not.
-    bool sortByColumn(int column);
+    // ascending by the column's field, marks the column and refreshes, unless `reread` is
+    // false: the window has just read the rows, which are then sorted as they are. False when
+    // it did not.
+    bool sortByColumn(int column, bool reread = true);
     // The sort of a title click: only in Browse state; another column sorts ascending and is
-    // marked, the sorted column reverses its direction; then refreshes. False when it did not.
+    // marked, the sorted column reverses its direction; the rows are read again and sorted
+    // once. False when it did not.
     bool toggleSortByColumn(int column);
     // The column whose title is marked as sorted; -1 before any sort.
     int markedColumn() const { return m_marked; }
@@ -120,6 +123,11 @@ public:
     void cancelEdit();
     // Whether a cell editor is open.
     bool isEditingCell() const { return state() == EditingState; }
+
+signals:
+    // Enter on a row of a grid that is not edited in place: the row is to be opened, as by a
+    // double click.
+    void enterPressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -104,6 +104,7 @@ RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *
     setWindowTitle(decl.caption);
     if (module)
         module->setParent(this);
+    m_readHere = dataset && !dataset->isOpen();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -125,6 +126,7 @@ RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_grid);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &RegisterView::rowActivated);
+    connect(m_grid, &GridView::enterPressed, this, &RegisterView::rowActivated);
     connect(m_model, &GridModel::sorted, this,
             [this](int, const QString &caption, const QString &field) {
                 setSearchColumn(caption, field, m_search);
@@ -451,7 +453,9 @@ void RegisterView::showEvent(QShowEvent *event)
         // A lookup may open on the row its caller placed the list on.
         const QVariant key
             = m_decl.keyField.isEmpty() ? QVariant() : m_dataset->value(m_decl.keyField);
-        m_model->sortByColumn(0);
+        // A list the window read when it was made is sorted as it is; one it found open (a
+        // lookup on its caller's list) is read again.
+        m_model->sortByColumn(0, !m_readHere);
         setSearchColumn(m_model->caption(0), m_model->column(0).field, m_search);
         if (m_moveToFirst)
             m_dataset->first();

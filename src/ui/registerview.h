@@ -128,7 +128,7 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // A grid row was double-clicked.
+    // A grid row was double-clicked, or Enter pressed on it.
     void rowActivated();
 
 protected:
@@ -152,6 +152,7 @@ private:
     bool m_moveToFirst = true;
     bool m_closesDataset = true;
     bool m_shown = false;
+    bool m_readHere = false; // the list was closed when the view was made: the window reads it
 };
 
 } // namespace garo

@@ -3,6 +3,7 @@
 #include "ui/registerview.h"
 #include "windowtest.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -267,6 +268,21 @@ void TestMainWindow::aboutBox()
     for (QLabel *l : box.findChildren<QLabel *>())
         textFound |= l->text() == "Program wspomagający prowadzenie warsztatu samochodowego.";
     QVERIFY(textFound);
+    // The picture, at its full size, stands inside the panel, the panel inside the dialog.
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *panel = box.findChild<QFrame *>("pnlAbout");
+    auto *picture = box.findChild<QLabel *>("imgAbout");
+    QVERIFY(panel && picture);
+    QCOMPARE(picture->size(), QSize(226, 58));
+    const QRect inPanel(picture->mapTo(panel, QPoint()), picture->size());
+    QVERIFY2(panel->contentsRect().contains(inPanel),
+             qPrintable(QString("%1,%2 %3x%4")
+                            .arg(inPanel.x())
+                            .arg(inPanel.y())
+                            .arg(inPanel.width())
+                            .arg(inPanel.height())));
+    QVERIFY(box.rect().contains(panel->geometry()));
 }
 
 void TestMainWindow::menuTable()

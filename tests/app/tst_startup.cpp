@@ -1,9 +1,12 @@
 #include "app/dmfdb.h"
 #include "data/connection.h"
+#include "data/migrations.h"
+#include "loopbacklistener.h"
 #include "scriptedmessages.h"
 #include "testdb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -25,12 +28,19 @@ private slots:
     void refusedBeforeConnecting();
     void databaseOfAnotherProgramRefused();
     void embeddedConnects();
+    void relativePathFromAnotherFolder();
     void unreachableDatabaseShowsFourLines();
     void wrongPasswordShowsClientText();
     void serverAndEmbeddedReadTheSameSchema();
     void connectionClosedWithItsOwner();
+    void olderDatabaseUpgradedAfterACopy();
+    void upgradeDeclinedLeavesTheDatabase();
+    void newerDatabaseRefused();
     void signalEndsTheProgram_data();
     void signalEndsTheProgram();
+    void longUserNameNeverReachesTheServer();
+    void silentServerEndsWithTheConnectionMessage();
+    void signalEndsTheProgramWhileItConnects();
 
 private:
     static void writeIni(const QTemporaryDir &dir, const QByteArray &text);
@@ -182,7 +192,29 @@ void TestStartup::embeddedConnects()
     QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
     QVERIFY(messages.shown().isEmpty());
     QVERIFY(dmf.cnGaro().isOpen());
-    QCOMPARE(tables(dmf.cnGaro()).size(), 14);
+    QCOMPARE(tables(dmf.cnGaro()).size(), 16);
+}
+
+void TestStartup::relativePathFromAnotherFolder()
+{
+    // Started from a folder of its own, the program still opens the database beside garo.ini,
+    // whether the key names it relatively or not at all.
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    test::createDatabase(dir.filePath("garo.fdb"), false);
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
+    for (const QByteArray &ini : {QByteArray("[database]\nembedded=YES\ndatabase=garo.fdb\n"),
+                                  QByteArray("[database]\nembedded=YES\n")}) {
+        writeIni(dir, ini);
+        TdmfDB dmf;
+        QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(tables(dmf.cnGaro()).size(), 14);
+    }
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
 
 void TestStartup::unreachableDatabaseShowsFourLines()
@@ -243,7 +275,7 @@ void TestStartup::serverAndEmbeddedReadTheSameSchema()
         = configureConnection(serverProps(serverFile, test::testServerPassword()), "server");
     openConnection(s);
     QCOMPARE(tables(s), tables(e));
-    QCOMPARE(tables(s).size(), 14);
+    QCOMPARE(tables(s).size(), 16);
     // Keys come from the same generators in both modes.
     QCOMPARE(nextKey("g_marki", s), nextKey("g_marki", e));
     // Polish letters reach the server's WIN1250 columns and come back whole.
@@ -275,6 +307,91 @@ void TestStartup::connectionClosedWithItsOwner()
         QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
     }
     QVERIFY(!QSqlDatabase::contains(kConnectionName));
+}
+
+// A database of the oldest schema, as a workshop brings it to the new program.
+void TestStartup::olderDatabaseUpgradedAfterACopy()
+{
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("garo.fdb");
+    test::createVersionOneDatabase(path);
+    writeIni(dir, "[database]\nembedded=YES\ndatabase=" + path.toUtf8() + "\n");
+    TdmfDB dmf;
+    QVERIFY2(dmf.create(Config(dir.path())) == TdmfDB::Result::Connected,
+             qPrintable(messages.texts().join('\n')));
+    const int latest = programSchemaVersion();
+    QCOMPARE(messages.shown().size(), 2);
+    QCOMPARE(messages.shown()[0].icon, Messages::Icon::Question);
+    QCOMPARE(messages.shown()[0].text, TdmfDB::upgradeQuestion(1, latest, true));
+    QVERIFY(messages.shown()[0].text.contains(
+        QString("wersję 1, a ten program pracuje z wersją %1").arg(latest)));
+    // The copy lies beside the database, and the message names it.
+    const QStringList copies = QDir(dir.path()).entryList({"garo-wersja-1-*.fdb"});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(messages.shown()[1].icon, Messages::Icon::Information);
+    QVERIFY2(messages.shown()[1].text.contains(QString("z wersji 1 do wersji %1").arg(latest)),
+             qPrintable(messages.shown()[1].text));
+    QVERIFY(messages.shown()[1].text.contains(dir.filePath(copies[0])));
+    QVERIFY(dmf.cnGaro().isOpen());
+    QCOMPARE(databaseSchemaVersion(dmf.cnGaro()), latest);
+    QSqlQuery q(dmf.cnGaro());
+    QVERIFY(q.exec("SELECT COUNT(*), SUM(fv_brutto) FROM faktury"));
+    QVERIFY(q.next());
+    QVERIFY(q.value(0).toInt() > 0);
+}
+
+void TestStartup::upgradeDeclinedLeavesTheDatabase()
+{
+    ScriptedMessages messages;
+    messages.answer(false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("garo.fdb");
+    test::createVersionOneDatabase(path);
+    writeIni(dir, "[database]\nembedded=YES\ndatabase=" + path.toUtf8() + "\n");
+    {
+        TdmfDB dmf;
+        QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::NotUpgraded);
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY(!dmf.cnGaro().isOpen());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList {"garo.fdb", "garo.ini"}));
+    TRConProp props;
+    props.port = "3050";
+    props.database = path;
+    props.user = "SYSDBA";
+    {
+        QSqlDatabase db = configureConnection(props, "check");
+        openConnection(db);
+        QCOMPARE(databaseSchemaVersion(db), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("check");
+}
+
+// A database a newer program has upgraded: refused, and not written.
+void TestStartup::newerDatabaseRefused()
+{
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("garo.fdb");
+    test::createDatabase(path, false);
+    const int newer = programSchemaVersion() + 1;
+    test::runIsql(path,
+                  QString("INSERT INTO migracje (mg_nr, mg_nazwa, mg_data) "
+                          "VALUES (%1, 'nowa', CURRENT_TIMESTAMP);")
+                      .arg(newer));
+    writeIni(dir, "[database]\nembedded=YES\ndatabase=" + path.toUtf8() + "\n");
+    {
+        TdmfDB dmf;
+        QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::NotUpgraded);
+        QVERIFY(!dmf.cnGaro().isOpen());
+    }
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].caption, "Błąd");
+    QCOMPARE(messages.shown()[0].text, DatabaseTooNew(newer, programSchemaVersion()).text());
+    QVERIFY(messages.shown()[0].text.contains("Zaktualizuj program"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList {"garo.fdb", "garo.ini"}));
 }
 
 void TestStartup::signalEndsTheProgram_data()
@@ -338,6 +455,88 @@ void TestStartup::signalEndsTheProgram()
     QVERIFY2(garo.waitForFinished(30000), "still running after the signal");
     QCOMPARE(garo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(garo.exitCode(), 0);
+}
+
+void TestStartup::longUserNameNeverReachesTheServer()
+{
+    // A server that drops whoever comes, so that a client let through fails at once.
+    test::LoopbackListener server(test::LoopbackListener::Mode::CloseOnData);
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    writeIni(dir,
+             QStringLiteral("[database]\nhost=127.0.0.1\nport=%1\ndatabase=/srv/garo.fdb\n"
+                            "user=%2\n")
+                 .arg(server.port())
+                 .arg(QString(32, 'u'))
+                 .toUtf8());
+    TdmfDB dmf;
+    QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::ConnectFailed);
+    QCOMPARE(messages.shown().size(), 1);
+    const QString text = messages.shown()[0].text;
+    QCOMPARE(text.section('\n', 0, 2) + '\n', TdmfDB::connectFailedText({}));
+    QVERIFY2(text.section('\n', 3).contains("za długa"), qPrintable(text));
+    QCOMPARE(server.connections(), 0);
+    QCOMPARE(server.received(), QByteArray());
+
+    // 31 characters are let through; 16 Polish letters are 32 bytes and are not.
+    TRConProp props;
+    props.host = "127.0.0.1";
+    props.port = QString::number(server.port());
+    props.database = "/srv/garo.fdb";
+    props.user = QString(31, 'u');
+    configureConnection(props, "longuser");
+    props.user = QString(16, QChar(0x0142));
+    QVERIFY_THROWS_EXCEPTION(ConnectionRefused, configureConnection(props, "longuser"));
+    QSqlDatabase::removeDatabase("longuser");
+    QCOMPARE(server.connections(), 0);
+}
+
+void TestStartup::silentServerEndsWithTheConnectionMessage()
+{
+    test::LoopbackListener server(test::LoopbackListener::Mode::Silent);
+    ScriptedMessages messages;
+    QTemporaryDir dir;
+    writeIni(dir,
+             QStringLiteral("[database]\nhost=127.0.0.1\nport=%1\ndatabase=/srv/garo.fdb\n")
+                 .arg(server.port())
+                 .toUtf8());
+    const int usual = connectTimeout();
+    setConnectTimeout(2);
+    TdmfDB dmf;
+    QElapsedTimer waited;
+    waited.start();
+    const TdmfDB::Result result = dmf.create(Config(dir.path()));
+    setConnectTimeout(usual);
+    QCOMPARE(result, TdmfDB::Result::ConnectFailed);
+    QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(server.connections() > 0);
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown()[0].text.section('\n', 0, 2) + '\n', TdmfDB::connectFailedText({}));
+    QVERIFY(!dmf.cnGaro().isOpen());
+}
+
+// The real program, told to end while it waits for a server that never answers.
+void TestStartup::signalEndsTheProgramWhileItConnects()
+{
+    test::LoopbackListener server(test::LoopbackListener::Mode::Silent);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("garo");
+    QVERIFY(QFile::copy(qEnvironmentVariable("GARO_BIN_DIR") + "/garo", program));
+    writeIni(dir,
+             QStringLiteral("[database]\nhost=127.0.0.1\nport=%1\ndatabase=/srv/garo.fdb\n")
+                 .arg(server.port())
+                 .toUtf8());
+    QProcess garo;
+    garo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    garo.start(program, {});
+    QVERIFY(garo.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections() > 0, 30000);
+    QTest::qWait(500);
+    QCOMPARE(garo.state(), QProcess::Running);
+    QVERIFY(garo.processId() > 0);
+    ::kill(pid_t(garo.processId()), SIGTERM);
+    QVERIFY2(garo.waitForFinished(5000), "still connecting after the signal");
+    QCOMPARE(garo.exitStatus(), QProcess::NormalExit);
 }
 
 QTEST_MAIN(TestStartup)

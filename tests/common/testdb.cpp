@@ -51,6 +51,16 @@ void createDatabase(const QString &path, bool withDemo)
         path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 }
 
+void createVersionOneDatabase(const QString &path)
+{
+    const QString fixture = QStringLiteral(GARO_SCHEMA_1_DIR);
+    QFile::remove(path);
+    runOrDie(qEnvironmentVariable("GARO_BIN_DIR") + "/garodb",
+             {"create", path, fixture + "/schema.sql", fixture + "/demo.sql"});
+    QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+}
+
 void runIsql(const QString &path, const QString &sql)
 {
     runOrDie("isql-fb", {"-b", "-q", "-user", "SYSDBA", path},

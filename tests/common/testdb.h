@@ -16,6 +16,10 @@ QString dbScriptsDir();
 // copy that file.
 void createDatabase(const QString &path, bool withDemo = true);
 
+// Creates at `path` a database of the oldest schema the program still upgrades (version 1,
+// kept in tests/data/schema-1), with its demo data.
+void createVersionOneDatabase(const QString &path);
+
 // Runs SQL through isql-fb against a database file that no connection of this process holds.
 void runIsql(const QString &path, const QString &sql);
 

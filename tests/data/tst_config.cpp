@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace garo;
 
 class TestConfig : public QObject
@@ -21,6 +23,10 @@ private slots:
     void integerConversion();
     void longValueShownByItsStart();
     void pathsComeFromTheFolder();
+    void quotesAndLineEnds_data();
+    void quotesAndLineEnds();
+    void unreadableFileSaysSo();
+    void nulCharacterRefused();
 
 private:
     void write(const QByteArray &text);
@@ -52,17 +58,17 @@ void TestConfig::databaseSettings_data()
     const QByteArray server = "host=srv\nport=3051\n";
     QTest::newRow("yes") << QByteArray("[database]\nembedded=yes\n" + server) << true << ""
                          << "3050"
-                         << "garo.fdb"
+                         << "@/garo.fdb"
                          << "sysdba"
                          << "quoinbelt";
     QTest::newRow("Yes") << QByteArray("[database]\nembedded=Yes\n" + server) << true << ""
                          << "3050"
-                         << "garo.fdb"
+                         << "@/garo.fdb"
                          << "sysdba"
                          << "quoinbelt";
     QTest::newRow("YES") << QByteArray("[database]\nembedded=YES\n") << true << ""
                          << "3050"
-                         << "garo.fdb"
+                         << "@/garo.fdb"
                          << "sysdba"
                          << "quoinbelt";
     QTest::newRow("1 is server") << QByteArray("[database]\nembedded=1\n" + server) << false
@@ -90,10 +96,30 @@ void TestConfig::databaseSettings_data()
                                << "d.fdb"
                                << "warsztat"
                                << "tajne";
-    QTest::newRow("bare file name stays bare")
+    // "@/" stands for the folder of garo.ini: a path this program opens itself never depends
+    // on the folder it was started from.
+    QTest::newRow("bare file name in the program's folder")
         << QByteArray("[database]\nembedded=YES\ndatabase=garo.fdb\n") << true << ""
         << "3050"
-        << "garo.fdb"
+        << "@/garo.fdb"
+        << "sysdba"
+        << "quoinbelt";
+    QTest::newRow("relative path in the program's folder")
+        << QByteArray("[database]\nembedded=YES\ndatabase=data/../baza/garo.fdb\n") << true << ""
+        << "3050"
+        << "@/baza/garo.fdb"
+        << "sysdba"
+        << "quoinbelt";
+    QTest::newRow("relative path without a host")
+        << QByteArray("[database]\ndatabase=w.fdb\n") << false << ""
+        << ""
+        << "@/w.fdb"
+        << "sysdba"
+        << "quoinbelt";
+    QTest::newRow("server's alias stays")
+        << QByteArray("[database]\nhost=srv\nport=3050\ndatabase=garo\n") << false << "srv"
+        << "3050"
+        << "garo"
         << "sysdba"
         << "quoinbelt";
 }
@@ -106,7 +132,8 @@ void TestConfig::databaseSettings()
     QTEST(p.embedded, "embedded");
     QTEST(p.host, "host");
     QTEST(p.port, "port");
-    QTEST(p.database, "database");
+    QFETCH(QString, database);
+    QCOMPARE(p.database, database.replace("@/", m_dir->path() + "/"));
     QTEST(p.user, "user");
     QTEST(p.password, "password");
 }
@@ -211,6 +238,69 @@ void TestConfig::pathsComeFromTheFolder()
     // Without a folder the executable's folder is used, whatever the current directory is.
     QDir::setCurrent(m_dir->path());
     QCOMPARE(Config().path(), QCoreApplication::applicationDirPath() + "/garo.ini");
+}
+
+void TestConfig::quotesAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("double quotes")
+        << QByteArray("[database]\nuser=\"warsztat\"\npassword=\" a b \"\n") << "warsztat"
+        << " a b ";
+    QTest::newRow("single quotes") << QByteArray("[database]\nuser='warsztat'\n") << "warsztat"
+                                   << "quoinbelt";
+    QTest::newRow("quotes that do not pair stay")
+        << QByteArray("[database]\nuser=\"warsztat'\npassword=\"\n") << "\"warsztat'"
+        << "\"";
+    QTest::newRow("empty in quotes") << QByteArray("[database]\nuser=\"\"\n") << ""
+                                     << "quoinbelt";
+    QTest::newRow("CR alone") << QByteArray("[database]\ruser=warsztat\rpassword=tajne\r")
+                              << "warsztat"
+                              << "tajne";
+    QTest::newRow("CR LF") << QByteArray("[database]\r\nuser=warsztat\r\npassword=tajne\r\n")
+                           << "warsztat"
+                           << "tajne";
+}
+
+void TestConfig::quotesAndLineEnds()
+{
+    QFETCH(QByteArray, ini);
+    write(ini);
+    const TRConProp p = Config(m_dir->path()).databaseSettings();
+    QTEST(p.user, "user");
+    QTEST(p.password, "password");
+}
+
+void TestConfig::unreadableFileSaysSo()
+{
+    if (::geteuid() == 0)
+        QSKIP("the superuser reads every file");
+    write("[database]\nport=3050\n");
+    QFile::setPermissions(m_dir->filePath("garo.ini"), QFile::WriteOwner);
+    const Config c(m_dir->path());
+    QVERIFY(c.exists());
+    try {
+        c.databaseSettings();
+        QFAIL("an unreadable garo.ini read as empty");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith("Nie można odczytać pliku garo.ini: "), qPrintable(e.text()));
+        QVERIFY(!e.text().contains("liczbą całkowitą"));
+    }
+}
+
+void TestConfig::nulCharacterRefused()
+{
+    write(QByteArray("[database]\nuser=war\0sztat\n[defaults]\nstawka_vat=1\n", 50));
+    const Config c(m_dir->path());
+    try {
+        c.databaseSettings();
+        QFAIL("a NUL in a value was taken");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().contains("NUL") && e.text().contains("user"), qPrintable(e.text()));
+    }
+    // Another section is read as it stands.
+    QCOMPARE(c.defaultVatRateKey(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

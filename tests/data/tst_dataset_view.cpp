@@ -1,4 +1,5 @@
 #include "data/dataset.h"
+#include "data/dataset_sql.h"
 #include "data/errors.h"
 #include "testdb.h"
 
@@ -36,6 +37,11 @@ private slots:
     void filter();
     void filterTimestampByDay();
     void badFilterKeepsPrevious();
+    void readsOnlyWhatTheFilterMayShow();
+    void statementWithCondition_data();
+    void statementWithCondition();
+    void calculatedWhenNeeded();
+    void refreshSortedKeepsTheRecord();
     void locate_data();
     void locate();
     void disabledControlsHoldSignals();
@@ -342,3 +348,128 @@ void TestDatasetView::appendAndCancelSignalRows()
 
 QTEST_GUILESS_MAIN(TestDatasetView)
 #include "tst_dataset_view.moc"
+
+// With a key and a date filter set before the read, orders outside its days stay in the
+// database until a filter may show them; the rows shown are those a whole read shows.
+void TestDatasetView::readsOnlyWhatTheFilterMayShow()
+{
+    m_ds = std::make_unique<Dataset>(m_db->db(),
+                                     "SELECT zw_id, zw_nr, zw_data, zw_f_zakonczone"
+                                     " FROM zlecenia_warsztatowe ORDER BY zw_id");
+    m_ds->setKeyField("ZW_ID");
+    const QString march = "ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-15'";
+    m_ds->setFilter(march);
+    m_ds->open();
+    QCOMPARE(ids(), QString("1,2,6,7"));
+    QVERIFY(m_ds->locate("ZW_ID", 6));
+    auto insert = [this](int id, const char *day) {
+        m_db->exec(QString("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data,"
+                           " zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne,"
+                           " zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_f_przeglad,"
+                           " zw_f_niezgl, zw_f_zaplacono) VALUES (%1, 'ZW/X/%1', '%2', 1, 0, 0,"
+                           " 0, 0, 0, '0', 0, 0)")
+                       .arg(id)
+                       .arg(day));
+    };
+    insert(8, "2024-02-01");
+    insert(9, "2024-03-10");
+    // Inside the days read: filtered in memory, nothing read.
+    m_ds->setFilter("ZW_F_ZAKONCZONE = 1 AND ZW_DATA >= '2024-03-02' AND ZW_DATA < '2024-03-16'");
+    QCOMPARE(ids(), QString("2,6"));
+    QCOMPARE(m_ds->value("ZW_ID").toInt(), 6);
+    // Off: every order is read, the current one stays.
+    m_ds->setFilter({});
+    QCOMPARE(ids(), QString("1,2,3,4,5,6,7,8,9"));
+    QCOMPARE(m_ds->value("ZW_ID").toInt(), 6);
+    // On again: everything is at hand already.
+    m_db->exec("DELETE FROM zlecenia_warsztatowe WHERE zw_id IN (8, 9)");
+    m_ds->setFilter(march);
+    QCOMPARE(ids(), QString("1,2,6,7,9"));
+    m_ds->refresh(); // read for the filter again
+    QCOMPARE(ids(), QString("1,2,6,7"));
+    // Wider than what was read: read again.
+    m_ds->setFilter("ZW_DATA >= '2024-02-29'");
+    QCOMPARE(ids(), QString("1,2,3,5,6,7"));
+    QCOMPARE(m_ds->value("ZW_ID").toInt(), 6);
+}
+
+void TestDatasetView::statementWithCondition_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("expected");
+    const QString c = "zw_data >= DATE '2024-03-01'";
+    QTest::newRow("no where") << "SELECT * FROM zw"
+                              << "SELECT * FROM zw WHERE " + c;
+    QTest::newRow("before order") << "SELECT a FROM zw ORDER BY a"
+                                  << "SELECT a FROM zw WHERE " + c + " ORDER BY a";
+    QTest::newRow("with the where's own alternatives kept together")
+        << "SELECT a FROM zw WHERE a = 1 OR b = :p ORDER BY a"
+        << "SELECT a FROM zw WHERE (a = 1 OR b = :p) AND " + c + " ORDER BY a";
+    QTest::newRow("words in brackets and quotes are not the statement's")
+        << "SELECT (SELECT MAX(x) FROM y WHERE y.z = zw.z ORDER BY 1) m, 'ORDER' FROM zw"
+        << "SELECT (SELECT MAX(x) FROM y WHERE y.z = zw.z ORDER BY 1) m, 'ORDER' FROM zw WHERE "
+            + c;
+    QTest::newRow("grouped") << "SELECT a, COUNT(*) FROM zw GROUP BY a"
+                             << "";
+    QTest::newRow("union") << "SELECT a FROM zw UNION SELECT a FROM zw2"
+                           << "";
+    QTest::newRow("first") << "SELECT FIRST 10 a FROM zw"
+                           << "";
+    QTest::newRow("not a select") << "EXECUTE PROCEDURE p"
+                                  << "";
+}
+
+void TestDatasetView::statementWithCondition()
+{
+    QFETCH(QString, select);
+    QTEST(sqlmeta::withCondition(select, "zw_data >= DATE '2024-03-01'"), "expected");
+}
+
+// The calc handler runs for a row when one of its calculated fields is first wanted, and
+// again when its values change.
+void TestDatasetView::calculatedWhenNeeded()
+{
+    m_ds->close();
+    int calls = 0;
+    m_ds->addCalculatedField("clc_nr", FieldType::Text, 20);
+    m_ds->setCalcHandler([&calls](CalcRow &row) {
+        ++calls;
+        row.setValue("clc_nr", row.text("ZW_NR").toLower());
+    });
+    m_ds->open();
+    const int column = m_ds->fieldIndex("clc_nr");
+    QCOMPARE(calls, 0);
+    QCOMPARE(m_ds->value(2, 0).toInt(), 3); // a stored field
+    QCOMPARE(calls, 0);
+    QCOMPARE(m_ds->displayText(2, column), QString("zw/2024/1"));
+    QCOMPARE(m_ds->value(2, column).toString(), QString("zw/2024/1"));
+    QCOMPARE(calls, 1);
+    m_ds->setSort("clc_nr", Qt::DescendingOrder);
+    QCOMPARE(ids(), QString("7,6,5,1,2,3,4"));
+    QCOMPARE(calls, 7);
+    m_ds->setFilter("clc_nr = 'zw/2023/7'");
+    QCOMPARE(ids(), QString("4"));
+    m_ds->setFilter({});
+    QVERIFY(m_ds->locate("clc_nr", "zw/2024/4"));
+    QCOMPARE(calls, 7);
+    m_ds->edit();
+    m_ds->setValue("ZW_NR", "ZW/2024/44");
+    QCOMPARE(m_ds->value("clc_nr").toString(), QString("zw/2024/44"));
+    m_ds->cancel();
+    QCOMPARE(m_ds->value("clc_nr").toString(), QString("zw/2024/4"));
+    m_ds->refresh();
+    QCOMPARE(ids(), QString("7,6,5,1,2,3,4"));
+}
+
+void TestDatasetView::refreshSortedKeepsTheRecord()
+{
+    m_ds->setKeyField("ZW_ID");
+    QVERIFY(m_ds->locate("ZW_ID", 5));
+    m_db->exec("UPDATE zlecenia_warsztatowe SET zw_nr = 'ZW/2000/1' WHERE zw_id = 5");
+    m_ds->refreshSorted("ZW_NR", Qt::DescendingOrder);
+    QCOMPARE(ids(), QString("7,6,1,2,3,4,5"));
+    QCOMPARE(m_ds->value("ZW_ID").toInt(), 5);
+    QCOMPARE(m_ds->sortOrder(), Qt::DescendingOrder);
+    m_db->exec("UPDATE zlecenia_warsztatowe SET zw_nr = 'ZW/2024/3' WHERE zw_id = 5");
+    QVERIFY_THROWS_EXCEPTION(Error, m_ds->refreshSorted("NO_SUCH_FIELD", Qt::AscendingOrder));
+}

@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Runs a copy of the built garoprep in a folder of its own, as an installation would.
 class TestGaroprep : public QObject
 {
@@ -14,6 +17,8 @@ private slots:
     void secondRunLeavesOneKey();
     void keepsOtherSectionsKeysAndComments();
     void reportsWriteFailureWithPath();
+    void newFileReadableByOwnerOnly();
+    void keepsOwnerAndModeOfTheFile();
 
 private:
     int runPrep(QString *output = nullptr);
@@ -115,6 +120,35 @@ void TestGaroprep::reportsWriteFailureWithPath()
     QString output;
     QVERIFY(runPrep(&output) != 0);
     QVERIFY2(output.contains(m_dir->filePath("garo.ini")), qPrintable(output));
+}
+
+void TestGaroprep::newFileReadableByOwnerOnly()
+{
+    // It holds the database password.
+    QCOMPARE(runPrep(), 0);
+    struct stat st = {};
+    QCOMPARE(::stat(QFile::encodeName(m_dir->filePath("garo.ini")).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+}
+
+void TestGaroprep::keepsOwnerAndModeOfTheFile()
+{
+    // Run as root on the workshop user's file, the file stays theirs, with its mode.
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    writeIni("[database]\nembedded=YES\n");
+    const QByteArray path = QFile::encodeName(m_dir->filePath("garo.ini"));
+    QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(path.constData(), 0640), 0);
+    QCOMPARE(runPrep(), 0);
+    struct stat st = {};
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(QString::fromUtf8(ini()), "[database]\nembedded=YES\n" + expectedLine() + "\n");
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestGaroprep)

@@ -219,7 +219,8 @@ void TestHistoryPrint::printedFromTheWindow()
         onNextModal([&](QWidget *chooser) {
             auto *files = qobject_cast<QFileDialog *>(chooser);
             QVERIFY(files);
-            QVERIFY(files->selectedFiles().value(0).endsWith("pojeździe_WPI_4K721.pdf"));
+            QVERIFY(
+                files->selectedFiles().value(0).endsWith("/Informacje o pojeździe WPI 4K721.pdf"));
             files->selectFile(path);
             static_cast<QDialog *>(files)->accept();
         });

@@ -3,8 +3,15 @@
 #include "reports/docparts.h"
 #include "reports/layout.h"
 #include "reports/paint.h"
+#include "reports/preview.h"
+#include "windowtest.h"
 
+#include <QAction>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 using namespace garo;
 using namespace garo::report;
@@ -23,6 +30,9 @@ private slots:
     void headerStaysWithItsFirstRow();
     void groupWithoutRowsPrintsNothing();
     void pdfHoldsTheTexts();
+    void pdfNameIsAFileName_data();
+    void pdfNameIsAFileName();
+    void printWithoutPrinterOffersThePdfName();
 };
 
 void TestLayout::fontIsArialOrItsMetricTwin()
@@ -193,6 +203,66 @@ void TestLayout::pdfHoldsTheTexts()
     QVERIFY(test::pdfText(path).contains("Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ"));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY_THROWS_EXCEPTION(Error, writePdf(layOut(r), "/nonexistent/folder/x.pdf"));
+}
+
+void TestLayout::pdfNameIsAFileName_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("order number") << "Zlecenie warsztatowe ZW/2026/8"
+                                  << "Zlecenie warsztatowe ZW_2026_8.pdf";
+    QTest::newRow("Windows' own") << "Faktura 1\\12:2026?"
+                                  << "Faktura 1_12_2026_.pdf";
+    QTest::newRow("Polish letters") << "Informacje o pojeździe WPI ŁĄ123"
+                                    << "Informacje o pojeździe WPI ŁĄ123.pdf";
+    QTest::newRow("no title") << ""
+                              << "wydruk.pdf";
+}
+
+void TestLayout::pdfNameIsAFileName()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    const QString path = suggestedPdfPath(layOut(Report {.title = title}));
+    // A file straight in the user's documents (or home) folder.
+    QCOMPARE(QFileInfo(path).fileName(), name);
+    QVERIFY(QFileInfo(QFileInfo(path).absolutePath()).isDir());
+    QVERIFY(QFileInfo(QFileInfo(path).absolutePath()).isWritable());
+}
+
+void TestLayout::printWithoutPrinterOffersThePdfName()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a printer is installed: the print dialog offers it, not a file");
+    Report r {.title = "Zlecenie warsztatowe ZW/2026/8"};
+    r.body << Band {.height = 10, .items = {Text {.x = 20, .width = 50, .height = 8, .text = "x"}}};
+    const Document doc = layOut(r);
+    QString offered;
+    QString shown;
+    test::onNextModal([&](QWidget *preview) {
+        QAction *print = nullptr;
+        for (QAction *a : preview->findChildren<QAction *>()) {
+            const QString text = a->text().remove('&');
+            if (text == "Print" || text == "Drukuj")
+                print = a;
+        }
+        QVERIFY(print);
+        test::onNextModal([&](QWidget *dialog) {
+            auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
+            QVERIFY(printDialog);
+            offered = printDialog->printer()->outputFileName();
+            if (auto *file = dialog->findChild<QLineEdit *>("filename"))
+                shown = file->text();
+            printDialog->reject();
+        });
+        print->trigger();
+        static_cast<QDialog *>(preview)->reject();
+    });
+    showPreview(nullptr, doc);
+    QCOMPARE(offered, suggestedPdfPath(doc));
+    QVERIFY(offered.endsWith("/Zlecenie warsztatowe ZW_2026_8.pdf"));
+    if (!shown.isEmpty())
+        QCOMPARE(shown, offered);
 }
 
 QTEST_MAIN(TestLayout)

@@ -141,7 +141,7 @@ void TestWorkOrderPrint::orderFormInOrderAndColumns()
                            "Piaseczno",
                            "Adres:",
                            "ul. Aleja Prymasa Tysiąclecia Stefana Wy",
-                           "Rabat:",
+                           "Rabat stały klienta:",
                            "0,00 %",
                            "Czynności obsługowe",
                            "Materiały i części",
@@ -212,7 +212,7 @@ void TestWorkOrderPrint::positionTables()
     QCOMPARE(net->frame, int(AllSides));
     // The summary: discount of the order and the unrounded sums shown with two decimals.
     QVERIFY(test::inOrder(texts,
-                          {"Podsumowanie wartości zlecenia", "Rabat udzielony\nna to zlecenie",
+                          {"Podsumowanie wartości zlecenia", "Rabat zastosowany\nw zleceniu",
                            "Wartość\nnetto", "Kwota VAT", "Kwota\nbrutto", "10,00 %", "624,40",
                            "143,61", "768,01"}));
     QVERIFY(doc.pages[doc.pageOf("768,01")].find("768,01")->font.bold);
@@ -264,9 +264,7 @@ void TestWorkOrderPrint::invoiceAndPayment_data()
                                                               "Data faktury:",
                                                               "-",
                                                               "Forma płatności:",
-                                                              "Gotówka",
-                                                              "Termin płatności:",
-                                                              "2024-03-15"};
+                                                              "Gotówka"};
     QTest::newRow("paid, transfer, invoiced") << 9002
                                               << QStringList {"Zapłacono:",
                                                               "Tak",
@@ -292,6 +290,8 @@ void TestWorkOrderPrint::invoiceAndPayment()
     const qsizetype section = printed.indexOf("Faktura i płatność");
     QVERIFY(section > 0);
     QCOMPARE(printed.mid(section + 1, texts.size()), texts);
+    // A payment term only for a transfer.
+    QCOMPARE(printed.contains("Termin płatności:"), texts.contains("Przelew"));
 }
 
 void TestWorkOrderPrint::sumsRoundedAsShown_data()

@@ -25,6 +25,7 @@ private slots:
     void titleClicksSort();
     void markingShowsOnTitles();
     void titleClickWhileEditingDoesNothing();
+    void initialSortOfRowsJustRead();
     void currentRowFollowsBothWays();
     void refusedPostKeepsTheRow();
     void escapeCancelsThePendingRow();
@@ -244,6 +245,19 @@ void TestGridModel::titleClickWhileEditingDoesNothing()
     QVERIFY(!m_model->sortByColumn(1));
     QVERIFY(!m_model->toggleSortByColumn(1));
     QCOMPARE(m_rates->state(), Dataset::State::Edit);
+}
+
+// A window that has just read its rows sorts them as they are; a title click reads them again.
+void TestGridModel::initialSortOfRowsJustRead()
+{
+    m_db->exec("INSERT INTO stawki_vat VALUES (4, 'AA', 0.05)");
+    QVERIFY(m_model->sortByColumn(0, false));
+    QCOMPARE(column(0), QStringList({"A", "B", "C"}));
+    QCOMPARE(m_model->markedColumn(), 0);
+    QCOMPARE(m_rates->sortField(), "SVAT_KOD");
+    clickTitle(0);
+    QCOMPARE(column(0), QStringList({"C", "B", "AA", "A"}));
+    m_db->exec("DELETE FROM stawki_vat WHERE svat_id = 4");
 }
 
 void TestGridModel::currentRowFollowsBothWays()

@@ -163,11 +163,11 @@ bool confirmSharedNip(Dataset &ds)
     q.setForwardOnly(true);
     if (!q.prepare("SELECT k_id, k_nazwa, k_imie, k_nazwisko FROM kontrahenci"
                    " WHERE TRIM(k_nip) = ? AND k_id IS DISTINCT FROM ? ORDER BY k_id"))
-        throwDbError(q.lastError());
+        throwDbError(q);
     q.addBindValue(nip);
     q.addBindValue(ds.value("K_ID"));
-    if (!q.exec())
-        throwDbError(q.lastError());
+    if (!execChecked(q))
+        throwDbError(q);
     QStringList others;
     while (q.next()) {
         others << QStringLiteral("„%1” (Nr sys. %2)")

@@ -98,7 +98,7 @@ QSqlQuery prepareInsert(const QSqlDatabase &db, const QString &table, const RowV
     if (!query.prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        throwDbError(query.lastError());
+        throwDbError(query);
     return query;
 }
 
@@ -106,8 +106,8 @@ void execute(QSqlQuery &query, const RowValues &row)
 {
     for (int i = 0; i < row.values().size(); ++i)
         query.bindValue(i, row.values()[i]);
-    if (!query.exec())
-        throwDbError(query.lastError());
+    if (!execChecked(query))
+        throwDbError(query);
 }
 
 // What the invoice learns from its positions besides their amounts.

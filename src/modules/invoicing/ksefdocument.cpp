@@ -1,5 +1,6 @@
 #include "ksefdocument.h"
 
+#include "data/field.h"
 #include "data/format.h"
 #include "data/rules.h"
 #include "ksefrules.h"
@@ -29,6 +30,9 @@ const QString kRateFix = QStringLiteral(
 const QDate kFirstIssueDate(2006, 1, 1);
 const QDate kFirstDueDate(2016, 7, 1);
 const QDate kLastDate(2050, 1, 1);
+// The largest sum of an invoice: its positions (at most 32 767 of them) each at the limit of
+// a number field. Still exact in grosze.
+constexpr double kTotalLimit = kNumberLimit * 32767;
 
 enum class Payment { None, Cash, Transfer, Other };
 
@@ -493,6 +497,34 @@ QStringList ksefProblems(const KsefInvoice &invoice)
     if (!buyer.isEmpty())
         problems << (buyer + QStringList {kBuyerFix}).join(QLatin1Char(' '));
     problems << positionProblems(invoice);
+    // Amounts beyond what the program's fields take (stored before that limit held, or by
+    // another program) are refused before any of them is turned into grosze, which they would
+    // overflow.
+    QList<int> huge;
+    for (const KsefPosition &p : invoice.positions) {
+        for (const double amount :
+             {p.price, p.quantity, p.net, p.netDiscounted, p.rateFraction, p.vat, p.gross}) {
+            if (!(std::abs(amount) <= kNumberLimit)) {
+                huge << p.lp;
+                break;
+            }
+        }
+    }
+    if (!huge.isEmpty())
+        problems << QStringLiteral("Kwoty lub ilości pozycji %1 przekraczają %2: tak dużych liczb"
+                                   " program nie zapisze dokładnie.")
+                        .arg(positionList(huge), amountText(toGrosze(kNumberLimit)));
+    // Sums beyond the positions' are told only when the positions are within the limit.
+    bool hugeTotal = false;
+    for (const double total : {invoice.netDiscounted, invoice.vat, invoice.gross})
+        hugeTotal = hugeTotal || (huge.isEmpty() && !(std::abs(total) <= kTotalLimit));
+    if (hugeTotal)
+        problems << QStringLiteral("Sumy faktury przekraczają %1: tak dużych liczb program nie"
+                                   " zapisze dokładnie.")
+                        .arg(amountText(toGrosze(kTotalLimit)));
+    if (!huge.isEmpty() || hugeTotal)
+        return problems;
+
     const QStringList rates = rateProblems(invoice);
     if (!rates.isEmpty())
         problems << (rates + QStringList {kRateFix}).join(QLatin1Char(' '));

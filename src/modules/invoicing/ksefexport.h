@@ -11,7 +11,12 @@
 // Writing stored invoices as FA(3) files for KSeF: what the invoice windows call.
 namespace garo {
 
-// Writes the document of invoice `invoiceKey` (FV_ID) to `path`, replacing a file there.
+// Whether anything has the name `path` already: a file, a folder, or a link (not followed,
+// so one that leads nowhere counts too).
+bool ksefNameTaken(const QString &path);
+
+// Writes the document of invoice `invoiceKey` (FV_ID) to `path`, replacing what is there (a
+// link of that name is replaced itself, never written through); the caller asks first.
 // Nothing is written when it fails: KsefRefusal for an invoice that cannot be exported (also
 // for a key no invoice has), DbError when the database refuses, Error when the file cannot be
 // written. The default file name of the invoice is ksefFileName() of its number.
@@ -39,8 +44,9 @@ struct KsefExportSummary
 using KsefProgress = std::function<bool(int done, int total)>;
 
 // Writes the documents of `invoiceKeys` into `folder`, one file each named by ksefFileName()
-// of the invoice number; a name another invoice of the batch took already gets " (2)", " (3)"
-// ... before ".xml", and a file of an earlier export is replaced. An invoice that fails for
+// of the invoice number; a name that is taken, by anything in the folder already or by another
+// invoice of the batch (in any letter case), gets " (2)", " (3)" ... before ".xml": nothing in
+// the folder is replaced, and no link is followed. An invoice that fails for
 // any reason is listed as refused and the batch goes on; nothing of it is written. Raises
 // Error, before writing anything, when `folder` is no folder.
 KsefExportSummary exportKsefInvoices(const QSqlDatabase &db, const QList<int> &invoiceKeys,

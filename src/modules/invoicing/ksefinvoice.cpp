@@ -27,10 +27,10 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QString &paramet
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throwDbError(query.lastError());
+        throwDbError(query);
     query.bindValue(parameter, key);
-    if (!query.exec())
-        throwDbError(query.lastError());
+    if (!execChecked(query))
+        throwDbError(query);
     return query;
 }
 

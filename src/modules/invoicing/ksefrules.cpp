@@ -159,21 +159,30 @@ QString ksefUnitPrice(double price)
 
 QString ksefFileName(const QString &invoiceNumber)
 {
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    // Every number gets a name of its own: "/" (the usual separator) becomes "_", and every
+    // other character a file name cannot hold, "_" and "%" themselves, becomes "%" and its
+    // code, so "1/12/2026" and "1_12_2026" never share a file.
+    static const QString forbidden = QStringLiteral("\\:*?\"<>|%_");
+    const auto escaped = [](QChar c) {
+        return QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    };
     QString name;
-    for (const QChar c : invoiceNumber.trimmed())
-        name += (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c))
-            ? QLatin1Char('_')
-            : c;
-    // Windows drops trailing dots and blanks, and keeps a few names for devices.
-    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
+    for (const QChar c : invoiceNumber.trimmed()) {
+        if (c == QLatin1Char('/'))
+            name += QLatin1Char('_');
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c))
+            name += escaped(c);
+        else
+            name += c;
+    }
     if (name.isEmpty())
-        name = QStringLiteral("faktura");
+        return QStringLiteral("faktura.xml");
+    // Windows drops a trailing dot, and keeps a few names for devices: their last character
+    // is written as its code instead.
     static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)$"),
                                            QRegularExpression::CaseInsensitiveOption);
-    if (device.match(name).hasMatch())
-        name += QLatin1Char('_');
+    if (name.endsWith(QLatin1Char('.')) || device.match(name).hasMatch())
+        name = name.chopped(1) + escaped(name.back());
     return name + QStringLiteral(".xml");
 }
 

@@ -68,9 +68,10 @@ QString ksefQuantity(double quantity);
 // A unit price with two to eight decimals: "24.39", "17.8862", "100.00".
 QString ksefUnitPrice(double price);
 
-// The default file name of an invoice's document: its number with every character a file
-// name cannot hold on Windows or Linux replaced by "_", and ".xml" ("3/11/2026" gives
-// "3_11_2026.xml"). An empty number gives "faktura.xml".
+// The default file name of an invoice's document: its number with "/" replaced by "_", every
+// other character a file name cannot hold on Windows or Linux (and "_" and "%") written as "%"
+// and its hexadecimal code, and ".xml" ("3/11/2026" gives "3_11_2026.xml", "3_11" gives
+// "3%5F11.xml"): two numbers never share a name. An empty number gives "faktura.xml".
 QString ksefFileName(const QString &invoiceNumber);
 
 } // namespace garo

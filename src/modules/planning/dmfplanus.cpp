@@ -1,5 +1,6 @@
 #include "dmfplanus.h"
 
+#include "data/config.h"
 #include "data/connection.h"
 #include "data/errorrules.h"
 #include "data/format.h"
@@ -48,6 +49,22 @@ const char *const kOwnerSql
 
 const char *const kServicePointSql = "SELECT pus_id FROM punkty_uslugowe WHERE pus_id = 1";
 
+// The other bookings of a point (1) than a booking (2) that may overlap its time, from its start
+// (4) to its end (3); whether they do is decided in the program, by one rule for both ends.
+const char *const kClashSql
+    = "SELECT pu_id, pu_data, pu_czas_trwania, pus_nazwa, p_nr_rej, pu_dane_klienta, pu_notatka"
+      " FROM planowane_uslugi"
+      " LEFT OUTER JOIN punkty_uslugowe ON pu_pus_id = pus_id"
+      " LEFT OUTER JOIN pojazdy ON pu_p_id = p_id"
+      " WHERE pu_pus_id = ? AND pu_id <> ? AND pu_data <= ?"
+      " AND pu_data + COALESCE(pu_czas_trwania, 0) / 24.0 >= ?"
+      " ORDER BY pu_data, pu_id";
+
+QDateTime endOf(const QDateTime &start, double hours)
+{
+    return start.addMSecs(qint64(std::max(hours, 0.0) * 3600.0 * 1000.0));
+}
+
 void setCustomerName(CalcRow &row)
 {
     row.setValue(
@@ -56,6 +73,32 @@ void setCustomerName(CalcRow &row)
 }
 
 } // namespace
+
+bool bookingsOverlap(const QDateTime &aStart, double aHours, const QDateTime &bStart, double bHours)
+{
+    if (aStart == bStart)
+        return true;
+    const QDateTime aEnd = endOf(aStart, aHours);
+    const QDateTime bEnd = endOf(bStart, bHours);
+    // A booking of no duration lies inside the other one, or at its start.
+    if (aEnd == aStart)
+        return bStart <= aStart && aStart < bEnd;
+    if (bEnd == bStart)
+        return aStart <= bStart && bStart < aEnd;
+    return aStart < bEnd && bStart < aEnd;
+}
+
+QString doubleBookingQuestion(const BookingClash &clash)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
+    QString when = clash.start.toString(format);
+    const QDateTime end = endOf(clash.start, clash.hours);
+    if (end != clash.start)
+        when += QStringLiteral("–")
+            + end.toString(end.date() == clash.start.date() ? QStringLiteral("HH:mm") : format);
+    return QStringLiteral("Punkt %1 jest już zarezerwowany na %2 (%3). Zapisać mimo to?")
+        .arg(clash.point.trimmed(), when, clash.what);
+}
 
 TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
     : QObject(parent)
@@ -163,9 +206,47 @@ QVariant TdmfPlanUs::defaultServicePoint() const
     // A workshop that removed or renumbered its points still books: the point stays empty
     // (the column allows it) rather than the save being refused by the reference.
     QSqlQuery query(m_qryPlanUs->database());
-    if (!query.exec(QString::fromLatin1(kServicePointSql)))
-        throwDbError(query.lastError());
+    if (!execChecked(query, QString::fromLatin1(kServicePointSql)))
+        throwDbError(query);
     return query.next() ? QVariant(1) : QVariant();
+}
+
+std::optional<BookingClash> TdmfPlanUs::clashOfCurrent() const
+{
+    const Dataset &pu = *m_qryPlanUs;
+    const QVariant point = pu.value("PU_PUS_ID");
+    const QDateTime start = pu.value("PU_DATA").toDateTime();
+    if (point.isNull() || !start.isValid())
+        return std::nullopt;
+    const double hours = pu.value("PU_CZAS_TRWANIA").toDouble();
+    QSqlQuery query(pu.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(QString::fromLatin1(kClashSql)))
+        throwDbError(query.lastError());
+    query.addBindValue(point);
+    query.addBindValue(pu.value("PU_ID").toInt());
+    query.addBindValue(endOf(start, hours));
+    query.addBindValue(start);
+    if (!query.exec())
+        throwDbError(query.lastError());
+    while (query.next()) {
+        const QDateTime otherStart = query.value(1).toDateTime();
+        const double otherHours = query.value(2).toDouble();
+        if (!bookingsOverlap(start, hours, otherStart, otherHours))
+            continue;
+        QString what = query.value(4).toString().trimmed();
+        for (int column : {5, 6}) {
+            if (what.isEmpty())
+                what = abbreviated(query.value(column).toString().simplified());
+        }
+        if (what.isEmpty())
+            what = QStringLiteral("Nr sys. %1").arg(query.value(0).toInt());
+        return BookingClash {.point = query.value(3).toString(),
+                             .start = otherStart,
+                             .hours = otherHours,
+                             .what = what};
+    }
+    return std::nullopt;
 }
 
 } // namespace garo

@@ -1,5 +1,7 @@
 #include "criteria.h"
 
+#include "data/rules.h"
+
 namespace garo {
 
 namespace {
@@ -61,7 +63,18 @@ QString textCondition(const QString &column, const TrFltString &record)
 {
     if (!record.isSet)
         return QString();
-    return column + QLatin1String(" = ") + quotedLiteral(record.fltText);
+    if (record.fltText.isEmpty())
+        return column + QLatin1String(" = ''");
+    return column + QLatin1String(" STARTING WITH ") + quotedLiteral(record.fltText);
+}
+
+QString digitsCondition(const QString &column, const TrFltString &record)
+{
+    const QString digits = digitsOf(record.fltText);
+    if (!record.isSet || digits.isEmpty())
+        return textCondition(column, record);
+    return QLatin1String("DIGITS(") + column + QLatin1String(") STARTING WITH ")
+        + quotedLiteral(digits);
 }
 
 QString intCondition(const QString &column, const TrFltInt &record)
@@ -91,6 +104,13 @@ QString quotedLiteral(const QString &text)
 QDate endOfMonth(const QDate &date)
 {
     return QDate(date.year(), date.month(), date.daysInMonth());
+}
+
+TrFltDate nextDays(const QDate &today, int days)
+{
+    TrFltDate range;
+    setDateRange(true, range, today, today.addDays(days));
+    return range;
 }
 
 void defaultsZW(TrFltZW &record, const QDate &today)
@@ -134,7 +154,7 @@ QString conditionFV(const TrFltFV &record)
 {
     QString condition;
     addCondition(dateRangeCondition(QStringLiteral("FV_DATA"), record.fvData), condition);
-    addCondition(textCondition(QStringLiteral("FV_NAB_NIP"), record.fvNabNip), condition);
+    addCondition(digitsCondition(QStringLiteral("FV_NAB_NIP"), record.fvNabNip), condition);
     addCondition(dateRangeCondition(QStringLiteral("FV_DATA_PLATN"), record.fvDataPlatn),
                  condition);
     return condition;

@@ -19,7 +19,8 @@ struct TrFltDate
     bool operator==(const TrFltDate &) const = default;
 };
 
-// The column equals the text exactly.
+// The column's value begins with the text, in any letter case; an empty text, switched on,
+// asks for an empty value.
 struct TrFltString
 {
     bool isSet = false;
@@ -81,8 +82,13 @@ void setInt(bool isSet, int value, TrFltInt &record);
 // A bound without a valid date is left open. A start after the end is kept as given and
 // matches no row.
 QString dateRangeCondition(const QString &column, const TrFltDate &record);
-// "COLUMN = 'text'" with every apostrophe of the text doubled, or empty while off.
+// "COLUMN STARTING WITH 'text'" with every apostrophe of the text doubled ("COLUMN = ''" for
+// an empty text), or empty while off.
 QString textCondition(const QString &column, const TrFltString &record);
+// For a number such as a NIP, written with or without hyphens, blanks or a country prefix:
+// "DIGITS(COLUMN) STARTING WITH 'digits'", the digits of the text against those of the value.
+// A text without any digit is matched as textCondition() matches it.
+QString digitsCondition(const QString &column, const TrFltString &record);
 // "COLUMN = n", or empty while off.
 QString intCondition(const QString &column, const TrFltInt &record);
 // Appends a condition to `accumulated`, joined by " AND "; an empty condition changes nothing.
@@ -92,6 +98,9 @@ void addCondition(const QString &condition, QString &accumulated);
 QString quotedLiteral(const QString &text);
 // The last day of the date's month.
 QDate endOfMonth(const QDate &date);
+// From today to the day `days` ahead, both included, switched on: "Następne 30 dni" of the
+// planned services, which at the end of a month also shows the coming weeks.
+TrFltDate nextDays(const QDate &today, int days);
 
 // Order date within 14 days either side of today, on; everything else off.
 void defaultsZW(TrFltZW &record, const QDate &today = QDate::currentDate());

@@ -497,7 +497,7 @@ void TdmfZW::newPosition(Dataset &ds, int service)
     ds.setValue("ZWP_ILOSC", 1.0);
     ds.setValue("ZWA_JM_SKROT", QStringLiteral("szt."));
     ds.setValue("ZWP_CENA", 0.0);
-    ds.setValue("ZWP_VAT_PROCENT", 22.0);
+    ds.setValue("ZWP_VAT_PROCENT", defaultVatPercent());
     ds.setValue("ZWP_WARTOSC_NETTO", 0.0);
     ds.setValue("ZWP_WARTOSC_NETTO_R", 0.0);
 }
@@ -568,6 +568,25 @@ bool TdmfZW::RecalcAllPositions()
     }
     transaction.commit();
     return true;
+}
+
+QVariant TdmfZW::defaultVatPercent()
+{
+    // Only shown until an item brings its own rate: a key missing from garo.ini or naming no
+    // rate leaves the box empty rather than stopping the new position.
+    int key = 0;
+    try {
+        key = m_config.defaultVatRateKey();
+    } catch (const ConversionError &) {
+        return QVariant();
+    }
+    ScratchQuery rate(*m_qryCmn,
+                      QStringLiteral("SELECT svat_wartosc FROM stawki_vat"
+                                     " WHERE svat_id = :svat_id"),
+                      {{"svat_id", key}});
+    if (rate->isEmpty() || rate->isNull("SVAT_WARTOSC"))
+        return QVariant();
+    return vatPercent(rate->value("SVAT_WARTOSC").toDouble());
 }
 
 int TdmfZW::NextPositionLp()

@@ -72,6 +72,9 @@ public:
     bool RecalcAllPositions();
     // The ordinal of a new position: the number of saved positions of all orders, plus 1.
     int NextPositionLp();
+    // The VAT percent a new position shows until an item is picked: that of the default rate
+    // of garo.ini (stawka_vat); none when the key is missing, unreadable or names no rate.
+    QVariant defaultVatPercent();
 
     // Copies the current catalogue item of `item` (a row of the catalogue query: A_ID, A_KOD,
     // A_NAZWA, JM_SKROT, A_CENA, SVAT_WARTOSC, SVAT_ID) into the current row of `position`,

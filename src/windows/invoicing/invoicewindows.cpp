@@ -341,9 +341,10 @@ TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
     : RegisterView(invoicesDecl(), dmf->qryFV(), dmf, parent)
     , m_dmf(dmf)
 {
-    dmf->qryFV()->open();
-    // Invoices dated within 14 days of today, until the user chooses otherwise.
+    // Invoices dated within 14 days of today, until the user chooses otherwise; set ahead of
+    // the first read, which then leaves the other invoices in the database.
     new ListFilter<TFV_DF>(this);
+    dmf->qryFV()->open();
     connect(this, &RegisterView::rowActivated, this, &TFaktury::viewInvoice);
 }
 

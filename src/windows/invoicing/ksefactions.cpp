@@ -3,6 +3,7 @@
 #include "modules/invoicing/ksefinvoice.h"
 #include "modules/invoicing/ksefrules.h"
 
+#include "data/filenames.h"
 #include "data/messages.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
 namespace garo {
 
@@ -20,11 +20,8 @@ namespace {
 QString &lastFolder()
 {
     static QString folder;
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QDir(folder).exists())
-            folder = QDir::homePath();
-    }
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = documentsFolder();
     return folder;
 }
 
@@ -51,12 +48,18 @@ bool exportInvoiceToKsefFile(QWidget *parent, const QSqlDatabase &db, int invoic
     QString path
         = QFileDialog::getSaveFileName(parent, QStringLiteral("Eksport do KSeF (XML)"),
                                        QDir(lastFolder()).filePath(ksefFileName(invoice->number)),
-                                       QStringLiteral("Faktura ustrukturyzowana FA(3) (*.xml)"));
+                                       QStringLiteral("Faktura ustrukturyzowana FA(3) (*.xml)"),
+                                       nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xml");
     lastFolder() = QFileInfo(path).absolutePath();
+    // Asked here, after ".xml" was added, for whatever has the name: a link too.
+    if (ksefNameTaken(path)
+        && !messages().askWarning(QStringLiteral("Plik %1 już istnieje.\nZastąpić go?")
+                                      .arg(QDir::toNativeSeparators(path))))
+        return false;
     try {
         exportKsefInvoice(db, invoiceKey, path);
     } catch (const KsefRefusal &refusal) {

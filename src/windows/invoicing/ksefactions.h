@@ -19,7 +19,8 @@ inline const QString kKsefExportCaption = QStringLiteral("Eksport do KSeF (XML)â
 
 // Writes invoice `invoiceKey` to a file the user picks, its name suggested by the invoice
 // number. An invoice that cannot be exported is refused before any file is asked for: the
-// error box says why and what to fix, and nothing is written. Tells the user where the file
+// error box says why and what to fix, and nothing is written. A name that is taken already
+// (by a file or a link) is replaced only after the user agrees. Tells the user where the file
 // went. True when a file was written; false when the user chose none or it was refused.
 // Database and file errors propagate.
 bool exportInvoiceToKsefFile(QWidget *parent, const QSqlDatabase &db, int invoiceKey);

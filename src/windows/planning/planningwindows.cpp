@@ -18,6 +18,9 @@
 #include <QStyle>
 #include <QTimeEdit>
 
+#include <algorithm>
+#include <array>
+
 namespace garo {
 
 namespace {
@@ -113,6 +116,9 @@ void putBeside(QWidget *dialog, QWidget *first, QWidget *second)
         return;
     }
 }
+
+// What decides whether a booking overlaps another one.
+const std::array<const char *, 3> kTimeFields = {"PU_PUS_ID", "PU_DATA", "PU_CZAS_TRWANIA"};
 
 QList<EditField> bookingFields(TdmfMechanicy *mechanics, TdmfSlowniki *dictionaries)
 {
@@ -276,6 +282,8 @@ TPUsluga::TPUsluga(TdmfPlanUs *dmf, TdmfKontrahenci *customers, TdmfMechanicy *m
             box->setMinimumWidth(220);
     }
 
+    // Before the save, after the controls have written their values.
+    dataset()->addBeforePost(this, [this] { return confirmTime(); });
     setAfterSave([this] {
         // Saved: from here on nothing may remove the booking, also when re-reading the list
         // fails.
@@ -284,6 +292,21 @@ TPUsluga::TPUsluga(TdmfPlanUs *dmf, TdmfKontrahenci *customers, TdmfMechanicy *m
     });
     // This dialog may be made larger.
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+bool TPUsluga::confirmTime()
+{
+    const Dataset &booking = *dataset();
+    // A booking whose point and time stay as they were stored was asked about then.
+    const bool moved = booking.state() == Dataset::State::Insert
+        || booking.value("PU_ID").toInt() == m_newId
+        || std::any_of(kTimeFields.cbegin(), kTimeFields.cend(), [&](const char *field) {
+                           return booking.value(field) != booking.oldValue(field);
+                       });
+    if (!moved)
+        return true;
+    const std::optional<BookingClash> clash = m_dmf->clashOfCurrent();
+    return !clash || messages().ask(doubleBookingQuestion(*clash));
 }
 
 void TPUsluga::chooseVehicle()

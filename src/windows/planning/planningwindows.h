@@ -77,6 +77,10 @@ public:
     void done(int result) override;
 
 private:
+    // Before a save of a new booking, or of one moved to another point or time: when it
+    // overlaps another booking of its point, asks whether to save it anyway.
+    bool confirmTime();
+
     TdmfPlanUs *m_dmf;
     TdmfKontrahenci *m_customers;
     int m_newId = 0;

@@ -19,8 +19,9 @@ namespace garo {
 
 namespace {
 
-// The columns of a row: the check box, the start picker or the edit, "do:", the end picker.
-enum Column { CheckColumn, FromColumn, ToLabelColumn, ToColumn, ColumnCount };
+// The columns of a row: the check box, the start picker or the edit, "do:", the end picker,
+// a date range's preset button.
+enum Column { CheckColumn, FromColumn, ToLabelColumn, ToColumn, PresetColumn, ColumnCount };
 
 QString entry(const QStringList &list, int index)
 {
@@ -95,6 +96,19 @@ void FilterDialog::addDateRow(Row &row)
     m_grid->addWidget(to, m_rows.size(), ToLabelColumn, Qt::AlignRight);
     row.to = addPicker(row, 1, ToColumn);
     to->setBuddy(row.to);
+    if (!row.decl.preset)
+        return;
+    auto *preset = new QPushButton(row.decl.presetCaption, this);
+    preset->setObjectName(row.decl.presetName);
+    preset->setAutoDefault(false);
+    m_grid->addWidget(preset, m_rows.size(), PresetColumn);
+    connect(preset, &QPushButton::clicked, this,
+            [preset = row.decl.preset, check = row.check, from = row.from, to = row.to] {
+                const TrFltDate range = preset(QDate::currentDate());
+                from->setDate(range.dateFrom);
+                to->setDate(range.dateTo);
+                check->setChecked(true);
+            });
 }
 
 void FilterDialog::addTextRow(Row &row)

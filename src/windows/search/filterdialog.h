@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
@@ -55,6 +57,11 @@ struct FilterRow
     QStringList controls = {}; // object names: the edit, the two pickers, or the group
     QStringList hints = {}; // tooltips of those controls, in the same order
     QStringList choices = {}; // a state group's three buttons
+    // A date range row's button after its end picker, which sets both dates to the range
+    // `preset` gives for today and ticks the row; no button without `preset`.
+    QString presetCaption = {};
+    QString presetName = {};
+    std::function<TrFltDate(const QDate &today)> preset = {};
 };
 
 // The design the filter dialogs share: the rows of their criteria and, at the bottom,

@@ -74,7 +74,13 @@ TPlanUs_DF::TPlanUs_DF(QWidget *parent)
          .caption = "Data usługi od:",
          .checkName = "chkPuData",
          .controls = {"dtpkrPuData0", "dtpkrPuData1"},
-         .hints = {"Data początkowa planowanej usługi ", "Data końcowa planowanej usługi"}},
+         .hints = {"Data początkowa planowanej usługi ", "Data końcowa planowanej usługi"},
+         .presetCaption = "Następne 30 dni",
+         .presetName = "btnNext30Days",
+         .preset =
+             [](const QDate &today) {
+                 return nextDays(today, 30);
+             }},
         {.text = &c.pusNazwa,
          .caption = "Punkt obsługowy:",
          .checkName = "chkPktObs",

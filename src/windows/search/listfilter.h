@@ -57,7 +57,8 @@ private:
 };
 
 // The filter of a list window whose filter dialog is `Dialog` (TZW_DF, TFV_DF or TPlanUs_DF).
-// Made after the window's list is open, it applies the default criteria at once.
+// It applies the default criteria at once; made before the window's list is opened, the list
+// reads only the rows they may show (see Dataset::open()).
 template<typename Dialog> class ListFilter : public ListFilterBase
 {
 public:

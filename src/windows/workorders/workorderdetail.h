@@ -54,6 +54,10 @@ public:
     void done(int result) override;
 
 private:
+    // workorderdetail.cpp: the window's own actions.
+    void makeActions();
+    // workorderdetail_panels.cpp, workorderdetail_positions.cpp: the panels, their controls
+    // bound to the order, its vehicle, customer and totals.
     QWidget *makeOrderColumn();
     QWidget *makeWorkPart();
     QWidget *makeDescription();
@@ -61,10 +65,16 @@ private:
     QWidget *makeTotalsAndPayment();
     QWidget *makeButtons();
 
-    bool checkInvoicePreconditions();
-    void updateInvoiceControls();
+    // workorderdetail_signals.cpp: what follows the datasets and the controls.
+    void connectDatasets();
     void followInspectionText(const QString &text);
     void readTotals();
+
+    // workorderdetail_invoice.cpp
+    bool checkInvoicePreconditions();
+    void updateInvoiceControls();
+
+    // workorderdetail_closing.cpp
     // Drops the order's unsaved fields; positions priced with a discount that is dropped are
     // priced again with the one that stays.
     void dropOrderEdits();

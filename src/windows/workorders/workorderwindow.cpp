@@ -11,6 +11,8 @@
 #include "windows/search/filterdialogs.h"
 #include "windows/search/listfilter.h"
 
+#include <QAction>
+
 namespace garo {
 
 namespace {
@@ -118,14 +120,22 @@ TZW::TZW(TdmfZW *dmf, TdmfKontrahenci *kontrahenci, TdmfAsortyment *asortyment, 
 {
     kontrahenci->setParent(this);
     asortyment->setParent(this);
+    // Orders dated within 14 days of today, until the user sets another filter; set ahead of
+    // the first read, which then leaves the other orders in the database.
+    new ListFilter<TZW_DF>(this);
     dmf->qryZW()->open();
     for (Dataset *q : {dmf->qryFV(), dmf->qryFVP(), dmf->qryPojazd(), dmf->qryKontrah()})
         q->open();
-    // Orders dated within 14 days of today, until the user sets another filter.
-    new ListFilter<TZW_DF>(this);
-    model()->sortByColumn(0);
+    // The rows were read just now: sorted as they are.
+    model()->sortByColumn(0, false);
     dmf->qryZW()->first();
     updateActions();
+    // A double click or Enter on an order opens it, as "&Popraw" does.
+    connect(this, &RegisterView::rowActivated, this, [this] {
+        QAction *edit = action(ActionKind::Edit);
+        if (edit && edit->isEnabled())
+            edit->trigger();
+    });
 }
 
 void TZW::addOrder()

@@ -40,13 +40,16 @@ struct LawCase
 const QString kBusiness = QStringLiteral("k_f_przedsiebiorca = 1");
 const QString kPerson = QStringLiteral("k_f_przedsiebiorca = 0, k_nip = NULL, k_nip_ue = NULL");
 
-PositionSpec part(double quantity, double price, double percent = 23)
+PositionSpec part(double quantity, double price, double percent = 23, const QString &rate = {})
 {
-    return {.quantity = quantity, .price = price, .vatPercent = percent, .service = false};
+    return {.quantity = quantity,
+            .price = price,
+            .vatPercent = percent,
+            .service = false,
+            .rateCode = rate};
 }
 
-PositionSpec service(double quantity, double price, double percent = 23,
-                     const QString &rate = {})
+PositionSpec service(double quantity, double price, double percent = 23, const QString &rate = {})
 {
     return {.quantity = quantity,
             .price = price,
@@ -155,9 +158,10 @@ void TestInvoiceLaw::invoices_data()
     QTest::newRow("discount to half a grosz")
         << LawCase {.order = {.discount = 5, .positions = {service(1, 16.70)}},
                     .totals = {"15.87", "3.65", "19.52"},
-                    .header = {{"FV_NETTO", "16.7"}, {"FV_BRUTTO_SLOWNIE",
-                                                      "dziewiętnaście złotych pięćdziesiąt dwa"
-                                                      " grosze"}},
+                    .header = {{"FV_NETTO", "16.7"},
+                               {"FV_BRUTTO_SLOWNIE",
+                                "dziewiętnaście złotych pięćdziesiąt dwa"
+                                " grosze"}},
                     .document = {{"Fa/FaWiersz/P_10", {"0.83"}}, {"Fa/FaWiersz/P_11", {"15.87"}}}};
     // A person may be invoiced without a NIP (art. 106b ust. 3): no number, BrakID.
     QTest::newRow("private person")
@@ -172,19 +176,18 @@ void TestInvoiceLaw::invoices_data()
                     .order = {.positions = {part(1, 100)}},
                     .refusedToCreate = "Nie można wygenerować faktury do tego zlecenia, ponieważ"
                                        " NIP klienta jest pusty."};
-    QTest::newRow("village without streets")
-        << LawCase {.customer = "k_ulica = NULL, k_nr_domu = '47', k_miejscowosc = 'Prażmów',"
-                                " k_kod_pocztowy = '05-505', k_poczta = 'Prażmów'",
-                    .order = {.positions = {service(1, 50)}},
-                    .header = {{"FV_NAB_ADRES", "Prażmów 47"},
-                               {"FV_NAB_KOD_POCZTA", "05-505 Prażmów"}},
-                    .document = {{"Podmiot2/Adres/AdresL1", {"Prażmów 47"}},
-                                 {"Podmiot2/Adres/AdresL2", {"05-505 Prażmów"}}}};
-    QTest::newRow("NIP as typed")
-        << LawCase {.customer = "k_nip = 'PL 123-059-71-89'",
-                    .order = {.positions = {service(1, 50)}},
-                    .header = {{"FV_NAB_NIP", "1230597189"}},
-                    .document = {{"Podmiot2/DaneIdentyfikacyjne/NIP", {"1230597189"}}}};
+    QTest::newRow("village without streets") << LawCase {
+        .customer = "k_ulica = NULL, k_nr_domu = '47', k_miejscowosc = 'Prażmów',"
+                    " k_kod_pocztowy = '05-505', k_poczta = 'Prażmów'",
+        .order = {.positions = {service(1, 50)}},
+        .header = {{"FV_NAB_ADRES", "Prażmów 47"}, {"FV_NAB_KOD_POCZTA", "05-505 Prażmów"}},
+        .document = {{"Podmiot2/Adres/AdresL1", {"Prażmów 47"}},
+                     {"Podmiot2/Adres/AdresL2", {"05-505 Prażmów"}}}};
+    QTest::newRow("NIP as typed") << LawCase {
+        .customer = "k_nip = 'PL 123-059-71-89'",
+        .order = {.positions = {service(1, 50)}},
+        .header = {{"FV_NAB_NIP", "1230597189"}},
+        .document = {{"Podmiot2/DaneIdentyfikacyjne/NIP", {"1230597189"}}}};
     // Never silently "no tax ID": the buyer would not find the invoice in KSeF.
     QTest::newRow("wrong check digit")
         << LawCase {.customer = "k_nip = '1230597188'",
@@ -192,28 +195,27 @@ void TestInvoiceLaw::invoices_data()
                     .header = {{"FV_NAB_NIP", "1230597188"}},
                     .refusedToExport = "NIP nabywcy „1230597188” nie jest poprawnym numerem NIP"};
     // A service to a business of another EU country is taxed there by the buyer.
-    QTest::newRow("EU firm, service not subject")
-        << LawCase {.customer = kBusiness
-                        + ", k_nip = NULL, k_nip_ue = 'de 123 456 789', k_kraj = 'DE',"
-                          " k_ulica = 'Hauptstraße', k_nr_domu = '5', k_kod_pocztowy = '10115',"
-                          " k_poczta = 'Berlin'",
-                    .order = {.positions = {service(2, 150, 0, "nie podlega")}},
-                    .totals = {"300.00", "0.00", "300.00"},
-                    .header = {{"FV_NAB_KRAJ", "DE"}, {"FV_NAB_NIP_UE", "DE123456789"},
-                               {"FV_F_OO", "1"}},
-                    .document = {{"Podmiot2/DaneIdentyfikacyjne/KodUE", {"DE"}},
-                                 {"Podmiot2/DaneIdentyfikacyjne/NrVatUE", {"123456789"}},
-                                 {"Podmiot2/Adres/KodKraju", {"DE"}},
-                                 {"Fa/FaWiersz/P_12", {"np II"}},
-                                 {"Fa/P_13_9", {"300.00"}},
-                                 {"Fa/P_13_8", {}},
-                                 {"Fa/Adnotacje/P_18", {"1"}}}};
-    QTest::newRow("Greek firm")
-        << LawCase {.customer = kBusiness + ", k_nip = NULL, k_nip_ue = '094259216', k_kraj = 'GR'",
-                    .order = {.positions = {service(1, 100, 0, "np")}},
-                    .document = {{"Podmiot2/DaneIdentyfikacyjne/KodUE", {"EL"}},
-                                 {"Podmiot2/DaneIdentyfikacyjne/NrVatUE", {"094259216"}},
-                                 {"Fa/FaWiersz/P_12", {"np II"}}}};
+    QTest::newRow("EU firm, service not subject") << LawCase {
+        .customer = kBusiness
+            + ", k_nip = NULL, k_nip_ue = 'de 123 456 789', k_kraj = 'DE',"
+              " k_ulica = 'Hauptstraße', k_nr_domu = '5', k_kod_pocztowy = '10115',"
+              " k_poczta = 'Berlin'",
+        .order = {.positions = {service(2, 150, 0, "nie podlega")}},
+        .totals = {"300.00", "0.00", "300.00"},
+        .header = {{"FV_NAB_KRAJ", "DE"}, {"FV_NAB_NIP_UE", "DE123456789"}, {"FV_F_OO", "1"}},
+        .document = {{"Podmiot2/DaneIdentyfikacyjne/KodUE", {"DE"}},
+                     {"Podmiot2/DaneIdentyfikacyjne/NrVatUE", {"123456789"}},
+                     {"Podmiot2/Adres/KodKraju", {"DE"}},
+                     {"Fa/FaWiersz/P_12", {"np II"}},
+                     {"Fa/P_13_9", {"300.00"}},
+                     {"Fa/P_13_8", {}},
+                     {"Fa/Adnotacje/P_18", {"1"}}}};
+    QTest::newRow("Greek firm") << LawCase {
+        .customer = kBusiness + ", k_nip = NULL, k_nip_ue = '094259216', k_kraj = 'GR'",
+        .order = {.positions = {service(1, 100, 0, "np")}},
+        .document = {{"Podmiot2/DaneIdentyfikacyjne/KodUE", {"EL"}},
+                     {"Podmiot2/DaneIdentyfikacyjne/NrVatUE", {"094259216"}},
+                     {"Fa/FaWiersz/P_12", {"np II"}}}};
     // Outside the EU: the country's own tax number; a part abroad is simply not subject.
     QTest::newRow("Norwegian firm")
         << LawCase {.customer = kBusiness + ", k_nip = 'NO 974760673MVA', k_kraj = 'NO'",
@@ -239,10 +241,9 @@ void TestInvoiceLaw::invoices_data()
                     .order = {.positions = {part(1, 12195.13), service(1, 100)}},
                     .header = {{"FV_F_MPP", "0"}},
                     .document = {{"Fa/Adnotacje/P_18A", {"2"}}}};
-    QTest::newRow("no MPP for services")
-        << LawCase {.order = {.positions = {service(1, 20000)}},
-                    .header = {{"FV_F_MPP", "0"}},
-                    .document = {{"Fa/Adnotacje/P_18A", {"2"}}}};
+    QTest::newRow("no MPP for services") << LawCase {.order = {.positions = {service(1, 20000)}},
+                                                     .header = {{"FV_F_MPP", "0"}},
+                                                     .document = {{"Fa/Adnotacje/P_18A", {"2"}}}};
     // A December repair invoiced in January states its date of sale.
     QTest::newRow("sale date in December")
         << LawCase {.order = {.invoiceDate = QDate(2027, 1, 4),
@@ -256,14 +257,13 @@ void TestInvoiceLaw::invoices_data()
                     .header = {{"FV_DATA_SPRZEDAZY", "2024-03-01"}},
                     .document = {{"Fa/P_6", {}}}};
     // A small exempt workshop: the basis it set is stated on the invoice.
-    QTest::newRow("art. 113 basis")
-        << LawCase {.order = {.positions = {service(1, 80, 0, "zw")}},
-                    .basis = "art. 113 ust. 1 ustawy o VAT",
-                    .header = {{"FV_PODSTAWA_ZW", "art. 113 ust. 1 ustawy o VAT"}},
-                    .document = {{"Fa/Adnotacje/Zwolnienie/P_19", {"1"}},
-                                 {"Fa/Adnotacje/Zwolnienie/P_19A",
-                                  {"art. 113 ust. 1 ustawy o VAT"}},
-                                 {"Fa/P_13_7", {"80.00"}}}};
+    QTest::newRow("art. 113 basis") << LawCase {
+        .order = {.positions = {service(1, 80, 0, "zw")}},
+        .basis = "art. 113 ust. 1 ustawy o VAT",
+        .header = {{"FV_PODSTAWA_ZW", "art. 113 ust. 1 ustawy o VAT"}},
+        .document = {{"Fa/Adnotacje/Zwolnienie/P_19", {"1"}},
+                     {"Fa/Adnotacje/Zwolnienie/P_19A", {"art. 113 ust. 1 ustawy o VAT"}},
+                     {"Fa/P_13_7", {"80.00"}}}};
     QTest::newRow("exempt without a basis set")
         << LawCase {.order = {.positions = {service(1, 80, 0, "zw")}},
                     .header = {{"FV_PODSTAWA_ZW", kDefaultExemptionBasis}},
@@ -303,10 +303,10 @@ void TestInvoiceLaw::invoices()
         } catch (const Error &e) {
             QCOMPARE(e.text(), c.refusedToCreate);
         }
-        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM faktury WHERE fv_zw_id = "
-                              + QString::number(order))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            m_db->scalar("SELECT COUNT(*) FROM faktury WHERE fv_zw_id = " + QString::number(order))
+                .toInt(),
+            0);
         return;
     }
 
@@ -354,8 +354,8 @@ void TestInvoiceLaw::invoices()
 // stored invoice nor its document.
 void TestInvoiceLaw::marksStayAsMadeWhenTheOrderChanges()
 {
-    const int order = test::addOrder(m_db->db(),
-                                     {.vehicle = 3, .positions = {part(1, 12195.13), service(1, 100)}});
+    const int order = test::addOrder(
+        m_db->db(), {.vehicle = 3, .positions = {part(1, 12195.13), service(1, 100)}});
     const int fvId = create(order);
     m_db->exec("DELETE FROM zw_pozycje WHERE zwp_f_usluga = 0 AND zwp_zw_id = "
                + QString::number(order));

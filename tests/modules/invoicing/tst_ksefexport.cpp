@@ -84,6 +84,7 @@ private slots:
     void everyFaultIsListed();
     void batchExport();
     void batchCancelled();
+    void linksAreNeverFollowed();
     void demoInvoices();
 
 private:
@@ -155,11 +156,13 @@ int TestKsefExport::addInvoice(const Sample &sample)
     QList<QVariantList> positions;
     int lp = 0;
     for (const Line &line : sample.lines) {
-        const double lineNet = roundTo(lineValue(line.price, line.quantity), 2);
-        const double lineNetR
-            = roundTo(discountedLineValue(line.price, line.quantity, sample.discount), 2);
-        const double lineVat = roundExtendedTo((long double)lineNetR * line.fraction, 2);
-        const double lineGross = roundExtendedTo((long double)lineNetR + lineVat, 2);
+        const PositionAmounts amounts = positionAmounts(
+            lineValue(line.price, line.quantity),
+            discountedLineValue(line.price, line.quantity, sample.discount), line.fraction * 100);
+        const double lineNet = amounts.net.toDouble();
+        const double lineNetR = amounts.netDiscounted.toDouble();
+        const double lineVat = amounts.vat.toDouble();
+        const double lineGross = amounts.gross.toDouble();
         positions.append({m_nextKey++, invoice, ++lp, line.code, line.name, line.price,
                           line.quantity, line.unit, lineNet, lineNetR, line.rate, line.fraction,
                           lineVat, lineGross});
@@ -172,30 +175,18 @@ int TestKsefExport::addInvoice(const Sample &sample)
         " fv_forma_platn, fv_brutto_slownie, fv_osb_wystawca, fv_bank, fv_bank_rachunek,"
         " fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa, fv_nab_adres,"
         " fv_nab_kod_poczta, fv_nab_nip, fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat,"
-        " fv_brutto) VALUES (?, ?, ?, ?, ?, ?, ?, 'słownie', 'Marek Wiśniewski', ?, ?, ?, ?, ?,"
-        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {invoice,
-         order,
-         sample.number,
-         sample.date,
-         int(sample.date.daysTo(sample.due)),
-         sample.due,
-         sample.form,
-         sample.bank,
-         sample.bankAccount,
-         sample.sellerName,
-         sample.sellerAddress,
-         sample.sellerPostcodeLine,
-         sample.sellerNip,
-         sample.buyerName,
-         sample.buyerAddress,
-         sample.buyerPostcodeLine,
-         sample.buyerNip,
-         sample.discount,
-         net,
-         netDiscounted,
-         vat,
-         sample.storedGross.value_or(gross)});
+        " fv_brutto, fv_f_mpp) VALUES (?, ?, ?, ?, ?, ?, ?, 'słownie', 'Marek Wiśniewski', ?,"
+        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {invoice, order, sample.number, sample.date, int(sample.date.daysTo(sample.due)),
+         sample.due, sample.form, sample.bank, sample.bankAccount, sample.sellerName,
+         sample.sellerAddress, sample.sellerPostcodeLine, sample.sellerNip, sample.buyerName,
+         sample.buyerAddress, sample.buyerPostcodeLine, sample.buyerNip, sample.discount, net,
+         netDiscounted, vat, sample.storedGross.value_or(gross),
+         // Split payment as invoice creation decides it for a buyer with a NIP.
+         splitPaymentRequired(moneyOf(sample.storedGross.value_or(gross)), sample.orderHasPart,
+                              !sample.buyerNip.isEmpty())
+             ? 1
+             : 0});
     for (const QVariantList &values : positions)
         run("INSERT INTO fv_pozycje (fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us,"
             " fvp_cena, fvp_ilosc, fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str,"
@@ -528,6 +519,13 @@ void TestKsefExport::refusals_data()
             s.lines << Line {.name = "Pianka", .price = 30, .rate = "23%", .fraction = 0.08};
         },
         {"Stawka VAT „23%” (pozycje: 2) nie zgadza się", "„Stawki VAT”"});
+    row("amounts beyond the limit",
+        [](Sample &s) {
+            s.lines << Line {.name = "A", .price = 1e300} << Line {.name = "B", .price = 1e300};
+        },
+        {"Kwoty lub ilości pozycji 2, 3 przekraczają 999 999 999,99"});
+    row("total beyond the limit", [](Sample &s) { s.storedGross = 1e300; },
+        {"Sumy faktury przekraczają 32 766 999 999 672,33"});
     row("header without totals", [](Sample &s) { s.storedGross = 0; },
         {"Sumy pozycji (netto 150,00, VAT 34,50, brutto 184,50)",
          "(netto 150,00, VAT 34,50, brutto 0,00)"});
@@ -588,13 +586,13 @@ void TestKsefExport::batchExport()
     Sample empty;
     empty.number = "FV/2/2026";
     empty.lines.clear();
-    Sample sameName; // a number that makes the same file name as the first one
-    sameName.number = "FV:1:2026";
+    Sample sameName; // a number whose file name differs from the first one's in case only
+    sameName.number = "fv/1/2026";
     sameName.form = "przelew";
     const QList<int> keys {addInvoice(first), addInvoice(empty), addInvoice(sameName), 99999};
 
     const QTemporaryDir dir;
-    // A file of an earlier export is replaced, not kept beside the new one.
+    // A file of an earlier export stays as it was: the new one goes beside it.
     QFile old(dir.filePath("FV_1_2026.xml"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old");
@@ -613,9 +611,9 @@ void TestKsefExport::batchExport()
     QVERIFY(!summary.cancelled);
     QCOMPARE(summary.written.size(), 2);
     QCOMPARE(summary.written.at(0).number, "FV/1/2026");
-    QCOMPARE(summary.written.at(0).filePath, dir.filePath("FV_1_2026.xml"));
-    QCOMPARE(summary.written.at(1).number, "FV:1:2026");
-    QCOMPARE(summary.written.at(1).filePath, dir.filePath("FV_1_2026 (2).xml"));
+    QCOMPARE(summary.written.at(0).filePath, dir.filePath("FV_1_2026 (2).xml"));
+    QCOMPARE(summary.written.at(1).number, "fv/1/2026");
+    QCOMPARE(summary.written.at(1).filePath, dir.filePath("fv_1_2026 (3).xml"));
     QCOMPARE(summary.refused.size(), 2);
     QCOMPARE(summary.refused.at(0).invoiceKey, keys.at(1));
     QCOMPARE(summary.refused.at(0).number, "FV/2/2026");
@@ -624,7 +622,9 @@ void TestKsefExport::batchExport()
     QCOMPARE(summary.refused.at(1).number, QString());
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.sort();
-    QCOMPARE(files, QStringList({"FV_1_2026 (2).xml", "FV_1_2026.xml"}));
+    QCOMPARE(files, QStringList({"FV_1_2026 (2).xml", "FV_1_2026.xml", "fv_1_2026 (3).xml"}));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), "old");
     checkWritten(summary);
 
     QCOMPARE(ksefSummaryText(summary),
@@ -649,6 +649,50 @@ void TestKsefExport::batchCancelled()
     QVERIFY(summary.refused.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"FV_1_2026.xml"});
     QVERIFY(ksefSummaryText(summary).startsWith("Eksport przerwano.\nZapisane pliki faktur: 1."));
+}
+
+void TestKsefExport::linksAreNeverFollowed()
+{
+    const int key = addInvoice(Sample {});
+    const QTemporaryDir dir;
+    const QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("cudzy.txt");
+    QFile other(target);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("cudzy");
+    other.close();
+    const auto otherText = [&target] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    // The invoice's own name is a link to another file, its first free-looking name a link
+    // that leads nowhere.
+    QVERIFY(QFile::link(target, dir.filePath("FV_1_2026.xml")));
+    const QString nowhere = elsewhere.filePath("nowy.xml");
+    QVERIFY(QFile::link(nowhere, dir.filePath("FV_1_2026 (2).xml")));
+
+    const KsefExportSummary summary
+        = exportKsefInvoices(m_db->db(), {key}, dir.path(), {}, m_options);
+    QCOMPARE(summary.written.size(), 1);
+    QCOMPARE(summary.written.at(0).filePath, dir.filePath("FV_1_2026 (3).xml"));
+    checkWritten(summary);
+    QCOMPARE(otherText(), "cudzy");
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QVERIFY(QFileInfo(dir.filePath("FV_1_2026.xml")).isSymLink());
+
+    // One file saved under a link's name (the user agreed) replaces the link, not its target.
+    const QString path = dir.filePath("FV_1_2026.xml");
+    exportKsefInvoice(m_db->db(), key, path, m_options);
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(otherText(), "cudzy");
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("FV/1/2026"));
+    QStringList files
+        = QDir(dir.path())
+              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    files.sort();
+    QCOMPARE(files, QStringList({"FV_1_2026 (2).xml", "FV_1_2026 (3).xml", "FV_1_2026.xml"}));
 }
 
 void TestKsefExport::demoInvoices()

@@ -153,7 +153,7 @@ void TestKsefRules::splitPayment()
     QFETCH(double, gross);
     QFETCH(bool, parts);
     QFETCH(bool, required);
-    QCOMPARE(splitPaymentRequired(gross, parts), required);
+    QCOMPARE(splitPaymentRequired(moneyOf(gross), parts, true), required);
 }
 
 void TestKsefRules::numberTexts()
@@ -190,18 +190,22 @@ void TestKsefRules::fileNames_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("slashes") << "3/11/2026"
                              << "3_11_2026.xml";
+    QTest::newRow("underscores are not slashes") << "3_11_2026"
+                                                 << "3%5F11%5F2026.xml";
     QTest::newRow("backslash and colon") << "FV\\2026:12"
-                                         << "FV_2026_12.xml";
+                                         << "FV%5C2026%3A12.xml";
     QTest::newRow("every forbidden") << "a*b?c\"d<e>f|g"
-                                     << "a_b_c_d_e_f_g.xml";
+                                     << "a%2Ab%3Fc%22d%3Ce%3Ef%7Cg.xml";
+    QTest::newRow("percent") << "100%/1"
+                             << "100%25_1.xml";
     QTest::newRow("control") << "FV\t1\n"
-                             << "FV_1.xml";
+                             << "FV%091.xml";
     QTest::newRow("polish letters") << "Faktura Łódź 7"
                                     << "Faktura Łódź 7.xml";
     QTest::newRow("trailing dots") << " FV 7.. "
-                                   << "FV 7.xml";
+                                   << "FV 7.%2E.xml";
     QTest::newRow("device name") << "CON"
-                                 << "CON_.xml";
+                                 << "CO%4E.xml";
     QTest::newRow("empty") << "  "
                            << "faktura.xml";
 }

@@ -93,6 +93,7 @@ private slots:
     void textStaysOneLiteral();
     void endOfMonth_data();
     void endOfMonth();
+    void nextDays();
 };
 
 void TestCriteria::defaults_data()
@@ -228,8 +229,8 @@ void TestCriteria::conditionZW_data()
     c.zwFZakonczone = flag(1);
     QTest::newRow("order date, registration, finished")
         << c
-        << "ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-29' AND P_NR_REJ = 'WX 12345' "
-           "AND ZW_F_ZAKONCZONE = 1"
+        << "ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-29' AND P_NR_REJ STARTING WITH "
+           "'WX 12345' AND ZW_F_ZAKONCZONE = 1"
         << 4;
 
     c = {range(),           range(QDate(2024, 4, 1), QDate(2024, 4, 30)),
@@ -239,7 +240,8 @@ void TestCriteria::conditionZW_data()
         << c
         << "ZW_DATA >= '2024-03-01' AND ZW_DATA <= '2024-03-29' AND "
            "ZW_TERM_REALIZ >= '2024-04-01' AND ZW_TERM_REALIZ <= '2024-04-30' AND "
-           "ZW_NR = 'ZW/2024/7' AND P_NR_REJ = 'KR 1' AND ZW_F_ZAKONCZONE = 0 AND "
+           "ZW_NR STARTING WITH 'ZW/2024/7' AND P_NR_REJ STARTING WITH 'KR 1' AND "
+           "ZW_F_ZAKONCZONE = 0 AND "
            "ZW_F_CZEKA_NA_CZE = 1"
         << 8;
 
@@ -285,12 +287,27 @@ void TestCriteria::conditionFV_data()
 
     c = off;
     c.fvNabNip = text("526-000-12-46");
-    QTest::newRow("tax number alone") << c << "FV_NAB_NIP = '526-000-12-46'" << 1;
+    QTest::newRow("tax number alone, by its digits")
+        << c << "DIGITS(FV_NAB_NIP) STARTING WITH '5260001246'" << 1;
+
+    c = off;
+    c.fvNabNip = text("PL 727");
+    QTest::newRow("beginning of a tax number")
+        << c << "DIGITS(FV_NAB_NIP) STARTING WITH '727'" << 1;
+
+    c = off;
+    c.fvNabNip = text("brak");
+    QTest::newRow("tax number without digits") << c << "FV_NAB_NIP STARTING WITH 'brak'" << 1;
+
+    c = off;
+    c.fvNabNip = text("");
+    QTest::newRow("tax number empty") << c << "FV_NAB_NIP = ''" << 1;
 
     c = {range(), text("123"), range(QDate(2024, 4, 1), QDate(2024, 4, 14))};
     QTest::newRow("everything on")
         << c
-        << "FV_DATA >= '2024-03-01' AND FV_DATA <= '2024-03-29' AND FV_NAB_NIP = '123' AND "
+        << "FV_DATA >= '2024-03-01' AND FV_DATA <= '2024-03-29' AND "
+           "DIGITS(FV_NAB_NIP) STARTING WITH '123' AND "
            "FV_DATA_PLATN >= '2024-04-01' AND FV_DATA_PLATN <= '2024-04-14'"
         << 5;
 }
@@ -311,7 +328,8 @@ void TestCriteria::conditionPlanUs_data()
 
     TrFltPlanUs c = off;
     c.mchNazwisko = text("O'Neil");
-    QTest::newRow("surname in lower-case column") << c << "mch_nazwisko = 'O''Neil'" << 1;
+    QTest::newRow("surname in lower-case column")
+        << c << "mch_nazwisko STARTING WITH 'O''Neil'" << 1;
 
     c = off;
     c.puDataRejestr = range();
@@ -322,8 +340,9 @@ void TestCriteria::conditionPlanUs_data()
          range(QDate(2024, 2, 1), QDate(2024, 2, 29))};
     QTest::newRow("everything on")
         << c
-        << "PU_DATA >= '2024-03-01' AND PU_DATA <= '2024-03-29' AND PUS_NAZWA = 'Hala 2' AND "
-           "mch_nazwisko = 'Nowak' AND P_NR_REJ = 'WX 1' AND "
+        << "PU_DATA >= '2024-03-01' AND PU_DATA <= '2024-03-29' AND "
+           "PUS_NAZWA STARTING WITH 'Hala 2' AND mch_nazwisko STARTING WITH 'Nowak' AND "
+           "P_NR_REJ STARTING WITH 'WX 1' AND "
            "PU_DATA_REJESTR >= '2024-02-01' AND PU_DATA_REJESTR <= '2024-02-29'"
         << 7;
 }
@@ -356,7 +375,9 @@ void TestCriteria::textStaysOneLiteral()
     const RowFilter filter = RowFilter::parse(garo::conditionPlanUs(criteria));
     QCOMPARE(filter.conditions().size(), 1);
     QCOMPARE(filter.conditions()[0].column, QString("P_NR_REJ"));
-    QCOMPARE(filter.conditions()[0].op, RowFilter::Op::Equal);
+    // The beginning of the value; an empty text asks for an empty value.
+    QCOMPARE(filter.conditions()[0].op,
+             typed.isEmpty() ? RowFilter::Op::Equal : RowFilter::Op::StartsWith);
     QCOMPARE(filter.conditions()[0].literal, QVariant(typed));
 }
 
@@ -378,6 +399,15 @@ void TestCriteria::endOfMonth()
     QFETCH(QDate, day);
     QFETCH(QDate, expected);
     QCOMPARE(garo::endOfMonth(day), expected);
+}
+
+void TestCriteria::nextDays()
+{
+    // Across the end of a month and of a year, and through a leap day.
+    QVERIFY(garo::nextDays(QDate(2024, 12, 17), 30)
+            == (TrFltDate {true, QDate(2024, 12, 17), QDate(2025, 1, 16)}));
+    QVERIFY(garo::nextDays(QDate(2024, 2, 15), 30)
+            == (TrFltDate {true, QDate(2024, 2, 15), QDate(2024, 3, 16)}));
 }
 
 QTEST_GUILESS_MAIN(TestCriteria)

@@ -28,7 +28,10 @@ private slots:
     void estimateFillsMaximumWhileZero();
 
     void newPositionDefaults();
+    void newPositionVatFromIni_data();
+    void newPositionVatFromIni();
     void positionValuesStoredUnrounded();
+    void lineValueBeyondTheLimitRefused();
     void pickedItemGivesPriceAndVatPercent_data();
     void pickedItemGivesPriceAndVatPercent();
     void positionWithoutItemIsRefused();
@@ -271,7 +274,8 @@ void TestDmfZW::newPositionDefaults()
         QCOMPARE(q->value("ZWP_ILOSC").toDouble(), 1.0);
         QCOMPARE(q->text("ZWA_JM_SKROT"), "szt.");
         QCOMPARE(q->value("ZWP_CENA").toDouble(), 0.0);
-        QCOMPARE(q->value("ZWP_VAT_PROCENT").toDouble(), 22.0);
+        // The default rate of garo.ini (1: 23 %) until an item brings its own.
+        QCOMPARE(q->value("ZWP_VAT_PROCENT").toDouble(), 23.0);
         QVERIFY(!q->isNull("ZWP_WARTOSC_NETTO") && q->value("ZWP_WARTOSC_NETTO").toDouble() == 0);
         QVERIFY(!q->isNull("ZWP_WARTOSC_NETTO_R")
                 && q->value("ZWP_WARTOSC_NETTO_R").toDouble() == 0);
@@ -283,6 +287,37 @@ void TestDmfZW::newPositionDefaults()
     // The ordinal of a position in an empty table is 1.
     m_db->exec("DELETE FROM zw_pozycje");
     QCOMPARE(dm->NextPositionLp(), 1);
+}
+
+void TestDmfZW::newPositionVatFromIni_data()
+{
+    QTest::addColumn<QByteArray>("defaults"); // the [defaults] section of garo.ini
+    QTest::addColumn<QVariant>("percent");
+    QTest::newRow("8 %") << QByteArray("stawka_vat=2\n") << QVariant(8.0);
+    QTest::newRow("exempt") << QByteArray("stawka_vat=5\n") << QVariant(0.0);
+    QTest::newRow("no such rate") << QByteArray("stawka_vat=99\n") << QVariant();
+    QTest::newRow("not a number") << QByteArray("stawka_vat=23%\n") << QVariant();
+    QTest::newRow("missing") << QByteArray() << QVariant();
+}
+
+void TestDmfZW::newPositionVatFromIni()
+{
+    QFETCH(QByteArray, defaults);
+    QFETCH(QVariant, percent);
+    const int order = test::addOrder(m_db->db(), {});
+    auto dm = module();
+    // Read at each new position: changed while the module lives, it counts at once.
+    test::writeGaroIni(m_db->folder(), "[defaults]\n" + defaults + "[parameters]\nk_ua_id=1\n");
+    dm->qryZW()->open();
+    QVERIFY(dm->qryZW()->locate("ZW_ID", order));
+    Dataset &q = *dm->qryZwPozCiM();
+    q.open();
+    q.append();
+    QCOMPARE(q.value("ZWP_VAT_PROCENT").isNull(), percent.isNull());
+    if (!percent.isNull())
+        QCOMPARE(q.value("ZWP_VAT_PROCENT").toDouble(), percent.toDouble());
+    QVERIFY(q.isNull("ZWP_SVAT_ID"));
+    q.cancel();
 }
 
 void TestDmfZW::positionValuesStoredUnrounded()
@@ -305,6 +340,29 @@ void TestDmfZW::positionValuesStoredUnrounded()
         = QString("SELECT %1 FROM zw_pozycje WHERE zwp_id = %2").arg("%1", us.text("ZWP_ID"));
     QVERIFY(scalar(stored.arg("zwp_wartosc_netto")).toDouble() == netto);
     QVERIFY(scalar(stored.arg("zwp_wartosc_netto_r")).toDouble() == nettoR);
+}
+
+void TestDmfZW::lineValueBeyondTheLimitRefused()
+{
+    // Each number within a field's limit, but not their product: the quantity typed is
+    // refused with the line value's field named, and the position keeps its values.
+    Picking picking = newPosition(AsortKind::Service, 24);
+    Dataset &us = *picking.position;
+    picking.dm->copyCatalogueItem(us, *picking.catalogue->qryAsortyment());
+    us.setValue("ZWP_CENA", 500000000.0);
+    us.setValue("ZWP_ILOSC", 1.5);
+    try {
+        us.setValue("ZWP_ILOSC", 3.0);
+        QFAIL("accepted");
+    } catch (const ConversionError &e) {
+        QVERIFY2(e.text().startsWith("Pole '" + us.field("ZWP_WARTOSC_NETTO").label()
+                                     + "' przyjmuje liczby od -999"),
+                 qPrintable(e.text()));
+    }
+    QCOMPARE(us.value("ZWP_ILOSC").toDouble(), 1.5);
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO").toDouble(), 750000000.0);
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO_R").toDouble(), 675000000.0);
+    QVERIFY(us.post());
 }
 
 void TestDmfZW::pickedItemGivesPriceAndVatPercent_data()
@@ -546,7 +604,7 @@ void TestDmfZW::totalsRoundedEachOnItsOwn()
     // The values themselves are rounded, not only their display.
     for (const char *field : {"clc_sum_netto", "clc_sum_vat", "clc_sum_brutto"}) {
         const double value = sum.value(field).toDouble();
-        QVERIFY2(value == roundTo(value, 2), field);
+        QVERIFY2(value == roundMoney(value), field);
     }
 }
 

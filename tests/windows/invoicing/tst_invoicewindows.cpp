@@ -57,6 +57,7 @@ private slots:
     void listOpensTheCurrentInvoice();
     void deleteAsksFirst();
     void defaultFilterAndSwitch();
+    void filterEdited_data();
     void filterEdited();
     void sortedColumnIsSearched();
     void emptyList();
@@ -374,19 +375,33 @@ void TestInvoiceWindows::defaultFilterAndSwitch()
     QCOMPARE(list->listedInvoices(), QList<int> {1});
 }
 
+void TestInvoiceWindows::filterEdited_data()
+{
+    // The buyers' tax numbers are 1230597189 and 1231739059.
+    QTest::addColumn<QString>("nip");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("whole") << "1231739059" << QStringList {"2/12/2026"};
+    QTest::newRow("beginning") << "123" << QStringList({"1/12/2026", "2/12/2026"});
+    QTest::newRow("beginning with hyphens") << "123-17" << QStringList {"2/12/2026"};
+    QTest::newRow("with country prefix") << "PL 1230597189" << QStringList {"1/12/2026"};
+    QTest::newRow("another number") << "727" << QStringList();
+}
+
 void TestInvoiceWindows::filterEdited()
 {
+    QFETCH(QString, nip);
+    QFETCH(QStringList, shown);
     TFaktury *list = showList();
     QCOMPARE(columnTexts(list, "FV_NR"), QStringList({"1/12/2026", "2/12/2026"}));
     QString caption;
     onNextModal([&](QWidget *dialog) {
         caption = dialog->windowTitle();
-        test::type(dialog, "edtNIP", "1231739059");
+        test::type(dialog, "edtNIP", nip);
         click(dialog, "btnSelectAndClose");
     });
     QTest::keyClick(list->grid(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(caption, "Warunek filtra danych faktur");
-    QCOMPARE(columnTexts(list, "FV_NR"), QStringList {"2/12/2026"});
+    QCOMPARE(columnTexts(list, "FV_NR"), shown);
     QVERIFY(list->action("actFiltr")->isChecked());
 }
 

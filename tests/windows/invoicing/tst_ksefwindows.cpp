@@ -26,6 +26,7 @@ private slots:
     void oneInvoiceToTheFileChosen();
     void refusedInvoiceWritesNothing();
     void noFileChosen();
+    void takenNameAskedFirst();
     void listedInvoicesToTheFolderChosen();
     void batchCancelled();
 
@@ -150,6 +151,37 @@ void TestKsefWindows::noFileChosen()
     onNextModal([](QWidget *files) { static_cast<QDialog *>(files)->reject(); });
     click(window, "btnEksportKsef");
     QCOMPARE(m_f.messages->texts(), QStringList());
+}
+
+void TestKsefWindows::takenNameAskedFirst()
+{
+    TFaktura *window = showInvoice(1);
+    const QString path = m_dir.path() + "/zajety.xml";
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QString question
+        = "Plik " + QDir::toNativeSeparators(path) + " już istnieje.\nZastąpić go?";
+
+    // "Nie" keeps the file; the name is asked with ".xml" added, as it is written.
+    m_f.messages->answer(false);
+    chooseInNextDialog(m_dir.path() + "/zajety");
+    click(window, "btnEksportKsef");
+    QCOMPARE(m_f.messages->texts(), QStringList {question});
+    QCOMPARE(m_f.messages->shown().at(0).caption, "Decyzja");
+    m_f.messages->clear();
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), "old");
+    old.close();
+
+    // "Tak" replaces it.
+    m_f.messages->answer(true);
+    chooseInNextDialog(path);
+    click(window, "btnEksportKsef");
+    QCOMPARE(m_f.messages->texts().value(0), question);
+    m_f.messages->clear();
+    QCOMPARE(checkedNumber(path), "1/12/2026");
 }
 
 void TestKsefWindows::listedInvoicesToTheFolderChosen()

@@ -33,6 +33,8 @@ private slots:
     void addAbandoned_data();
     void addAbandoned();
     void addSaved();
+    void doubleBookingAsked_data();
+    void doubleBookingAsked();
     void editAbandoned_data();
     void editAbandoned();
     void pickersEditOneField();
@@ -257,7 +259,7 @@ void TestPlanningWindows::filterEdited()
     const QString where
         = QString(" FROM planowane_uslugi LEFT JOIN punkty_uslugowe ON pu_pus_id = pus_id"
                   " LEFT JOIN mechanicy ON pu_mch_id = mch_id LEFT JOIN pojazdy ON pu_p_id = p_id"
-                  " WHERE %1 = '%2' AND pu_data >= '%3' AND pu_data < '%4'")
+                  " WHERE %1 STARTING WITH '%2' AND pu_data >= '%3' AND pu_data < '%4'")
               .arg(column, text, QDate(today.year(), today.month(), 1).toString(Qt::ISODate),
                    endOfMonth(today).addDays(1).toString(Qt::ISODate));
     const QList<int> keys = shownKeys(list);
@@ -370,6 +372,74 @@ void TestPlanningWindows::addSaved()
     QCOMPARE(list.text("clc_klient"), "Nowak Anna");
     QCOMPARE(list.text("clc_mechanik"), "Zając Ł.");
     QCOMPARE(list.text("PUS_NAZWA"), "Podnośnik");
+}
+
+void TestPlanningWindows::doubleBookingAsked_data()
+{
+    // Podnośnik is booked from 10:00 to 12:00 for vehicle WPI 4K721.
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<bool>("yes"); // the answer, when asked
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("overlapping, saved anyway") << "Podnośnik" << QTime(11, 0) << true << true;
+    QTest::newRow("overlapping, not saved") << "Podnośnik" << QTime(11, 0) << false << true;
+    QTest::newRow("ending as the other starts") << "Podnośnik" << QTime(9, 0) << true << false;
+    QTest::newRow("another point") << "Diagnostyka" << QTime(11, 0) << true << false;
+}
+
+void TestPlanningWindows::doubleBookingAsked()
+{
+    QFETCH(QString, point);
+    QFETCH(QTime, time);
+    QFETCH(bool, yes);
+    QFETCH(bool, asked);
+    const QDate day(2031, 3, 4);
+    m_f.db->exec("INSERT INTO planowane_uslugi (pu_id, pu_data, pu_data_rejestr, pu_pus_id,"
+                 " pu_p_id, pu_czas_trwania) VALUES (901, '2031-03-04 10:00', CURRENT_TIMESTAMP,"
+                 " 3, 1, 2)");
+    TPlanowaneUslugi *w = showRegister();
+    const int before = bookings();
+    const int key = lastDrawn() + 1;
+    bool stayedOpen = false;
+    m_f.messages->answer(yes);
+    onNextModal([&](QWidget *d) {
+        choose(d, "cmbxPktUs", point);
+        type(d, "edtCzasTrwania", "1");
+        d->findChild<QDateEdit *>("dtpkrPlanDataUsData")->setDate(day);
+        d->findChild<QTimeEdit *>("dtpkrPlanDataUsCzas")->setTime(time);
+        click(d, "btnSaveAndClose");
+        stayedOpen = d->isVisible();
+        if (stayedOpen)
+            click(d, "btnCancelAndClose");
+    });
+    w->action("actDodaj")->trigger();
+    const QStringList question {"Punkt Podnośnik jest już zarezerwowany na 2031-03-04 10:00–12:00 "
+                                "(WPI 4K721). Zapisać mimo to?"};
+    QCOMPARE(m_f.messages->texts(), asked ? question : QStringList());
+    QCOMPARE(stayedOpen, !yes);
+    QCOMPARE(bookings(), before + int(yes));
+    if (!yes)
+        return;
+    QCOMPARE(
+        m_f.db->scalar(QString("SELECT pu_data FROM planowane_uslugi WHERE pu_id = %1").arg(key))
+            .toDateTime(),
+        QDateTime(day, time));
+
+    // Edited again without moving it, it is not asked about a second time.
+    m_f.messages->clear();
+    w->action("actFilter")->trigger();
+    QVERIFY(w->dataset()->locate("PU_ID", key));
+    onNextModal([&](QWidget *d) {
+        d->findChild<QPlainTextEdit *>("mmoOpisUslugi")->setPlainText("Wymiana sprzęgła");
+        click(d, "btnSaveAndClose");
+        QVERIFY(!d->isVisible());
+    });
+    w->action("actPopraw")->trigger();
+    QCOMPARE(m_f.messages->texts(), QStringList());
+    QCOMPARE(
+        m_f.db->scalar(QString("SELECT pu_notatka FROM planowane_uslugi WHERE pu_id = %1").arg(key))
+            .toString(),
+        "Wymiana sprzęgła");
 }
 
 void TestPlanningWindows::editAbandoned_data()

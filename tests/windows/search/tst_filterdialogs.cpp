@@ -100,6 +100,7 @@ private slots:
     void stateGroups_data();
     void stateGroups();
     void registrationDateRange();
+    void nextThirtyDays();
 };
 
 void TestFilterDialogs::layout_data()
@@ -151,6 +152,7 @@ void TestFilterDialogs::layout_data()
                                        {"chkPuData", "Data usługi od:", kCheckHint},
                                        {"dtpkrPuData0", "", "Data początkowa planowanej usługi "},
                                        {"dtpkrPuData1", "", "Data końcowa planowanej usługi"},
+                                       {"btnNext30Days", "Następne 30 dni", ""},
                                        {"chkPktObs", "Punkt obsługowy:", kCheckHint},
                                        {"edtPktObs", "", "Punkt obsługowy"},
                                        {"chkMchNazwisko", "Nazwisko mechanika:", kCheckHint},
@@ -356,7 +358,7 @@ void TestFilterDialogs::textsTrimmed()
     type(&first, "edtNIP", "  526-10-00-645 ");
     click(&first, "btnSelectAndClose");
     QCOMPARE(first.GetCriteria().fvNabNip.fltText, "526-10-00-645");
-    QVERIFY(first.GetCondition().contains("FV_NAB_NIP = '526-10-00-645'"));
+    QVERIFY(first.GetCondition().contains("DIGITS(FV_NAB_NIP) STARTING WITH '5261000645'"));
 
     TFV_DF again;
     again.SetCriteria(first.GetCriteria());
@@ -424,6 +426,28 @@ void TestFilterDialogs::registrationDateRange()
             "PU_DATA_REJESTR >= '2026-01-05' AND PU_DATA_REJESTR <= '2026-01-09'"));
         QCOMPARE(d.GetCondition().contains("P_NR_REJ = ''"), plateTicked);
     }
+}
+
+void TestFilterDialogs::nextThirtyDays()
+{
+    const QDate today = QDate::currentDate();
+    TPlanUs_DF d;
+    d.show();
+    d.findChild<QCheckBox *>("chkPuData")->setChecked(false);
+    // Pressed twice: the second press finds the dates set and still ticks the row.
+    for (int press = 0; press < 2; ++press) {
+        d.findChild<QCheckBox *>("chkPuData")->setChecked(false);
+        click(&d, "btnNext30Days");
+        QVERIFY(d.isVisible());
+        QVERIFY(d.findChild<QCheckBox *>("chkPuData")->isChecked());
+        QCOMPARE(d.findChild<QDateEdit *>("dtpkrPuData0")->date(), today);
+        QCOMPARE(d.findChild<QDateEdit *>("dtpkrPuData1")->date(), today.addDays(30));
+    }
+    click(&d, "btnSelectAndClose");
+    QVERIFY(d.GetCriteria().puData == (TrFltDate {true, today, today.addDays(30)}));
+    QVERIFY(d.GetCondition().startsWith(
+        QString("PU_DATA >= '%1' AND PU_DATA <= '%2'")
+            .arg(today.toString(Qt::ISODate), today.addDays(30).toString(Qt::ISODate))));
 }
 
 QTEST_MAIN(TestFilterDialogs)

@@ -34,6 +34,8 @@ private slots:
     void everyCriterionOffShowsAllAndCannotSwitchOn();
     void switchRestoresTheSameFilter();
     void textWithApostrophe();
+    void textMatchesTheBeginning_data();
+    void textMatchesTheBeginning();
     void reversedRangeShowsNothing();
     void refreshKeepsTheFilter();
     void windowNamesItsActions();
@@ -255,9 +257,36 @@ void TestListFilter::textWithApostrophe()
         type(dialog, "edtNrRej", "O'NEIL 1");
         click(dialog, "btnSelectAndClose");
     });
-    QCOMPARE(filter()->condition(), "P_NR_REJ = 'O''NEIL 1'");
+    QCOMPARE(filter()->condition(), "P_NR_REJ STARTING WITH 'O''NEIL 1'");
     QCOMPARE(shown(), numbersWhere("p.p_id = 4"));
     QVERIFY(!shown().isEmpty());
+}
+
+void TestListFilter::textMatchesTheBeginning_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("where"); // the same orders in SQL
+    QTest::newRow("number") << "edtNrZW"
+                            << "ZW/2026/"
+                            << "zw.zw_nr STARTING WITH 'ZW/2026/'";
+    QTest::newRow("plate, lower case") << "edtNrRej"
+                                       << "wpi 2"
+                                       << "UPPER(p.p_nr_rej) STARTING WITH 'WPI 2'";
+}
+
+void TestListFilter::textMatchesTheBeginning()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, where);
+    editFilter([&](QWidget *dialog) {
+        dialog->findChild<QCheckBox *>("chkDwData")->setChecked(false);
+        type(dialog, edit, typed);
+        click(dialog, "btnSelectAndClose");
+    });
+    QVERIFY(!shown().isEmpty());
+    QCOMPARE(shown(), numbersWhere(where));
 }
 
 void TestListFilter::reversedRangeShowsNothing()
@@ -280,7 +309,11 @@ void TestListFilter::refreshKeepsTheFilter()
         click(dialog, "btnSelectAndClose");
     });
     QCOMPARE(shown(), QStringList {"ZW/2026/4"});
+    // A number that begins alike comes in, one that no longer begins so goes.
     m_f.db->exec("UPDATE zlecenia_warsztatowe SET zw_nr = 'ZW/2026/40' WHERE zw_nr = 'ZW/2026/4'");
+    m_view->action(ActionKind::Refresh)->trigger();
+    QCOMPARE(shown(), QStringList {"ZW/2026/40"});
+    m_f.db->exec("UPDATE zlecenia_warsztatowe SET zw_nr = 'ZW/2025/4' WHERE zw_nr = 'ZW/2026/40'");
     m_view->action(ActionKind::Refresh)->trigger();
     QCOMPARE(shown(), QStringList());
     QVERIFY(toggle()->isChecked());

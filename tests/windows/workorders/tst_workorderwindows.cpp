@@ -38,6 +38,8 @@ private slots:
     void newOrderKeptOnlyBySave_data();
     void newOrderKeptOnlyBySave();
     void newOrderOutsideTheFilterDropsOut();
+    void rowOpensTheOrder_data();
+    void rowOpensTheOrder();
     void deleteAsksAndKeepsInvoicedOrders();
     void positionsChangeTheTotals();
     void pickerPricesTheExample();
@@ -372,6 +374,49 @@ void TestWorkOrderWindows::newOrderOutsideTheFilterDropsOut()
     QCOMPARE(list->dataset()->state(), Dataset::State::Browse);
 }
 
+void TestWorkOrderWindows::rowOpensTheOrder_data()
+{
+    QTest::addColumn<bool>("doubleClick"); // else Enter
+    QTest::newRow("double click") << true;
+    QTest::newRow("Enter") << false;
+}
+
+void TestWorkOrderWindows::rowOpensTheOrder()
+{
+    QFETCH(bool, doubleClick);
+    addOrder({});
+    const int second = addOrder({}, 1);
+    TZW *list = showList();
+    Dataset &orders = *list->dataset();
+    QVERIFY(orders.locate("ZW_ID", second));
+    const QString number = orders.text("ZW_NR");
+    QString shown;
+    int opened = 0;
+    onNextModal([&](QWidget *detail) {
+        ++opened;
+        shown = boxText(detail, "edtNrZW");
+        click(detail, "btnAnuluj");
+    });
+    GridView *grid = list->grid();
+    const QModelIndex index = grid->model()->index(orders.currentRow(), 1);
+    if (doubleClick) {
+        const QPoint cell = grid->visualRect(index).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    } else {
+        QTest::keyClick(grid, Qt::Key_Return);
+    }
+    // The order as "Popraw" opens it: closed without a save, it stays.
+    QCOMPARE(opened, 1);
+    QCOMPARE(shown, number);
+    QCOMPARE(orders.value("ZW_ID").toInt(), second);
+    QCOMPARE(orders.state(), Dataset::State::Browse);
+    QCOMPARE(
+        scalar(QString("SELECT COUNT(*) FROM zlecenia_warsztatowe WHERE zw_id = %1").arg(second))
+            .toInt(),
+        1);
+}
+
 void TestWorkOrderWindows::deleteAsksAndKeepsInvoicedOrders()
 {
     const int plain = addOrder({});
@@ -480,6 +525,8 @@ void TestWorkOrderWindows::positionsChangeTheTotals()
 
 void TestWorkOrderWindows::pickerPricesTheExample()
 {
+    // The default rate of new positions: 2, 8 %.
+    m_f.writeIni("[defaults]\nstawka_vat=2\n[parameters]\nk_ua_id=1\n");
     const int item = addService120();
     const int id = addOrder({.discount = 10});
     TZW *list = showList();
@@ -495,6 +542,7 @@ void TestWorkOrderWindows::pickerPricesTheExample()
             click(picker, "btnLista");
             QCOMPARE(boxText(picker, "edtKod"), "");
             QCOMPARE(boxText(picker, "edtCena"), "0,0000");
+            QCOMPARE(boxText(picker, "edtVat"), "8");
 
             onNextModal([&](QWidget *lookup) {
                 QCOMPARE(lookup->windowTitle(), "Czynności obsługowe");

@@ -1,0 +1,293 @@
+/* garo database: fourteen tables, one generator per table.
+   Created with DEFAULT CHARACTER SET WIN1250 (see db/create-db).
+
+   Unique constraints beyond the keys (a duplicate is refused with SQLCODE -803, which the
+   program reports as "... o takim kluczu już istnieje."):
+     kontrahenci       K_PESEL when not empty (not K_NIP: branches of one company share
+                       their NIP; the program asks before saving a NIP another customer has)
+     pojazdy           P_NR_REJ (number plate)
+     asortyment        A_KOD
+     jednostki_miary   JM_SKROT
+     stawki_vat        SVAT_KOD
+     marki             M_NAZWA
+     punkty_uslugowe   PUS_NAZWA
+     zlecenia_warsztatowe ZW_NR
+     faktury           FV_NR, FV_ZW_ID (one invoice per work order)
+     auto_gen_nr       AGN_OBJECT + AGN_PREFIX + AGN_SUFFIX
+   Deleting: positions go with their work order, invoice positions with their invoice
+   (ON DELETE CASCADE); every other reference refuses the delete, so a work order that has an
+   invoice cannot be deleted. */
+
+CREATE GENERATOR g_kontrahenci;
+CREATE GENERATOR g_pojazdy;
+CREATE GENERATOR g_asortyment;
+CREATE GENERATOR g_mechanicy;
+CREATE GENERATOR g_jednostki_miary;
+CREATE GENERATOR g_stawki_vat;
+CREATE GENERATOR g_marki;
+CREATE GENERATOR g_punkty_uslugowe;
+CREATE GENERATOR g_auto_gen_nr;
+CREATE GENERATOR g_zlecenia_warsztatowe;
+CREATE GENERATOR g_zw_pozycje;
+CREATE GENERATOR g_faktury;
+CREATE GENERATOR g_fv_pozycje;
+CREATE GENERATOR g_planowane_uslugi;
+
+CREATE TABLE kontrahenci (
+    K_ID               INTEGER NOT NULL,
+    K_FIRMA            VARCHAR(128) NOT NULL,
+    K_NAZWA            VARCHAR(40) NOT NULL,
+    K_IMIE             VARCHAR(16),
+    K_NAZWISKO         VARCHAR(24) NOT NULL,
+    K_NIP              VARCHAR(10),
+    K_NIP_UE           VARCHAR(16),
+    K_PESEL            VARCHAR(11),
+    K_TEL              VARCHAR(16),
+    K_TEL_KOM          VARCHAR(16),
+    K_EMAIL            VARCHAR(128),
+    K_WWW              VARCHAR(128),
+    K_MIEJSCOWOSC      VARCHAR(64),
+    K_ULICA            VARCHAR(64),
+    K_NR_DOMU          VARCHAR(4),
+    K_NR_LOKALU        VARCHAR(4),
+    K_KOD_POCZTOWY     VARCHAR(6),
+    K_POCZTA           VARCHAR(64),
+    K_F_KLIENT         SMALLINT NOT NULL,
+    K_F_DOSTAWCA       SMALLINT NOT NULL,
+    K_RABAT_PROCENT    DOUBLE PRECISION,
+    K_BANK             VARCHAR(128),
+    K_BANK_RACHUNEK    VARCHAR(128),
+    K_FAX              VARCHAR(16),
+    K_F_PRZEDSIEBIORCA SMALLINT NOT NULL,
+    K_F_PRODUCENT      SMALLINT NOT NULL,
+    CONSTRAINT pk_kontrahenci PRIMARY KEY (K_ID)
+);
+/* An empty PESEL is no number at all, so only filled-in ones must be unique. */
+CREATE UNIQUE INDEX uq_kontrahenci_pesel ON kontrahenci COMPUTED BY (NULLIF(TRIM(K_PESEL), ''));
+
+CREATE TABLE marki (
+    M_ID     INTEGER NOT NULL,
+    M_NAZWA  VARCHAR(32) NOT NULL,
+    CONSTRAINT pk_marki PRIMARY KEY (M_ID),
+    CONSTRAINT uq_marki_nazwa UNIQUE (M_NAZWA)
+);
+
+CREATE TABLE pojazdy (
+    P_ID           INTEGER NOT NULL,
+    P_NR_REJ       VARCHAR(32) NOT NULL,
+    P_K_ID         INTEGER NOT NULL,
+    P_M_ID         INTEGER NOT NULL,
+    P_MODEL        VARCHAR(16),
+    P_SILNIK       VARCHAR(16),
+    P_ROK_PROD     INTEGER,
+    P_NR_NADWOZIA  VARCHAR(64),
+    P_NR_SILNIKA   VARCHAR(64),
+    P_F_CIEZAROWY  SMALLINT NOT NULL,
+    CONSTRAINT pk_pojazdy PRIMARY KEY (P_ID),
+    CONSTRAINT uq_pojazdy_nr_rej UNIQUE (P_NR_REJ),
+    CONSTRAINT fk_pojazdy_kontrahent FOREIGN KEY (P_K_ID) REFERENCES kontrahenci (K_ID),
+    CONSTRAINT fk_pojazdy_marka FOREIGN KEY (P_M_ID) REFERENCES marki (M_ID)
+);
+
+CREATE TABLE jednostki_miary (
+    JM_ID     INTEGER NOT NULL,
+    JM_SKROT  VARCHAR(16) NOT NULL,
+    JM_NAZWA  VARCHAR(24) NOT NULL,
+    CONSTRAINT pk_jednostki_miary PRIMARY KEY (JM_ID),
+    CONSTRAINT uq_jednostki_miary_skrot UNIQUE (JM_SKROT)
+);
+
+CREATE TABLE stawki_vat (
+    SVAT_ID       INTEGER NOT NULL,
+    SVAT_KOD      VARCHAR(16) NOT NULL,
+    SVAT_WARTOSC  DOUBLE PRECISION NOT NULL,
+    CONSTRAINT pk_stawki_vat PRIMARY KEY (SVAT_ID),
+    CONSTRAINT uq_stawki_vat_kod UNIQUE (SVAT_KOD)
+);
+
+CREATE TABLE asortyment (
+    A_ID              INTEGER NOT NULL,
+    A_NAZWA           VARCHAR(128) NOT NULL,
+    A_KOD             VARCHAR(24) NOT NULL,
+    A_EAN13           VARCHAR(13),
+    A_F_USLUGA        SMALLINT NOT NULL,
+    A_JM_ID           INTEGER NOT NULL,
+    A_CENA            DOUBLE PRECISION NOT NULL,
+    A_K_PRODUCENT_ID  INTEGER,
+    A_K_DOSTAWCA_ID   INTEGER,
+    A_OPIS            VARCHAR(255),
+    A_SVAT_ID         INTEGER NOT NULL,
+    CONSTRAINT pk_asortyment PRIMARY KEY (A_ID),
+    CONSTRAINT uq_asortyment_kod UNIQUE (A_KOD),
+    CONSTRAINT fk_asortyment_jm FOREIGN KEY (A_JM_ID) REFERENCES jednostki_miary (JM_ID),
+    CONSTRAINT fk_asortyment_svat FOREIGN KEY (A_SVAT_ID) REFERENCES stawki_vat (SVAT_ID),
+    CONSTRAINT fk_asortyment_producent FOREIGN KEY (A_K_PRODUCENT_ID)
+        REFERENCES kontrahenci (K_ID),
+    CONSTRAINT fk_asortyment_dostawca FOREIGN KEY (A_K_DOSTAWCA_ID)
+        REFERENCES kontrahenci (K_ID)
+);
+
+CREATE TABLE mechanicy (
+    MCH_ID         INTEGER NOT NULL,
+    MCH_IMIE       VARCHAR(16) NOT NULL,
+    MCH_NAZWISKO   VARCHAR(24) NOT NULL,
+    MCH_F_AKTYWNY  SMALLINT NOT NULL,
+    CONSTRAINT pk_mechanicy PRIMARY KEY (MCH_ID)
+);
+
+CREATE TABLE punkty_uslugowe (
+    PUS_ID     INTEGER NOT NULL,
+    PUS_NAZWA  VARCHAR(16) NOT NULL,
+    CONSTRAINT pk_punkty_uslugowe PRIMARY KEY (PUS_ID),
+    CONSTRAINT uq_punkty_uslugowe_nazwa UNIQUE (PUS_NAZWA)
+);
+
+CREATE TABLE zlecenia_warsztatowe (
+    ZW_ID              INTEGER NOT NULL,
+    ZW_NR              VARCHAR(16) NOT NULL,
+    ZW_DATA            DATE NOT NULL,
+    ZW_TERM_REALIZ     DATE,
+    ZW_F_ZAKONCZONE    SMALLINT NOT NULL,
+    ZW_F_CZEKA_NA_CZE  SMALLINT NOT NULL,
+    ZW_F_GWARANCYJNE   SMALLINT NOT NULL,
+    ZW_F_JAZDA_PR      SMALLINT NOT NULL,
+    ZW_F_FAKTURA       SMALLINT NOT NULL,
+    ZW_F_PLA_PRZEL     SMALLINT NOT NULL,
+    ZW_PRZEGLAD        VARCHAR(32),
+    ZW_AWARIA          VARCHAR(32),
+    ZW_F_PRZEGLAD      VARCHAR(1) NOT NULL,
+    ZW_F_NIEZGL        SMALLINT NOT NULL,
+    ZW_KOSZT_SZAC      DOUBLE PRECISION,
+    ZW_KOSZT_MAX       DOUBLE PRECISION,
+    ZW_OPIS_CZYN       VARCHAR(512),
+    ZW_UWAGI           VARCHAR(512),
+    ZW_MCH_ID          INTEGER,
+    ZW_STAN_LICZNIKA   INTEGER,
+    ZW_P_ID            INTEGER,
+    ZW_PLA_TERMIN      DATE,
+    ZW_F_ZAPLACONO     SMALLINT NOT NULL,
+    ZW_FAKT_DATA       DATE,
+    ZW_FAKT_NR         VARCHAR(16),
+    ZW_DATA_ZAPLATY    DATE,
+    ZW_RABAT_PROCENT   DOUBLE PRECISION DEFAULT 0 NOT NULL,
+    CONSTRAINT pk_zlecenia_warsztatowe PRIMARY KEY (ZW_ID),
+    CONSTRAINT uq_zlecenia_warsztatowe_nr UNIQUE (ZW_NR),
+    CONSTRAINT fk_zw_mechanik FOREIGN KEY (ZW_MCH_ID) REFERENCES mechanicy (MCH_ID),
+    CONSTRAINT fk_zw_pojazd FOREIGN KEY (ZW_P_ID) REFERENCES pojazdy (P_ID)
+);
+
+CREATE TABLE zw_pozycje (
+    ZWP_ID               INTEGER NOT NULL,
+    ZWP_F_USLUGA         SMALLINT NOT NULL,
+    ZWP_ZW_ID            INTEGER NOT NULL,
+    /* INTEGER: the ordinal grows with the whole table (count + 1), past any 16-bit limit. */
+    ZWP_LP               INTEGER NOT NULL,
+    ZWP_A_ID             INTEGER NOT NULL,
+    ZWP_A_KOD            VARCHAR(24) NOT NULL,
+    ZWP_A_NAZWA          VARCHAR(128) NOT NULL,
+    ZWP_ILOSC            DOUBLE PRECISION NOT NULL,
+    ZWA_JM_SKROT         VARCHAR(16) NOT NULL,
+    ZWP_CENA             DOUBLE PRECISION NOT NULL,
+    ZWP_VAT_PROCENT      DOUBLE PRECISION NOT NULL,
+    ZWP_WARTOSC_NETTO    DOUBLE PRECISION NOT NULL,
+    ZWP_OPIS             VARCHAR(64),
+    ZWP_WARTOSC_NETTO_R  DOUBLE PRECISION NOT NULL,
+    ZWP_SVAT_ID          INTEGER NOT NULL,
+    CONSTRAINT pk_zw_pozycje PRIMARY KEY (ZWP_ID),
+    CONSTRAINT fk_zwp_zlecenie FOREIGN KEY (ZWP_ZW_ID) REFERENCES zlecenia_warsztatowe (ZW_ID)
+        ON DELETE CASCADE,
+    CONSTRAINT fk_zwp_asortyment FOREIGN KEY (ZWP_A_ID) REFERENCES asortyment (A_ID),
+    CONSTRAINT fk_zwp_svat FOREIGN KEY (ZWP_SVAT_ID) REFERENCES stawki_vat (SVAT_ID)
+);
+
+CREATE TABLE faktury (
+    FV_ID              INTEGER NOT NULL,
+    FV_ZW_ID           INTEGER NOT NULL,
+    FV_NR              VARCHAR(16) NOT NULL,
+    FV_DATA            DATE NOT NULL,
+    FV_TERM_PLATN_DN   SMALLINT NOT NULL,
+    FV_DATA_PLATN      DATE NOT NULL,
+    FV_FORMA_PLATN     VARCHAR(32),
+    /* Wide enough for the words of any amount the invoice can spell (under 10^15 zł), and
+       for a first name of 16, a blank and a surname of 24: copies are never cut. */
+    FV_BRUTTO_SLOWNIE  VARCHAR(300),
+    FV_OSB_WYSTAWCA    VARCHAR(41),
+    FV_BANK            VARCHAR(128),
+    FV_BANK_RACHUNEK   VARCHAR(128),
+    FV_SP_NAZWA        VARCHAR(128) NOT NULL,
+    FV_SP_ADRES        VARCHAR(80) NOT NULL,
+    FV_SP_KOD_POCZTA   VARCHAR(72) NOT NULL,
+    FV_SP_NIP          VARCHAR(16) NOT NULL,
+    FV_NAB_NAZWA       VARCHAR(128) NOT NULL,
+    FV_NAB_ADRES       VARCHAR(80) NOT NULL,
+    FV_NAB_KOD_POCZTA  VARCHAR(72) NOT NULL,
+    FV_NAB_NIP         VARCHAR(17) NOT NULL,
+    FV_RABAT_PROCENT   DOUBLE PRECISION NOT NULL,
+    FV_NETTO           DOUBLE PRECISION NOT NULL,
+    FV_NETTO_R         DOUBLE PRECISION NOT NULL,
+    FV_KWOTA_VAT       DOUBLE PRECISION NOT NULL,
+    FV_BRUTTO          DOUBLE PRECISION NOT NULL,
+    CONSTRAINT pk_faktury PRIMARY KEY (FV_ID),
+    CONSTRAINT uq_faktury_nr UNIQUE (FV_NR),
+    CONSTRAINT uq_faktury_zlecenie UNIQUE (FV_ZW_ID),
+    CONSTRAINT fk_faktury_zlecenie FOREIGN KEY (FV_ZW_ID) REFERENCES zlecenia_warsztatowe (ZW_ID)
+);
+
+CREATE TABLE fv_pozycje (
+    FVP_ID               INTEGER NOT NULL,
+    FVP_FV_ID            INTEGER NOT NULL,
+    FVP_LP               SMALLINT NOT NULL,
+    FVP_KOD_TOW_US       VARCHAR(24) NOT NULL,
+    FVP_NAZ_TOW_US       VARCHAR(128) NOT NULL,
+    FVP_CENA             DOUBLE PRECISION NOT NULL,
+    FVP_ILOSC            DOUBLE PRECISION NOT NULL,
+    FVP_JM               VARCHAR(16) NOT NULL,
+    FVP_NETTO            DOUBLE PRECISION NOT NULL,
+    FVP_NETTO_R          DOUBLE PRECISION NOT NULL,
+    FVP_STAWKA_VAT_STR   VARCHAR(16) NOT NULL,
+    FVP_STAWKA_VAT_FRAC  DOUBLE PRECISION NOT NULL,
+    FVP_KWOTA_VAT        DOUBLE PRECISION NOT NULL,
+    FVP_BRUTTO           DOUBLE PRECISION NOT NULL,
+    CONSTRAINT pk_fv_pozycje PRIMARY KEY (FVP_ID),
+    CONSTRAINT fk_fvp_faktura FOREIGN KEY (FVP_FV_ID) REFERENCES faktury (FV_ID)
+        ON DELETE CASCADE
+);
+
+CREATE TABLE planowane_uslugi (
+    PU_ID             INTEGER NOT NULL,
+    PU_DATA           TIMESTAMP NOT NULL,
+    PU_DATA_REJESTR   TIMESTAMP NOT NULL,
+    PU_MCH_ID         INTEGER,
+    PU_PUS_ID         INTEGER,
+    PU_P_ID           INTEGER,
+    PU_NOTATKA        VARCHAR(512),
+    PU_DANE_KLIENTA   VARCHAR(512),
+    PU_CZAS_TRWANIA   DOUBLE PRECISION,
+    CONSTRAINT pk_planowane_uslugi PRIMARY KEY (PU_ID),
+    CONSTRAINT fk_pu_mechanik FOREIGN KEY (PU_MCH_ID) REFERENCES mechanicy (MCH_ID),
+    CONSTRAINT fk_pu_punkt FOREIGN KEY (PU_PUS_ID) REFERENCES punkty_uslugowe (PUS_ID),
+    CONSTRAINT fk_pu_pojazd FOREIGN KEY (PU_P_ID) REFERENCES pojazdy (P_ID)
+);
+
+/* Numbering series. An unused prefix or suffix is the empty text, never NULL. */
+CREATE TABLE auto_gen_nr (
+    AGN_ID         INTEGER NOT NULL,
+    AGN_OBJECT     VARCHAR(64) NOT NULL,
+    AGN_PREFIX     VARCHAR(16) DEFAULT '',
+    AGN_SUFFIX     VARCHAR(16) DEFAULT '',
+    AGN_SEPARATOR  VARCHAR(1),
+    AGN_NR         INTEGER NOT NULL,
+    CONSTRAINT pk_auto_gen_nr PRIMARY KEY (AGN_ID),
+    CONSTRAINT uq_auto_gen_nr_seria UNIQUE (AGN_OBJECT, AGN_PREFIX, AGN_SUFFIX)
+);
+
+SET TERM ^ ;
+CREATE TRIGGER auto_gen_nr_bi FOR auto_gen_nr ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+    IF (NEW.AGN_ID IS NULL) THEN
+        NEW.AGN_ID = GEN_ID(g_auto_gen_nr, 1);
+END^
+SET TERM ; ^
+
+COMMIT;

@@ -21,7 +21,11 @@ Dataset::ErrorHandler postErrorRule(const QString &recordName);
 QString duplicateKeyMessage(Dataset &dataset, const QString &recordName, const DbError &error);
 // The delete-error handler of a record named `recordName` in the genitive ("kontrahenta"):
 // every error shows "Nie można usunąć <name> ponieważ jest w użyciu" under
-// "Błąd usuwania zapisu" and aborts.
+// "Błąd usuwania zapisu" and aborts; a refusal by an exception of the schema (raised by a
+// trigger) shows that exception's own message instead.
 Dataset::ErrorHandler deleteErrorRule(const QString &recordName);
+// The message of the schema's exception named in a database error text; empty when the error
+// is no such exception.
+QString databaseExceptionMessage(const QString &errorText);
 
 } // namespace garo

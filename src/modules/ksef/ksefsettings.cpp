@@ -137,7 +137,9 @@ QString maskedKsefToken(const QString &token)
 {
     if (token.isEmpty())
         return {};
-    return token.left(4) + QString(qMax(8, int(token.size()) - 4), QChar(0x2022));
+    // A short token shows nothing of itself.
+    const int shown = token.size() > 12 ? 4 : 0;
+    return token.left(shown) + QString(qMax(8, int(token.size()) - shown), QChar(0x2022));
 }
 
 QString workshopNip(const QSqlDatabase &db, const Config &config)

@@ -52,7 +52,7 @@ QString readKsefToken(const QString &path);
 // Keeps `token` in `path`, readable and writable by its user only (mode 0600 from the start,
 // never wider); an empty token removes the file. Raises Error when it cannot be written.
 void writeKsefToken(const QString &path, const QString &token);
-// The token as a window shows it: its first four characters, the rest as dots.
+// The token as a window shows it: dots, after its first four characters when it is long.
 QString maskedKsefToken(const QString &token);
 
 // The NIP of the workshop's own record (garo.ini's k_ua_id), digits only: the context KSeF is

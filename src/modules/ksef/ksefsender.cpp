@@ -25,8 +25,8 @@ QString base64(const QByteArray &bytes)
 }
 
 const QString kSendLater = QStringLiteral(
-    "Faktura pozostaje „do wysłania”: trzeba ją wysłać do KSeF później, najpóźniej w "
-    "następnym dniu roboczym po dniu jej wystawienia.");
+    "Faktury „do wysłania” są wystawione, ale trzeba je wysłać do KSeF później, najpóźniej w "
+    "następnym dniu roboczym po dniu ich wystawienia.");
 
 } // namespace
 
@@ -722,11 +722,9 @@ void KsefSender::fail(const QString &text)
     if (m_finished)
         return;
     m_summary.failure = text;
-    // Those never sent stay "do wysłania" and say why.
+    // Those never sent stay "do wysłania"; their records keep why.
     for (int i = 0; i < m_items.size(); ++i) {
-        KsefOutcome &o = outcome(i);
-        if (o.message.isEmpty() && o.status != KsefStatus::Accepted)
-            o.message = text;
+        const KsefOutcome &o = outcome(i);
         if (o.status == KsefStatus::ToSend) {
             try {
                 setKsefError(m_db, o.invoiceKey, 0, text);

@@ -47,6 +47,7 @@ void runWithProgress(QWidget *parent, KsefSender &sender, const QString &title,
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    progress.setMinimumWidth(420);
     QEventLoop loop;
     QObject::connect(&sender, &KsefSender::progress, &progress,
                      [&progress](int done, int total, const QString &text) {
@@ -129,6 +130,19 @@ bool saveKsefUpo(QWidget *parent, const QSqlDatabase &db, int invoiceKey)
     messages().inform(QStringLiteral("UPO faktury %1 zapisano w pliku %2.")
                           .arg(record->invoiceNumber, QDir::toNativeSeparators(path)));
     return true;
+}
+
+QString ksefBacklogReminder(const QSqlDatabase &db)
+{
+    if (!readKsefSettings(db).sendOnIssue)
+        return {};
+    const KsefBacklog backlog = ksefBacklog(db);
+    if (backlog.count == 0)
+        return {};
+    return QStringLiteral("Faktury czekające na wysłanie do KSeF: %1, najstarsza z dnia %2. "
+                          "Wyślij je poleceniem „%3” w oknie Faktury.")
+        .arg(backlog.count)
+        .arg(backlog.oldest.toString(QStringLiteral("yyyy-MM-dd")), kKsefSendWaitingCaption);
 }
 
 QString ksefStateText(const QSqlDatabase &db, int invoiceKey)

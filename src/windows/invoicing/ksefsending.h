@@ -41,6 +41,10 @@ void sendIssuedInvoiceToKsef(QWidget *parent, const QSqlDatabase &db, const Conf
 // the user chose no file.
 bool saveKsefUpo(QWidget *parent, const QSqlDatabase &db, int invoiceKey);
 
+// What the main window says at start when the invoices are sent on issue and some still wait
+// for KSeF: how many and since when; empty otherwise.
+QString ksefBacklogReminder(const QSqlDatabase &db);
+
 // What the invoice windows show of an invoice's KSeF state: "przyjęta, nr KSeF …", the status
 // with the last error, or "nie utworzono dokumentu" without a record.
 QString ksefStateText(const QSqlDatabase &db, int invoiceKey);

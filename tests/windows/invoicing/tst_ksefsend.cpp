@@ -39,6 +39,7 @@ private slots:
     void sendFromInvoice();
     void sendWaitingWhenReachable();
     void acceptedInvoiceNotDeleted();
+    void backlogReminder();
 
 private:
     void useStandIn(const QString &address) const
@@ -229,6 +230,26 @@ void TestKsefSend::acceptedInvoiceNotDeleted()
     QCOMPARE(
         m_f.db->scalar(QString("SELECT COUNT(*) FROM faktury WHERE fv_id = %1").arg(key)).toInt(),
         1);
+}
+
+void TestKsefSend::backlogReminder()
+{
+    // Without sending on issue nothing is said.
+    QCOMPARE(ksefBacklogReminder(m_f.db->db()), QString());
+    writeKsefSettings(m_f.db->db(), {.sendOnIssue = true});
+    m_f.db->exec("UPDATE faktury SET fv_data = DATE '2026-12-01' WHERE fv_id = (SELECT MIN(fv_id)"
+                 " FROM faktury)");
+    const int waiting = m_f.db->scalar("SELECT COUNT(*) FROM faktury").toInt();
+    QCOMPARE(ksefBacklogReminder(m_f.db->db()),
+             QString("Faktury czekające na wysłanie do KSeF: %1, najstarsza z dnia 2026-12-01. "
+                     "Wyślij je poleceniem „Wyślij niewysłane do KSeF” w oknie Faktury.")
+                 .arg(waiting));
+    m_f.db->exec("UPDATE faktury SET fv_data = CURRENT_DATE");
+    useStandIn(m_address);
+    QVERIFY(sendInvoicesToKsef(nullptr, m_f.db->db(), m_f.config(),
+                               invoicesAwaitingKsef(m_f.db->db())));
+    m_f.messages->clear();
+    QCOMPARE(ksefBacklogReminder(m_f.db->db()), QString());
 }
 
 QTEST_MAIN(TestKsefSend)

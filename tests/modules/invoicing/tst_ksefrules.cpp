@@ -153,7 +153,7 @@ void TestKsefRules::splitPayment()
     QFETCH(double, gross);
     QFETCH(bool, parts);
     QFETCH(bool, required);
-    QCOMPARE(splitPaymentRequired(gross, parts), required);
+    QCOMPARE(splitPaymentRequired(moneyOf(gross), parts, true), required);
 }
 
 void TestKsefRules::numberTexts()

@@ -604,7 +604,7 @@ void TestDmfZW::totalsRoundedEachOnItsOwn()
     // The values themselves are rounded, not only their display.
     for (const char *field : {"clc_sum_netto", "clc_sum_vat", "clc_sum_brutto"}) {
         const double value = sum.value(field).toDouble();
-        QVERIFY2(value == roundTo(value, 2), field);
+        QVERIFY2(value == roundMoney(value), field);
     }
 }
 

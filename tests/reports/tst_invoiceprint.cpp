@@ -116,11 +116,17 @@ void TestInvoicePrint::cleanupTestCase()
 void TestInvoicePrint::headerPartiesAndPayment()
 {
     const Document doc = print(9001);
-    QCOMPARE(doc.pages.size(), 1);
+    // The original and the copy each on a page of its own, marked with its own word alone.
+    QCOMPARE(doc.pages.size(), 2);
     const Page &page = doc.pages[0];
+    const Page &copy = doc.pages[1];
+    QVERIFY(page.textList().contains("ORYGINAŁ") && !page.textList().contains("KOPIA"));
+    QVERIFY(copy.textList().contains("KOPIA") && !copy.textList().contains("ORYGINAŁ"));
+    QCOMPARE(test::rectOf(copy, "KOPIA").left(), 11.0);
+    QCOMPARE(test::rectOf(copy, "KOPIA").top(), test::rectOf(page, "ORYGINAŁ").top());
+    QVERIFY(test::inOrder(copy.textList(), {"KOPIA", "Faktura VAT Nr 5/3/2024", "Strona 1 z 1"}));
     QVERIFY(test::inOrder(page.textList(),
                           {"ORYGINAŁ",
-                           "KOPIA",
                            "Faktura VAT Nr 5/3/2024",
                            "Data wystawienia faktury:",
                            "2024-03-06",
@@ -151,8 +157,6 @@ void TestInvoicePrint::headerPartiesAndPayment()
                            "Data wydruku: 2024-03-08 09:30:15",
                            "Strona 1 z 1"}));
     QCOMPARE(test::rectOf(page, "ORYGINAŁ").left(), 11.0);
-    QCOMPARE(test::rectOf(page, "KOPIA").left(), 40.0);
-    QCOMPARE(test::rectOf(page, "KOPIA").top(), test::rectOf(page, "ORYGINAŁ").top());
     // The title centred on the sheet, the parties in their columns.
     QCOMPARE(test::rectOf(page, "Faktura VAT Nr 5/3/2024").center().x(), 105.0);
     QCOMPARE(page.find("Faktura VAT Nr 5/3/2024")->font.size, 20.0);

@@ -136,6 +136,7 @@ int TestInvoiceLaw::create(int order)
     auto dm = module();
     if (!dm->qryZW()->locate("ZW_ID", order))
         qFatal("order %d is not listed", order);
+    dm->GenerateInvoiceNumber();
     if (CreateInvoice(*dm, order))
         qFatal("order %d had an invoice", order);
     return dm->qryFV()->value("FV_ID").toInt();

@@ -381,12 +381,12 @@ void TestKsefExport::buyerWithoutNip_data()
     QTest::newRow("private person") << ""
                                     << "ul. Kościuszki 12/4"
                                     << "05-500 Piaseczno" << 2;
-    QTest::newRow("wrong check digit") << "1230597188"
-                                       << ""
-                                       << "05-530 Góra Kalwaria" << 1;
-    QTest::newRow("PESEL typed as NIP") << "85031215643"
+    QTest::newRow("postcode line only") << ""
                                         << ""
-                                        << "" << 0;
+                                        << "05-530 Góra Kalwaria" << 1;
+    QTest::newRow("no address") << ""
+                                << ""
+                                << "" << 0;
 }
 
 void TestKsefExport::buyerWithoutNip()
@@ -500,7 +500,11 @@ void TestKsefExport::refusals_data()
     row("transfer, short account", transfer("55 1020 1039 0000 2702 0123 456"),
         {"płatna przelewem", "„55 1020 1039 0000 2702 0123 456”", "nie ma 26 cyfr",
          "„Dane użytkownika”"});
-    row("transfer, no account", transfer(""), {"nie ma 26 cyfr"});
+    // Never "no tax ID" in silence: the buyer would not find the invoice in KSeF.
+    row("buyer NIP check digit", [](Sample &s) { s.buyerNip = "1230597188"; },
+        {"NIP nabywcy „1230597188” nie jest poprawnym numerem NIP"});
+    row("PESEL typed as buyer NIP", [](Sample &s) { s.buyerNip = "85031215643"; },
+        {"NIP nabywcy „85031215643” nie jest poprawnym numerem NIP"});
     row("transfer, wrong check digits", transfer("55 1020 1039 0000 2702 0123 4568"),
         {"błędne cyfry kontrolne", "„Dane użytkownika”"});
     row("unknown rate",

@@ -64,11 +64,15 @@ QString databaseExceptionMessage(const QString &errorText)
     return match.hasMatch() ? match.captured(1).simplified() : QString();
 }
 
-Dataset::ErrorHandler deleteErrorRule(const QString &recordName)
+Dataset::ErrorHandler deleteErrorRule(const QString &recordName, const QStringList &exceptionsTold)
 {
-    return [recordName](Dataset &, const Error &error) {
-        // A trigger that refuses the delete with an exception of the schema says why itself.
-        const QString refusal = databaseExceptionMessage(error.text());
+    return [recordName, exceptionsTold](Dataset &, const Error &error) {
+        // A trigger that refuses the delete with one of the named exceptions says why itself.
+        QString refusal;
+        for (const QString &name : exceptionsTold) {
+            if (error.text().contains(name, Qt::CaseInsensitive))
+                refusal = databaseExceptionMessage(error.text());
+        }
         messages().errorWithCaption(refusal.isEmpty() ? QStringLiteral("Nie można usunąć ")
                                             + recordName + QStringLiteral(" ponieważ jest w użyciu")
                                                       : refusal,

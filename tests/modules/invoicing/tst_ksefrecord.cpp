@@ -1,8 +1,8 @@
 #include "data/dataset.h"
 #include "data/errorrules.h"
+#include "issuedinvoice.h"
 #include "modules/invoicing/invoicecreation.h"
 #include "modules/invoicing/ksefrecord.h"
-#include "orderfixture.h"
 #include "scriptedmessages.h"
 
 #include <QCryptographicHash>
@@ -47,19 +47,8 @@ void TestKsefRecord::cleanup()
 
 int TestKsefRecord::issue(const QDate &date)
 {
-    const int order = test::addOrder(
-        m_db->db(),
-        {.vehicle = 3, .invoiceDate = date, .due = date, .positions = {{.price = 100}}});
-    TdmfZW dm(m_db->db(), Config(m_db->folder()));
-    for (Dataset *q : {dm.qryZW(), dm.qryPojazd(), dm.qryKontrah(), dm.qryFV(), dm.qryFVP()})
-        q->open();
-    if (!dm.qryZW()->locate("ZW_ID", order))
-        qFatal("order %d is not listed", order);
-    dm.qryZW()->edit();
-    dm.GenerateInvoiceNumber();
-    if (CreateInvoice(dm, order))
-        qFatal("order %d had an invoice", order);
-    return dm.qryFV()->value("FV_ID").toInt();
+    return test::issueInvoice(
+        *m_db, {.vehicle = 3, .invoiceDate = date, .due = date, .positions = {{.price = 100}}});
 }
 
 void TestKsefRecord::madeOnceWhenIssued()

@@ -1,10 +1,10 @@
 #include "data/connection.h"
+#include "issuedinvoice.h"
 #include "ksefstandin.h"
 #include "modules/invoicing/invoicecreation.h"
 #include "modules/invoicing/ksefrecord.h"
 #include "modules/ksef/ksefsender.h"
 #include "modules/ksef/ksefsettings.h"
-#include "orderfixture.h"
 
 #include <QPointer>
 #include <QSqlQuery>
@@ -110,21 +110,11 @@ void TestKsefSender::cleanup()
 
 int TestKsefSender::issue(const QDate &date)
 {
-    const int order = test::addOrder(m_db->db(),
-                                     {.vehicle = 3,
-                                      .invoiceDate = date,
-                                      .due = date.addDays(7),
-                                      .positions = {{.price = 100}, {.price = 5}}});
-    TdmfZW dm(m_db->db(), Config(m_db->folder()));
-    for (Dataset *q : {dm.qryZW(), dm.qryPojazd(), dm.qryKontrah(), dm.qryFV(), dm.qryFVP()})
-        q->open();
-    if (!dm.qryZW()->locate("ZW_ID", order))
-        qFatal("order %d is not listed", order);
-    dm.qryZW()->edit();
-    dm.GenerateInvoiceNumber();
-    if (CreateInvoice(dm, order))
-        qFatal("order %d had an invoice", order);
-    return dm.qryFV()->value("FV_ID").toInt();
+    return test::issueInvoice(*m_db,
+                              {.vehicle = 3,
+                               .invoiceDate = date,
+                               .due = date.addDays(7),
+                               .positions = {{.price = 100}, {.price = 5}}});
 }
 
 KsefSettings TestKsefSender::settings() const

@@ -20,8 +20,8 @@ QString positionEntryProblem(const PositionEntry &entry)
 
 const QStringList &invoiceCopiedOrderFields()
 {
-    static const QStringList fields {"ZW_P_ID",         "ZW_RABAT_PROCENT", "ZW_FAKT_NR",
-                                     "ZW_FAKT_DATA",    "ZW_F_PLA_PRZEL",   "ZW_PLA_TERMIN",
+    static const QStringList fields {"ZW_P_ID",          "ZW_RABAT_PROCENT", "ZW_FAKT_NR",
+                                     "ZW_FAKT_DATA",     "ZW_F_PLA_PRZEL",   "ZW_PLA_TERMIN",
                                      "ZW_DATA_SPRZEDAZY"};
     return fields;
 }

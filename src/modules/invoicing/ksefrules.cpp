@@ -1,5 +1,7 @@
 #include "ksefrules.h"
 
+#include "data/filenames.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -179,9 +181,7 @@ QString ksefFileName(const QString &invoiceNumber)
         return QStringLiteral("faktura.xml");
     // Windows drops a trailing dot, and keeps a few names for devices: their last character
     // is written as its code instead.
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (name.endsWith(QLatin1Char('.')) || device.match(name).hasMatch())
+    if (name.endsWith(QLatin1Char('.')) || isDeviceName(name))
         name = name.chopped(1) + escaped(name.back());
     return name + QStringLiteral(".xml");
 }

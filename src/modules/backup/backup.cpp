@@ -180,9 +180,9 @@ BackupReport makeBackup(const QSqlDatabase &db, const TRConProp &props, const QS
     BackupReport report;
     report.path = joinPath(folder, backupFileName(now));
     for (int n = 2; local && QFileInfo::exists(report.path); ++n)
-        report.path = joinPath(folder,
-                               backupFileName(now).replace(QStringLiteral(".fbk"),
-                                                           QStringLiteral("-%1.fbk").arg(n)));
+        report.path = joinPath(
+            folder,
+            backupFileName(now).replace(QStringLiteral(".fbk"), QStringLiteral("-%1.fbk").arg(n)));
     // The server's files cannot be renamed from here: there the engine's own rule holds, that
     // a backup which fails is removed by it.
     const QString written = local ? report.path + QStringLiteral(".tmp") : report.path;
@@ -210,7 +210,8 @@ BackupReport makeBackup(const QSqlDatabase &db, const TRConProp &props, const QS
     if (local) {
         if (!QFile::rename(written, report.path)) {
             removeWritten();
-            throw BackupFailed(QStringLiteral("Nie można nadać kopii nazwy „%1”.").arg(report.path));
+            throw BackupFailed(
+                QStringLiteral("Nie można nadać kopii nazwy „%1”.").arg(report.path));
         }
         report.bytes = QFileInfo(report.path).size();
     }

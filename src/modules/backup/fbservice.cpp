@@ -175,8 +175,8 @@ void dropScratchDatabase(const TRConProp &props, const QString &path)
     TRConProp scratch = props;
     scratch.database = path;
     const QByteArray name = connectionString(scratch).toLocal8Bit();
-    const QByteArray dpb = attachParameters(props, char(isc_dpb_version1),
-                                            char(isc_dpb_user_name), char(isc_dpb_password));
+    const QByteArray dpb = attachParameters(props, char(isc_dpb_version1), char(isc_dpb_user_name),
+                                            char(isc_dpb_password));
     ISC_STATUS_ARRAY status {};
     isc_db_handle handle = 0;
     if (!isc_attach_database(status, 0, name.constData(), &handle, short(dpb.size()),
@@ -194,8 +194,8 @@ QString explainedServiceError(const QString &engineText, const QString &folder)
         return engineText.contains(QLatin1String(words), Qt::CaseInsensitive);
     };
     QString polish;
-    if (has("No space left") || has("disk space exhausted") || has("disk full") || has("write failed")
-        || (has("I/O error") && has("write")))
+    if (has("No space left") || has("disk space exhausted") || has("disk full")
+        || has("write failed") || (has("I/O error") && has("write")))
         polish = QStringLiteral("Zabrakło miejsca na dysku z folderem „%1” i kopii nie zrobiono. "
                                 "Zwolnij miejsce albo wybierz inny folder.")
                      .arg(folder);

@@ -48,9 +48,10 @@ QStringList filesIn(const QString &folder)
 // Opens a folder to everybody: the test server may run as another user.
 void openToAll(const QString &folder)
 {
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                      | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::WriteOther | QFile::ExeOther);
 }
 
 // A demo database reached through the test server, as the program's connection would be.
@@ -62,8 +63,8 @@ public:
         openToAll(m_dir.path());
         const QString path = m_dir.filePath("garo.fdb");
         test::createDatabase(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
-                                        | QFile::WriteOther);
+        QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
         const QString server = test::testServer();
         props.host = server.section('/', 0, 0);
         props.port = server.section('/', 1);
@@ -107,8 +108,7 @@ void roundTrip(QSqlDatabase db, const TRConProp &props, const QString &folder)
     QCOMPARE(filesIn(folder), QStringList {"garo-2026-12-16-1830.fbk"});
     QVERIFY(report.bytes > 0);
     QCOMPARE(report.bytes, QFileInfo(report.path).size());
-    QCOMPARE(report.counts.value("KONTRAHENCI"),
-             count(db, "SELECT COUNT(*) FROM kontrahenci"));
+    QCOMPARE(report.counts.value("KONTRAHENCI"), count(db, "SELECT COUNT(*) FROM kontrahenci"));
     QVERIFY(report.counts.value("ZLECENIA_WARSZTATOWE") > 0);
     QVERIFY(!progress.isEmpty());
     QCOMPARE(lastBackup(db), kNow);
@@ -163,20 +163,22 @@ void TestBackup::fileNameAndOutput()
     QCOMPARE(backupFileName(QDateTime(QDate(2026, 1, 5), QTime(8, 7, 59))),
              "garo-2026-01-05-0807.fbk");
     const QStringList backup {
-        "writing data for table KONTRAHENCI", "2 records written",
-        "writing data for table \"MARKI\"",   "0 records written",
-        "writing data for table PUSTA",       "writing triggers",
+        "writing data for table KONTRAHENCI",
+        "2 records written",
+        "writing data for table \"MARKI\"",
+        "0 records written",
+        "writing data for table PUSTA",
+        "writing triggers",
         "closing file, committing, and finishing. 1024 bytes written",
     };
     const TableCounts counts = countsFromOutput(backup);
     QCOMPARE(counts, (TableCounts {{"KONTRAHENCI", 2}, {"MARKI", 0}, {"PUSTA", 0}}));
     QCOMPARE(bytesFromOutput(backup), 1024);
-    const QStringList restore {
-        "restoring data for table KONTRAHENCI", "   2 records restored",
-        "restoring data for table MARKI", "restoring data for table PUSTA",
-        "0 records restored"};
-    QCOMPARE(countsFromOutput(restore), (TableCounts {{"KONTRAHENCI", 2}, {"MARKI", 0},
-                                                      {"PUSTA", 0}}));
+    const QStringList restore {"restoring data for table KONTRAHENCI", "   2 records restored",
+                               "restoring data for table MARKI", "restoring data for table PUSTA",
+                               "0 records restored"};
+    QCOMPARE(countsFromOutput(restore),
+             (TableCounts {{"KONTRAHENCI", 2}, {"MARKI", 0}, {"PUSTA", 0}}));
     QCOMPARE(bytesFromOutput(restore), -1);
 }
 
@@ -191,8 +193,8 @@ void TestBackup::reminder_data()
     QTest::newRow("six days") << QDateTime(today.addDays(-6), QTime(23, 59)) << 7 << false;
     QTest::newRow("seven days") << QDateTime(today.addDays(-7), QTime(0, 1)) << 7 << true;
     QTest::newRow("today, every day") << QDateTime(today, QTime(8, 0)) << 1 << false;
-    QTest::newRow("yesterday, every day") << QDateTime(today.addDays(-1), QTime(23, 0)) << 1
-                                          << true;
+    QTest::newRow("yesterday, every day")
+        << QDateTime(today.addDays(-1), QTime(23, 0)) << 1 << true;
 }
 
 void TestBackup::reminder()

@@ -201,6 +201,8 @@ BackupReport makeBackup(const QSqlDatabase &db, const TRConProp &props, const QS
     }
     report.counts = countsFromOutput(lines);
     report.bytes = bytesFromOutput(lines);
+    if (progress)
+        progress(QStringLiteral("Sprawdzanie kopii: odtwarzanie jej na próbę…"));
     try {
         checkBackup(props, written, folder, report.counts, progress);
     } catch (const BackupFailed &) {
@@ -331,6 +333,10 @@ BackupReport restoreBackup(QSqlDatabase db, const TRConProp &props, const QStrin
     // A backup of an earlier version of the program is brought up to this one's.
     if (databaseSchemaVersion(db) < programSchemaVersion())
         upgradeDatabase(db, loadMigrations(), programDescription(QStringLiteral("garo")));
+    // The restored database remembers the backups as they stood when it was saved; the one
+    // just made of the state before is the latest, and in the folder now in use.
+    writeSetting(db, kLastBackupKey, now.toString(Qt::ISODate));
+    writeSetting(db, kBackupFolderKey, safetyFolder);
     return safety;
 }
 

@@ -36,9 +36,8 @@ QString sizeText(qint64 bytes)
 
 QString whereText(const TRConProp &props)
 {
-    return props.host.isEmpty()
-        ? QString()
-        : QStringLiteral(" na serwerze bazy danych (%1)").arg(props.host);
+    return props.host.isEmpty() ? QString()
+                                : QStringLiteral(" na serwerze bazy danych (%1)").arg(props.host);
 }
 
 // Keeps the window painted while the engine works on this thread; the user's input waits.
@@ -92,10 +91,11 @@ TKopiaZapasowa::TKopiaZapasowa(const QSqlDatabase &db, const TRConProp &props, Q
     daysRow->addStretch();
     form->addRow(daysRow);
     const QDateTime last = lastBackup(db);
-    m_state = new QLabel(last.isValid() ? QStringLiteral("Ostatnia udana kopia: %1.")
-                                              .arg(last.toString("dd.MM.yyyy HH:mm"))
-                                        : QStringLiteral("Nie zrobiono jeszcze żadnej kopii."),
-                         this);
+    m_state = new QLabel(
+        last.isValid()
+            ? QStringLiteral("Ostatnia udana kopia: %1.").arg(last.toString("dd.MM.yyyy HH:mm"))
+            : QStringLiteral("Nie zrobiono jeszcze żadnej kopii."),
+        this);
     m_state->setObjectName("lblStan");
     m_state->setWordWrap(true);
     layout->addLayout(form);
@@ -113,8 +113,8 @@ TKopiaZapasowa::TKopiaZapasowa(const QSqlDatabase &db, const TRConProp &props, Q
     auto *buttons = new QDialogButtonBox(this);
     m_run = buttons->addButton(QStringLiteral("&Wykonaj kopię"), QDialogButtonBox::ActionRole);
     m_run->setObjectName("btnWykonaj");
-    QPushButton *close = buttons->addButton(QStringLiteral("&Zamknij"),
-                                            QDialogButtonBox::RejectRole);
+    QPushButton *close
+        = buttons->addButton(QStringLiteral("&Zamknij"), QDialogButtonBox::RejectRole);
     close->setObjectName("btnZamknij");
     connect(m_run, &QPushButton::clicked, this, [this] { makeBackup(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -126,8 +126,8 @@ TKopiaZapasowa::TKopiaZapasowa(const QSqlDatabase &db, const TRConProp &props, Q
 
 void TKopiaZapasowa::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder kopii"),
-                                                             m_folder->text());
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder kopii"), m_folder->text());
     if (!folder.isEmpty())
         m_folder->setText(folder);
 }
@@ -150,9 +150,9 @@ bool TKopiaZapasowa::makeBackup()
     QString done;
     try {
         writeSetting(m_db, kBackupFolderKey, folder);
-        const BackupReport report = garo::makeBackup(m_db, m_props, folder,
-                                                     QDateTime::currentDateTime(),
-                                                     [this](const QString &l) { showLine(l); });
+        const BackupReport report
+            = garo::makeBackup(m_db, m_props, folder, QDateTime::currentDateTime(),
+                               [this](const QString &l) { showLine(l); });
         made = true;
         done = QStringLiteral("Kopię zapisano i sprawdzono%1:\n%2\n\nRozmiar: %3\nCzas: %4 s")
                    .arg(whereText(m_props), report.path, sizeText(report.bytes),
@@ -193,10 +193,10 @@ void restoreFromBackup(QWidget *parent, const QSqlDatabase &db, const TRConProp 
             file = QFileDialog::getOpenFileName(parent, QStringLiteral("Odtwórz z kopii"), folder,
                                                 QStringLiteral("Kopie bazy danych (*.fbk)"));
         else
-            file = QInputDialog::getText(parent, QStringLiteral("Odtwórz z kopii"),
-                                         QStringLiteral("Ścieżka kopii na serwerze %1:")
-                                             .arg(props.host),
-                                         QLineEdit::Normal, folder + '/');
+            file = QInputDialog::getText(
+                parent, QStringLiteral("Odtwórz z kopii"),
+                QStringLiteral("Ścieżka kopii na serwerze %1:").arg(props.host), QLineEdit::Normal,
+                folder + '/');
         if (file.trimmed().isEmpty())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -208,9 +208,8 @@ void restoreFromBackup(QWidget *parent, const QSqlDatabase &db, const TRConProp 
             throw;
         }
         QApplication::restoreOverrideCursor();
-        const QString taken = contents.taken.isValid()
-            ? contents.taken.toString("dd.MM.yyyy HH:mm")
-            : QStringLiteral("nieznana");
+        const QString taken = contents.taken.isValid() ? contents.taken.toString("dd.MM.yyyy HH:mm")
+                                                       : QStringLiteral("nieznana");
         if (!messages().askWarning(
                 QStringLiteral("Kopia „%1”\nData kopii: %2\nKlientów: %3, zleceń: %4, faktur: "
                                "%5.\n\nOdtworzyć bazę danych z tej kopii? Wszystko, co "

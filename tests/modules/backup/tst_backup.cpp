@@ -130,6 +130,9 @@ void roundTrip(QSqlDatabase db, const TRConProp &props, const QString &folder)
     const BackupReport safety = restoreBackup(db, props, report.path, safetyDir.path(), later);
     QVERIFY(db.isOpen());
     QCOMPARE(snapshot(db), before);
+    // The reminder counts from the backup made just before the restore.
+    QCOMPARE(lastBackup(db), later);
+    QCOMPARE(readSetting(db, kBackupFolderKey), safetyDir.path());
     // The state before the restore is kept as a backup of its own.
     QCOMPARE(safety.path, QDir(safetyDir.path()).filePath("garo-2026-12-16-1930.fbk"));
     QCOMPARE(inspectBackup(props, safety.path).invoices, 0);

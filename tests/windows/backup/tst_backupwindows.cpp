@@ -73,7 +73,9 @@ void TestBackupWindows::backupThenRestoreFromTheMenuFunctions()
         dialog, db, props, [&] { return closed = true; },
         [&](const QString &folder) {
             // The dialog opens on the chosen folder.
-            [&] { QCOMPARE(folder, backups.path()); }();
+            [&] {
+                QCOMPARE(folder, backups.path());
+            }();
             return QDir(folder).filePath(made.at(0));
         });
     QVERIFY(closed);

@@ -1,5 +1,6 @@
 #include "fbservice.h"
 
+#include "data/clienttext.h"
 #include "data/connection.h"
 
 #include <QFile>
@@ -11,16 +12,6 @@
 namespace garo {
 
 namespace {
-
-QString clientText(const ISC_STATUS *status)
-{
-    QStringList lines;
-    char buffer[512];
-    const ISC_STATUS *vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector))
-        lines << QString::fromLocal8Bit(buffer);
-    return lines.join('\n');
-}
 
 void addString(QByteArray &buffer, char tag, const QString &value)
 {

@@ -87,16 +87,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-TRConProp embeddedProps(const test::TestDatabase &tdb)
-{
-    TRConProp props;
-    props.embedded = true;
-    props.port = "3050";
-    props.database = tdb.path();
-    props.user = "SYSDBA";
-    return props;
-}
-
 // Backs up, changes the demo data, restores and finds the data as at the backup.
 void roundTrip(QSqlDatabase db, const TRConProp &props, const QString &folder)
 {
@@ -227,7 +217,7 @@ void TestBackup::embeddedRoundTrip()
 {
     test::TestDatabase tdb;
     QTemporaryDir backups;
-    roundTrip(tdb.db(), embeddedProps(tdb), backups.filePath("kopie"));
+    roundTrip(tdb.db(), tdb.props(), backups.filePath("kopie"));
     // One backup of the demo database, made by the program's code, for a look.
     const QString output = qEnvironmentVariable("GARO_TEST_OUTPUT");
     if (!output.isEmpty()) {
@@ -262,7 +252,7 @@ void TestBackup::damagedFileRefused()
 {
     QFETCH(QString, kind);
     test::TestDatabase tdb;
-    const TRConProp props = embeddedProps(tdb);
+    const TRConProp props = tdb.props();
     QTemporaryDir backups;
     const QString good = makeBackup(tdb.db(), props, backups.path(), kNow).path;
     const QString bad = backups.filePath("zla.fbk");
@@ -332,7 +322,7 @@ void TestBackup::unwritableFolder()
     } else {
         embedded = std::make_unique<test::TestDatabase>();
         db = embedded->db();
-        props = embeddedProps(*embedded);
+        props = embedded->props();
     }
     // The tests run as root, whom no folder's rights stop: a file stands where the folder
     // should be. The test server is on this machine, so the folder is made from here in both.
@@ -365,7 +355,7 @@ void TestBackup::fullDisk()
         QSKIP("no small disk can be mounted here (mount needs root)");
     const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {folder}); });
     try {
-        makeBackup(tdb.db(), embeddedProps(tdb), folder, kNow);
+        makeBackup(tdb.db(), tdb.props(), folder, kNow);
         QFAIL("a backup was made onto a full disk");
     } catch (const BackupFailed &error) {
         QVERIFY2(error.text().contains("Zabrakło miejsca na dysku z folderem"),

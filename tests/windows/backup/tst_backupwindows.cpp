@@ -14,16 +14,6 @@ using namespace garo;
 
 namespace {
 
-TRConProp embeddedProps(const test::TestDatabase &tdb)
-{
-    TRConProp props;
-    props.embedded = true;
-    props.port = "3050";
-    props.database = tdb.path();
-    props.user = "SYSDBA";
-    return props;
-}
-
 QString customerName(const QSqlDatabase &db)
 {
     QSqlQuery query = execQuery(db, "SELECT k_nazwa FROM kontrahenci WHERE k_id = 1");
@@ -49,7 +39,7 @@ private:
 void TestBackupWindows::backupThenRestoreFromTheMenuFunctions()
 {
     const QSqlDatabase db = m_f.db->db();
-    const TRConProp props = embeddedProps(*m_f.db);
+    const TRConProp props = m_f.db->props();
     QTemporaryDir backups;
     auto *dialog = m_f.show(new TKopiaZapasowa(db, props));
     QCOMPARE(dialog->folderEdit()->text(), defaultBackupFolder(props));
@@ -103,7 +93,7 @@ void TestBackupWindows::damagedFileToldAndNothingChanged()
     execQuery(db, "UPDATE kontrahenci SET k_nazwa = 'Zostaje' WHERE k_id = 1");
     bool closed = false;
     restoreFromBackup(
-        nullptr, db, embeddedProps(*m_f.db), [&] { return closed = true; },
+        nullptr, db, m_f.db->props(), [&] { return closed = true; },
         [&](const QString &) { return bad.fileName(); });
     QVERIFY(!closed);
     QCOMPARE(m_f.messages->shown().size(), 1);
@@ -116,7 +106,7 @@ void TestBackupWindows::damagedFileToldAndNothingChanged()
 void TestBackupWindows::reminderOffersBackup()
 {
     const QSqlDatabase db = m_f.db->db();
-    const TRConProp props = embeddedProps(*m_f.db);
+    const TRConProp props = m_f.db->props();
     QTemporaryDir backups;
     writeSetting(db, kBackupFolderKey, backups.path());
     writeSetting(db, kLastBackupKey, "2026-12-01T10:00:00");

@@ -82,6 +82,23 @@ QString countsDiffer(const TableCounts &expected, const TableCounts &found)
     return differ.join('\n');
 }
 
+// A backup is checked, and read before a restore, by restoring it into a new database: a
+// server that does not let the user create one (the right a server's setup may take back)
+// says so, and the text tells how to give it.
+bool createRefused(const ServiceError &error)
+{
+    return error.text().contains(QLatin1String("CREATE access to DATABASE"), Qt::CaseInsensitive);
+}
+
+QString createRefusedText(const TRConProp &props)
+{
+    return QStringLiteral("Serwer bazy danych nie pozwala użytkownikowi „%1” tworzyć baz "
+                          "danych, a kopię sprawdza się, odtwarzając ją na próbę do nowej "
+                          "bazy. Administrator serwera może na to pozwolić poleceniem:\n"
+                          "GRANT CREATE DATABASE TO USER %1")
+        .arg(props.user.toUpper());
+}
+
 // Restores the backup into a scratch database beside it and compares the rows per table.
 void checkBackup(const TRConProp &props, const QString &file, const QString &folder,
                  const TableCounts &expected, const ProgressLine &progress)
@@ -92,6 +109,10 @@ void checkBackup(const TRConProp &props, const QString &file, const QString &fol
         lines = restoreInto(props, file, scratch, false, progress);
     } catch (const ServiceError &error) {
         dropScratchDatabase(props, scratch);
+        if (createRefused(error))
+            throw BackupFailed(QStringLiteral("Kopii nie można sprawdzić, więc uznano ją za "
+                                              "nieudaną. %1\n\nSzczegóły błędu: %2")
+                                   .arg(createRefusedText(props), error.text()));
         throw BackupFailed(QStringLiteral("Kopia nie daje się odtworzyć, więc nie jest "
                                           "przydatna.\n\nSzczegóły błędu: %1")
                                .arg(error.text()));
@@ -241,6 +262,10 @@ BackupContents inspectBackup(const TRConProp &props, const QString &file,
         restoreInto(props, file, scratch, false, progress);
     } catch (const ServiceError &error) {
         dropScratchDatabase(props, scratch);
+        if (createRefused(error))
+            throw BackupFailed(QStringLiteral("Nie można odczytać kopii „%1”; niczego nie "
+                                              "zmieniono. %2\n\nSzczegóły błędu: %3")
+                                   .arg(file, createRefusedText(props), error.text()));
         throw refuse(QStringLiteral("Szczegóły błędu: ") + error.text());
     }
     BackupContents contents;

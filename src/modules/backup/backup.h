@@ -20,11 +20,11 @@ namespace garo {
 // one consistent moment of the database.
 
 // The settings kept in the database's table of settings.
-inline const QString kBackupFolderKey = QStringLiteral("kopia_folder");
-inline const QString kBackupReminderKey = QStringLiteral("kopia_przypominaj_dni");
-inline const QString kLastBackupKey = QStringLiteral("kopia_ostatnia");
+inline const QString kBackupFolderKey = QStringLiteral("kopia.folder");
+inline const QString kBackupReminderKey = QStringLiteral("kopia.przypominaj_dni");
+inline const QString kLastBackupKey = QStringLiteral("kopia.ostatnia");
 // Written just before a backup starts, so that every backup carries the moment it was taken.
-inline const QString kBackupTakenKey = QStringLiteral("kopia_z_dnia");
+inline const QString kBackupTakenKey = QStringLiteral("kopia.z_dnia");
 
 inline constexpr int kDefaultReminderDays = 7;
 
@@ -71,6 +71,9 @@ struct BackupReport
 // name, checked by restoring it into a scratch database and comparing the rows per table
 // with those the backup wrote, and only then given its name. Records `now` as the last
 // successful backup. Raises BackupFailed (nothing left under the final name) when it fails.
+// On a server of another machine the file cannot be renamed or removed from here: it is
+// written under its name, the engine removes it when the backup itself fails, and a backup
+// that fails its check stays there, reported as failed.
 BackupReport makeBackup(const QSqlDatabase &db, const TRConProp &props, const QString &folder,
                         const QDateTime &now, const ProgressLine &progress = {});
 

@@ -149,6 +149,7 @@ private slots:
     void unwritableFolder();
     void fullDisk();
     void restoreRefusedWhileOthersAttached();
+    void serverUserMayNotCreateDatabases();
 };
 
 void TestBackup::fileNameAndOutput()
@@ -389,6 +390,54 @@ void TestBackup::restoreRefusedWhileOthersAttached()
     QSqlDatabase::removeDatabase("drugie-stanowisko");
     QCOMPARE(snapshot(server.db()), before);
     QCOMPARE(filesIn(backups.path()), QStringList {QFileInfo(file).fileName()});
+}
+
+void TestBackup::serverUserMayNotCreateDatabases()
+{
+    GARO_REQUIRE_TEST_SERVER();
+    ServerDatabase server;
+    // As a server set up for the program: its own user owns the database and may not create
+    // another one.
+    const QString user = QStringLiteral("KOPIA%1").arg(QRandomGenerator::global()->bounded(100000));
+    const QString password = QStringLiteral("haslo%1").arg(QRandomGenerator::global()->generate());
+    exec(server.db(),
+         QStringLiteral("CREATE USER %1 PASSWORD '%2' USING PLUGIN Srp").arg(user, password));
+    exec(server.db(), QStringLiteral("GRANT CREATE DATABASE TO USER %1").arg(user));
+    const QString own = QDir(server.folder()).filePath("wlasna.fdb");
+    QProcess isql;
+    isql.start("isql-fb", {"-q", "-b"});
+    isql.write(QStringLiteral("CREATE DATABASE '%1:%2' USER '%3' PASSWORD '%4';\n"
+                              "CREATE TABLE ustawienia (U_KLUCZ VARCHAR(64) NOT NULL PRIMARY KEY, "
+                              "U_WARTOSC VARCHAR(8000));\nCOMMIT;\n")
+                   .arg(test::testServer(), own, user, password)
+                   .toUtf8());
+    isql.closeWriteChannel();
+    QVERIFY(isql.waitForFinished());
+    QVERIFY2(isql.exitCode() == 0, isql.readAllStandardError().constData());
+    exec(server.db(), QStringLiteral("REVOKE CREATE DATABASE FROM USER %1").arg(user));
+
+    TRConProp props = server.props;
+    props.database = own;
+    props.user = user;
+    props.password = password;
+    QTemporaryDir backups;
+    openToAll(backups.path());
+    {
+        QSqlDatabase db = configureConnection(props, "wlasciciel");
+        openConnection(db);
+        try {
+            makeBackup(db, props, backups.path(), kNow);
+            QFAIL("a backup that could not be checked was reported as made");
+        } catch (const BackupFailed &error) {
+            QVERIFY2(error.text().contains("GRANT CREATE DATABASE TO USER " + user),
+                     qPrintable(error.text()));
+        }
+        QVERIFY(!lastBackup(db).isValid());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("wlasciciel");
+    QCOMPARE(filesIn(backups.path()), QStringList());
+    exec(server.db(), QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(user));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -226,9 +226,14 @@ BackupReport makeBackup(const QSqlDatabase &db, const TRConProp &props, const QS
         progress(QStringLiteral("Sprawdzanie kopii: odtwarzanie jej na próbę…"));
     try {
         checkBackup(props, written, folder, report.counts, progress);
-    } catch (const BackupFailed &) {
+    } catch (const BackupFailed &failed) {
         removeWritten();
-        throw;
+        if (local)
+            throw;
+        throw BackupFailed(failed.text()
+                           + QStringLiteral("\n\nPlik „%1” został na serwerze %2: usuń go, "
+                                            "nie jest dobrą kopią.")
+                                 .arg(report.path, props.host));
     }
     if (local) {
         if (!QFile::rename(written, report.path)) {

@@ -6,6 +6,7 @@
 #include "data/numbering.h"
 #include "data/rules.h"
 #include "data/transaction.h"
+#include "orderrules.h"
 
 #include <QSqlQuery>
 
@@ -225,6 +226,71 @@ void commitWhatPassed(Transaction &transaction)
     }
 }
 
+// The number of the invoice made from order `zwId`, as the database has it now (another
+// window or workstation may have made it); empty when the order has none.
+QString invoiceNumberOf(const QSqlDatabase &db, const QVariant &zwId)
+{
+    if (zwId.isNull())
+        return {};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT fv_nr FROM faktury WHERE fv_zw_id = ?"))
+        throwDbError(q.lastError());
+    q.addBindValue(zwId);
+    if (!q.exec())
+        throwDbError(q.lastError());
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+// An order whose invoice exists keeps what the invoice copied: a change of it is refused
+// with the field named. Checked on every save, so no window can go around it.
+void checkOrderAgainstInvoice(Dataset &zw)
+{
+    if (zw.state() != Dataset::State::Edit)
+        return;
+    QStringList changed;
+    for (const QString &name : invoiceCopiedOrderFields()) {
+        if (!sameValue(zw.value(name), zw.oldValue(name)))
+            changed << name;
+    }
+    if (changed.isEmpty())
+        return;
+    const QString invoice = invoiceNumberOf(zw.database(), zw.value("ZW_ID"));
+    if (!invoice.isEmpty())
+        throw Error(lockedByInvoiceMessage(invoice, zw.field(changed.first()).label()));
+}
+
+// A position is refused a negative quantity or price and a blank name; one of an invoiced
+// order is not changed at all (a save of unchanged values, as a repricing makes, passes).
+void checkPosition(Dataset &position)
+{
+    const QString problem
+        = positionEntryProblem({.quantity = position.value("ZWP_ILOSC").toDouble(),
+                                .price = position.value("ZWP_CENA").toDouble(),
+                                .name = position.text("ZWP_A_NAZWA"),
+                                .nameLabel = position.field("ZWP_A_NAZWA").label()});
+    bool changed = position.state() == Dataset::State::Insert;
+    for (int i = 0; !changed && i < position.fieldCount(); ++i) {
+        const Field &field = position.field(i);
+        changed = !field.isCalculated()
+            && !sameValue(position.value(field.name()), position.oldValue(field.name()));
+    }
+    if (changed) {
+        const QString invoice = invoiceNumberOf(position.database(), position.value("ZWP_ZW_ID"));
+        if (!invoice.isEmpty())
+            throw Error(lockedByInvoiceMessage(invoice));
+    }
+    if (!problem.isEmpty())
+        throw Error(problem);
+}
+
 } // namespace
 
 ScratchQuery::ScratchQuery(Dataset &query, const QString &sql,
@@ -281,7 +347,21 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         ds.setValue("ZW_KOSZT_MAX", 0.0);
     });
     // Outside 0-100 % positions and invoices would turn negative: refused before it is kept.
-    zw.field("ZW_RABAT_PROCENT").setValueCheck(checkDiscountPercent);
+    // Once the order has an invoice, another discount is refused here too: assigned, it would
+    // reprice and save every position at once.
+    zw.field("ZW_RABAT_PROCENT").setValueCheck([this](const QVariant &percent) {
+        checkDiscountPercent(percent);
+        if (percent.toDouble() == m_qryZW->value("ZW_RABAT_PROCENT").toDouble())
+            return;
+        const QString invoice = invoiceNumberOf(m_db, m_qryZW->value("ZW_ID"));
+        if (!invoice.isEmpty())
+            throw Error(
+                lockedByInvoiceMessage(invoice, m_qryZW->field("ZW_RABAT_PROCENT").label()));
+    });
+    zw.setBeforePost([](Dataset &ds) {
+        checkOrderAgainstInvoice(ds);
+        return true;
+    });
     zw.setFieldChangeHandler("ZW_RABAT_PROCENT", [this](Dataset &, Field &) {
         RecalcAllPositions();
         // Also after a stopped loop: the totals show what was saved.
@@ -308,6 +388,10 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
                                      [this](Dataset &ds, Field &) { recalcPosition(ds); });
         }
         q->setDeleteErrorHandler(deleteErrorRule("pozycji zlecenia warsztatowego"));
+        q->setBeforePost([](Dataset &ds) {
+            checkPosition(ds);
+            return true;
+        });
     }
     // A duplicate key of a part position is shown as the database reports it.
     m_qryZwPozUs->setPostErrorHandler(postErrorRule("Pozycja zlecenia warsztatowego"));

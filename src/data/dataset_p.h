@@ -67,6 +67,7 @@ struct Dataset::Private
     QHash<QString, FieldHandler> fieldHandlers; // by upper-case field name
     CalcHandler calc;
     ErrorHandler postError, deleteError;
+    Handler writeStep;
     QSet<QString> runningHandlers;
 
     QPointer<Dataset> master;
@@ -236,6 +237,9 @@ struct Dataset::Private
     void addRow(int position);
     // Returns the rows the statement touched (-1 when the driver cannot tell).
     int execute(const QString &statement, const Row &values, const Row &oldValues) const;
+    // Raises UpdateConflict, in Polish, when `error` means that another workstation holds or
+    // has just changed the record; returns otherwise.
+    static void raiseConflict(const DbError &error);
     static void run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
                     const QVariantList &values);
     static void bindAndExec(QSqlQuery &query, const QVariantList &values);

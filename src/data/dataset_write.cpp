@@ -1,6 +1,9 @@
 #include "dataset_p.h"
 
 #include "connection.h"
+#include "transaction.h"
+
+#include <optional>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,15 +96,21 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
         withBoundedLockWait(db, [&] { bindAndExec(*kept, bound); });
         return kept->numRowsAffected();
     } catch (const DbError &error) {
-        if (!isUpdateConflict(error))
-            throw;
-        // The client's own text is English and says "deadlock": the user only needs to know
-        // that someone else is at the same record and that trying again will do.
-        throw UpdateConflict(QStringLiteral("Ten zapis jest właśnie zmieniany na innym "
-                                            "stanowisku i zmian nie zapisano. "
-                                            "Spróbuj zapisać je ponownie."),
-                             error.code());
+        raiseConflict(error);
+        throw;
     }
+}
+
+void Dataset::Private::raiseConflict(const DbError &error)
+{
+    if (!isUpdateConflict(error))
+        return;
+    // The client's own text is English and says "deadlock": the user only needs to know
+    // that someone else is at the same record and that trying again will do.
+    throw UpdateConflict(QStringLiteral("Ten zapis jest właśnie zmieniany na innym "
+                                        "stanowisku i zmian nie zapisano. "
+                                        "Spróbuj zapisać je ponownie."),
+                         error.code());
 }
 
 void Dataset::Private::fillDefaults(Row &values) const
@@ -189,6 +198,12 @@ bool Dataset::post()
     const int physical = d->physicalCurrent();
     Row values = d->rows[size_t(physical)];
     try {
+        // Ended (rolled back unless committed) before the error handler tells the user.
+        std::optional<Transaction> transaction;
+        if (d->writeStep) {
+            transaction.emplace(
+                d->db, Transaction::isOpen(d->db) ? Transaction::Join : Transaction::Begin);
+        }
         if (inserting)
             d->fillDefaults(values);
         d->checkRequired(values);
@@ -200,6 +215,15 @@ bool Dataset::post()
                 // Deleted meanwhile by another window or workstation: nothing was saved.
                 throw Error(
                     QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
+        }
+        if (transaction) {
+            try {
+                d->writeStep(*this);
+            } catch (const DbError &error) {
+                Private::raiseConflict(error);
+                throw;
+            }
+            transaction->commit();
         }
     } catch (const Error &error) {
         if (d->postError && d->postError(*this, error) == ErrorAction::Abort)
@@ -346,6 +370,11 @@ void Dataset::setPostErrorHandler(ErrorHandler handler)
 void Dataset::setDeleteErrorHandler(ErrorHandler handler)
 {
     d->deleteError = std::move(handler);
+}
+
+void Dataset::setWriteStep(Handler step)
+{
+    d->writeStep = std::move(step);
 }
 
 QStringList duplicateKeyFields(Dataset &dataset, const DbError &error)

@@ -583,6 +583,8 @@ void declareFields(Dataset &dataset, std::span<const FieldDecl> fields)
             field.setRequired(*f.required);
         if (f.readOnly)
             field.setReadOnly(true);
+        if (f.multiLine)
+            field.setMultiLine(true);
     }
 }
 

@@ -300,7 +300,8 @@ QStringList duplicateKeyFields(Dataset &dataset, const DbError &error);
 
 // A stored field as a data module declares it: the column's name, the label grids and
 // messages show (none: the name), and optionally a display format, whether the field is
-// required (unset: as the database's NOT NULL says) and whether bound controls leave it alone.
+// required (unset: as the database's NOT NULL says), whether bound controls leave it alone and
+// whether its text may hold line breaks (see Field::isMultiLine()).
 struct FieldDecl
 {
     QString name;
@@ -308,6 +309,7 @@ struct FieldDecl
     QString format = {};
     std::optional<bool> required = {};
     bool readOnly = false;
+    bool multiLine = false;
 };
 
 // Adds the declared fields to `dataset` in their order.

@@ -240,6 +240,9 @@ struct Dataset::Private
     // Raises UpdateConflict, in Polish, when `error` means that another workstation holds or
     // has just changed the record; returns otherwise.
     static void raiseConflict(const DbError &error);
+    // Raises a DbError that names the field and the character when `error` is the database's
+    // refusal of a character it cannot store; returns otherwise.
+    void raiseUnstorable(const DbError &error, const Row &values) const;
     static void run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
                     const QVariantList &values);
     static void bindAndExec(QSqlQuery &query, const QVariantList &values);

@@ -1,6 +1,7 @@
 #include "dataset_p.h"
 
 #include "connection.h"
+#include "rules.h"
 #include "transaction.h"
 
 #include <optional>
@@ -98,6 +99,31 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
     } catch (const DbError &error) {
         raiseConflict(error);
         throw;
+    }
+}
+
+void Dataset::Private::raiseUnstorable(const DbError &error, const Row &values) const
+{
+    if (!error.text().contains(QLatin1String("Cannot transliterate character")))
+        return;
+    // The engine says only that a character could not be converted, not where it was.
+    for (const auto &f : fields) {
+        if (!f->isText() || f->isCalculated())
+            continue;
+        const QString character = unstorableCharacter(values[f->index()].toString());
+        if (character.isEmpty())
+            continue;
+        const QString details = QStringLiteral("\n\nSzczegóły błędu: ");
+        const qsizetype engine = error.text().indexOf(details);
+        throw DbError(QStringLiteral("Pole '%1' zawiera znak „%2” (U+%3), którego baza danych "
+                                     "nie może zapisać, i zmian nie zapisano. Usuń ten znak i "
+                                     "zapisz ponownie.")
+                              .arg(f->label(), character,
+                                   QString::number(character.toUcs4().value(0), 16)
+                                       .toUpper()
+                                       .rightJustified(4, u'0'))
+                          + (engine < 0 ? details + error.text() : error.text().mid(engine)),
+                      error.code());
     }
 }
 
@@ -207,14 +233,19 @@ bool Dataset::post()
         if (inserting)
             d->fillDefaults(values);
         d->checkRequired(values);
-        if (inserting) {
-            d->execute(d->statement(d->insertSql, 'i'), values, values);
-        } else if (const QString modify = d->statement(d->modifySql, 'm', values);
-                   !modify.isEmpty() || !d->generatedStatements) {
-            if (d->execute(modify, values, d->backup) == 0)
-                // Deleted meanwhile by another window or workstation: nothing was saved.
-                throw Error(
-                    QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
+        try {
+            if (inserting) {
+                d->execute(d->statement(d->insertSql, 'i'), values, values);
+            } else if (const QString modify = d->statement(d->modifySql, 'm', values);
+                       !modify.isEmpty() || !d->generatedStatements) {
+                if (d->execute(modify, values, d->backup) == 0)
+                    // Deleted meanwhile by another window or workstation: nothing was saved.
+                    throw Error(
+                        QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
+            }
+        } catch (const DbError &error) {
+            d->raiseUnstorable(error, values);
+            throw;
         }
         if (transaction) {
             try {

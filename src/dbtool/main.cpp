@@ -3,7 +3,9 @@
 //   garodb upgrade DATABASE           the migrations built into the program, after a copy of
 //                                     an embedded file; DATABASE may be host[/port]:path
 //   garodb version DATABASE           the database's version and the program's
-// --user NAME and --password TEXT (or ISC_USER, ISC_PASSWORD) name the user; SYSDBA by default.
+// --user NAME (or ISC_USER) names the user, SYSDBA by default. The password comes from
+// ISC_PASSWORD or, for a server, is read from the terminal without echo (or from standard input):
+// never from the command line, where every user of the machine could read it.
 #include "data/connection.h"
 #include "data/migrations.h"
 #include "data/sqlscript.h"
@@ -14,6 +16,8 @@
 #include <QTextStream>
 
 #include <ibase.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace garo;
 
@@ -44,6 +48,27 @@ struct Options
 bool isLocalFile(const QString &database)
 {
     return database.startsWith('/') || database.startsWith('.') || !database.contains(':');
+}
+
+// One line of standard input; the terminal does not echo it.
+QString readPassword(const QString &user)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved {};
+    if (terminal) {
+        err() << "Hasło użytkownika " << user << ": " << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err() << Qt::endl;
+    }
+    return line;
 }
 
 // The tool's one connection, closed and removed when it goes.
@@ -160,7 +185,7 @@ int version(const Options &options)
 int usage()
 {
     err() << "usage: garodb create PATH SCRIPT... | upgrade DATABASE | version DATABASE\n"
-             "       [--user NAME] [--password TEXT]"
+             "       [--user NAME]   (password: ISC_PASSWORD, or typed when asked)"
           << Qt::endl;
     return 2;
 }
@@ -172,13 +197,16 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     Options options;
-    for (const char *name : {"--user", "--password"}) {
-        const qsizetype at = args.indexOf(QLatin1String(name));
-        if (at < 0)
-            continue;
+    if (args.contains(QLatin1String("--password"))) {
+        err() << "garodb: no password on the command line (any user of the machine can read it);"
+                 " set ISC_PASSWORD or type it when asked"
+              << Qt::endl;
+        return 2;
+    }
+    if (const qsizetype at = args.indexOf(QLatin1String("--user")); at >= 0) {
         if (at + 1 >= args.size())
             return usage();
-        (qstrcmp(name, "--user") == 0 ? options.user : options.password) = args.at(at + 1);
+        options.user = args.at(at + 1);
         args.remove(at, 2);
     }
     if (args.size() < 2)
@@ -186,6 +214,8 @@ int main(int argc, char *argv[])
     options.command = args.at(0);
     options.database = args.at(1);
     options.scripts = args.mid(2);
+    if (options.password.isEmpty() && !isLocalFile(options.database))
+        options.password = readPassword(options.user);
     try {
         if (options.command == QLatin1String("create"))
             return create(options);

@@ -322,6 +322,7 @@ private slots:
     void backupTakenWhileNobodyHoldsTheFile();
     void refusedWhileAnotherProgramIsAttached();
     void twoProgramsUpgradeOnce();
+    void toolTakesNoPasswordOnItsCommandLine();
 
 private:
     // A database of version 1 with the demo data at `path`.
@@ -596,6 +597,33 @@ void TestMigrations::twoProgramsUpgradeOnce()
     QCOMPARE(results, (QStringList {upgraded, found}));
     const Connection after(target, QStringLiteral("after"), true);
     QCOMPARE(scalar(after.db(), "SELECT COUNT(*) FROM migracje"), double(programSchemaVersion()));
+}
+
+// The tool's password never goes on its command line, where `ps` shows it to everybody: it is
+// refused there, and for a server it is read from standard input.
+void TestMigrations::toolTakesNoPasswordOnItsCommandLine()
+{
+    QProcess refused;
+    refused.setProcessChannelMode(QProcess::MergedChannels);
+    refused.start(garodb(), {"version", m_fresh, "--password", "masterkey"});
+    QVERIFY(refused.waitForFinished(60000));
+    QCOMPARE(refused.exitCode(), 2);
+    QVERIFY2(refused.readAll().contains("ISC_PASSWORD"), "the refusal says what to use instead");
+
+    GARO_REQUIRE_TEST_SERVER();
+    QProcess asked;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ISC_PASSWORD");
+    env.remove("ISC_USER");
+    asked.setProcessEnvironment(env);
+    asked.start(garodb(), {"version", test::testServer() + ':' + m_fresh, "--user", "SYSDBA"});
+    QVERIFY(asked.waitForStarted());
+    asked.write((test::testServerPassword() + '\n').toUtf8());
+    asked.closeWriteChannel();
+    QVERIFY(asked.waitForFinished(60000));
+    QVERIFY2(asked.exitCode() == 0, asked.readAllStandardError().constData());
+    QCOMPARE(asked.readAllStandardOutput().trimmed(),
+             QStringLiteral("%1 %1").arg(programSchemaVersion()).toUtf8());
 }
 
 int main(int argc, char *argv[])

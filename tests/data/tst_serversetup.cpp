@@ -1,3 +1,4 @@
+#include "data/config.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "testdb.h"
@@ -110,6 +111,7 @@ void TestServerSetup::newDatabaseOwnedByItsUser_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("customers");
+    QTest::newRow("schema and demo data") << "" << 20;
     QTest::newRow("schema alone") << "--no-demo" << 0;
     QTest::newRow("restored from a backup") << "--restore" << 20;
 }
@@ -120,7 +122,9 @@ void TestServerSetup::newDatabaseOwnedByItsUser()
     QFETCH(int, customers);
     const QString name = QTest::currentDataTag();
     const QString path = m_dir.filePath(QString(name).replace(' ', '-') + ".fdb");
-    QStringList args {how};
+    QStringList args;
+    if (!how.isEmpty())
+        args << how;
     if (how == "--restore") {
         // A backup of a database made by SYSDBA, as an older installation has one.
         const QString source = m_dir.filePath("zrodlo.fdb");
@@ -140,9 +144,27 @@ void TestServerSetup::newDatabaseOwnedByItsUser()
     QVERIFY2(code == 0, qPrintable(err));
     m_lastDatabase = path;
     // What the workstations put into garo.ini.
-    QCOMPARE(out,
-             QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword=%5\n")
-                 .arg(m_host, m_port, path, kUser, kPassword));
+    QVERIFY2(
+        out.startsWith(QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword=%5\n")
+                           .arg(m_host, m_port, path, kUser, kPassword)),
+        qPrintable(out));
+    {
+        // The printed file is the workstation's whole garo.ini: with the demo data it names
+        // the records the program starts from.
+        QTemporaryDir folder;
+        QFile ini(folder.filePath("garo.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(out.toUtf8()) > 0);
+        ini.close();
+        const Config config(folder.path());
+        QCOMPARE(config.databaseSettings().password, kPassword);
+        if (how.isEmpty()) {
+            QCOMPARE(config.userRecordKey(), 1);
+            QCOMPARE(config.defaultVatRateKey(), 1);
+            QCOMPARE(config.defaultUnitKey(), 1);
+        } else {
+            QVERIFY(config.readParameter("k_ua_id").isEmpty());
+        }
+    }
 
     // garo works as the user: the schema is there, keys are drawn and rows saved.
     {

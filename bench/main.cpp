@@ -136,14 +136,14 @@ const char *const kOrder = R"(
             IIF(MOD(:i, 10) = 0, NULL, MOD(:i, %3) + 1), 40000 + MOD(:i * 37, 250000),
             IIF(MOD(:i, 20) = 0, NULL, MOD(:i * 7, %2) + 1), :d + 14, :invoiced,
             IIF(:invoiced = 1, :d + 1, NULL), IIF(:invoiced = 1, :fv, NULL),
-            IIF(:invoiced = 1, :d + 7, NULL), MOD(:i, 3) * 5);
+            IIF(:invoiced = 1, :d + 7, NULL), MOD(:i, 3) * 5, NULL);
         IF (invoiced = 1) THEN
             INSERT INTO faktury VALUES (:i, :i, :fv, :d + 1, 14, :d + 15, 'przelew',
                 'jeden tysiąc dwieście złotych 00/100', 'Marek Wiśniewski', 'PKO BP',
                 '12 1020 1026 0000 1502 0123 4567', 'Auto Serwis GARO Marek Wiśniewski',
                 'ul. Polna 12', '05-500 Piaseczno', '5251234567', 'Nowak Anna',
                 'ul. Ogrodowa 3', '00-950 Warszawa', '', MOD(:i, 3) * 5, :cost, :cost,
-                :cost * 0.23, :cost * 1.23);)";
+                :cost * 0.23, :cost * 1.23, NULL, 0, 0, NULL, NULL, NULL);)";
 
 // A block the server runs for i = 1 .. count: `declarations` of its own, then `body` for each i.
 QString forEachNumber(int count, const char *declarations, const QString &body)

@@ -50,7 +50,7 @@ void addOrder(const QSqlDatabase &db, int positions)
                  "DATE '2027-01-04', DATE '2027-01-08', 0, 0, 0, 1, 0, 1, NULL, "
                  "'Stuki w zawieszeniu', '0', 0, 30000, 35000, 'Remont kapitalny silnika i "
                  "zawieszenia, wymiana osprzętu.', NULL, 1, 250000, 1, DATE '2027-01-18', "
-                 "0, DATE '2027-01-08', NULL, NULL, 5)")
+                 "0, DATE '2027-01-08', NULL, NULL, 5, NULL)")
              .arg(kOrder));
     QSqlQuery insert(db);
     if (!insert.prepare("INSERT INTO zw_pozycje VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'szt.', ?, 23, "

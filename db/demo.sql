@@ -17,83 +17,83 @@
 /* Columns: K_ID, K_FIRMA, K_NAZWA, K_IMIE, K_NAZWISKO, K_NIP, K_NIP_UE, K_PESEL, K_TEL,
    K_TEL_KOM, K_EMAIL, K_WWW, K_MIEJSCOWOSC, K_ULICA, K_NR_DOMU, K_NR_LOKALU, K_KOD_POCZTOWY,
    K_POCZTA, K_F_KLIENT, K_F_DOSTAWCA, K_RABAT_PROCENT, K_BANK, K_BANK_RACHUNEK, K_FAX,
-   K_F_PRZEDSIEBIORCA, K_F_PRODUCENT */
+   K_F_PRZEDSIEBIORCA, K_F_PRODUCENT, K_KRAJ */
 INSERT INTO kontrahenci VALUES (1, 'Auto Serwis GARO Marek Wiśniewski', 'Auto Serwis GARO',
     'Marek', 'Wiśniewski', '1230834519', 'PL1230834519', NULL, '22 756 41 20', '601 482 935',
     'biuro@garo-serwis.pl', 'www.garo-serwis.pl', 'Piaseczno', 'Puławska', '38', NULL, '05-500',
     'Piaseczno', 0, 0, 0, 'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
-    '22 756 41 21', 1, 0);
+    '22 756 41 21', 1, 0, NULL);
 
 INSERT INTO kontrahenci VALUES (2, 'Anna Nowak', 'Nowak Anna', 'Anna', 'Nowak', NULL, NULL,
     '85031215643', NULL, '604 318 772', NULL, NULL, 'Piaseczno', 'Kościuszki', '12', '4', '05-500',
-    'Piaseczno', 1, 0, 0, NULL, NULL, NULL, 0, 0);
+    'Piaseczno', 1, 0, 0, NULL, NULL, NULL, 0, 0, NULL);
 INSERT INTO kontrahenci VALUES (3, 'Tomasz Zieliński', 'Zieliński Tomasz', 'Tomasz', 'Zieliński',
     NULL, NULL, NULL, NULL, '509 221 634', NULL, NULL, 'Warszawa', 'Grójecka', '105', '17',
-    '02-365', 'Warszawa', 1, 0, 5, NULL, NULL, NULL, 0, 0);
+    '02-365', 'Warszawa', 1, 0, 5, NULL, NULL, NULL, 0, 0, NULL);
 INSERT INTO kontrahenci VALUES (4, 'Transport Drogowy Kaczmarek Sp. j.', 'Transport Kaczmarek',
     'Henryk', 'Kaczmarek', '1230597189', 'PL1230597189', NULL, '22 727 30 15', '602 745 118',
     'biuro@kaczmarek-transport.pl', 'www.kaczmarek-transport.pl', 'Góra Kalwaria', 'Pijarska',
     '44', NULL, '05-530', 'Góra Kalwaria', 1, 0, 10, 'Bank Pekao S.A.',
-    '62 1240 6159 1111 0010 9876 5432', '22 727 30 16', 1, 0);
+    '62 1240 6159 1111 0010 9876 5432', '22 727 30 16', 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (5, 'Katarzyna Wójcik', 'Wójcik Katarzyna', 'Katarzyna', 'Wójcik',
     NULL, NULL, '77092307182', NULL, '693 410 257', NULL, NULL, 'Konstancin-Jeziorna',
-    'Piaseczyńska', '27', NULL, '05-520', 'Konstancin-Jeziorna', 1, 0, 0, NULL, NULL, NULL, 0, 0);
+    'Piaseczyńska', '27', NULL, '05-520', 'Konstancin-Jeziorna', 1, 0, 0, NULL, NULL, NULL, 0, 0, NULL);
 INSERT INTO kontrahenci VALUES (6, 'Piekarnia Złoty Kłos Sp. z o.o.', 'Piekarnia Złoty Kłos',
     'Stanisław', 'Olszewski', '7971802295', NULL, NULL, '48 664 21 90', '698 002 314',
     'zamowienia@zlotyklos.pl', NULL, 'Grójec', 'Mogielnicka', '8', NULL, '05-600', 'Grójec', 1, 0,
-    0, 'Bank Spółdzielczy w Grójcu', '26 9116 0014 2001 0000 1234 5678', NULL, 1, 0);
+    0, 'Bank Spółdzielczy w Grójcu', '26 9116 0014 2001 0000 1234 5678', NULL, 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (7, 'Grzegorz Lewandowski', 'Lewandowski Grzegorz', 'Grzegorz',
     'Lewandowski', NULL, NULL, '64021784130', NULL, '600 915 442', NULL, NULL, 'Lesznowola',
-    'Szkolna', '15', NULL, '05-506', 'Lesznowola', 1, 0, 0, NULL, NULL, NULL, 0, 0);
+    'Szkolna', '15', NULL, '05-506', 'Lesznowola', 1, 0, 0, NULL, NULL, NULL, 0, 0, NULL);
 INSERT INTO kontrahenci VALUES (8, 'Kancelaria Adwokacka Adwokat Joanna Mazur',
     'Kancelaria J. Mazur', 'Joanna', 'Mazur', '9512304765', NULL, NULL, '22 646 18 70',
     '501 733 206', 'kancelaria@mazur-adwokat.pl', 'www.mazur-adwokat.pl', 'Warszawa', 'Rakowiecka',
     '36', '12', '02-532', 'Warszawa', 1, 0, 0, 'mBank S.A.', '28 1140 2020 0000 3456 1209 8765',
-    NULL, 1, 0);
+    NULL, 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (9, 'Paweł Szymański', 'Szymański Paweł', 'Paweł', 'Szymański',
     NULL, NULL, NULL, NULL, '517 640 389', NULL, NULL, 'Piaseczno', 'Sienkiewicza', '9', '2',
-    '05-500', 'Piaseczno', 1, 0, 0, NULL, NULL, NULL, 0, 0);
+    '05-500', 'Piaseczno', 1, 0, 0, NULL, NULL, NULL, 0, 0, NULL);
 INSERT INTO kontrahenci VALUES (10, 'Małgorzata Dąbrowska', 'Dąbrowska Małgorzata', 'Małgorzata',
     'Dąbrowska', NULL, NULL, '92110543627', '22 711 05 48', '668 124 905', NULL, NULL,
     'Józefosław', 'Julianowska', '67', NULL, '05-509', 'Piaseczno', 1, 0, 0, NULL, NULL, NULL, 0,
-    0);
+    0, NULL);
 INSERT INTO kontrahenci VALUES (11, 'Biuro Rachunkowe Bilans s.c. Ewa i Adam Kowalczyk',
     'BR Bilans s.c.', 'Ewa', 'Kowalczyk', '1231267809', NULL, NULL, '22 757 90 33', '606 271 480',
     'biuro@bilans-piaseczno.pl', NULL, 'Piaseczno', 'Kościelna', '21', '3', '05-500', 'Piaseczno',
-    1, 0, 5, 'ING Bank Śląski S.A.', '48 1050 1171 1000 0090 2134 5678', NULL, 1, 0);
+    1, 0, 5, 'ING Bank Śląski S.A.', '48 1050 1171 1000 0090 2134 5678', NULL, 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (12, 'Krzysztof Jankowski', 'Jankowski Krzysztof', 'Krzysztof',
     'Jankowski', NULL, NULL, '88123004578', NULL, '692 580 317', NULL, NULL, 'Tarczyn',
-    'Warszawska', '52', NULL, '05-555', 'Tarczyn', 1, 0, 10, NULL, NULL, NULL, 0, 0);
+    'Warszawska', '52', NULL, '05-555', 'Tarczyn', 1, 0, 10, NULL, NULL, NULL, 0, 0, NULL);
 INSERT INTO kontrahenci VALUES (13, 'Gospodarstwo Ogrodnicze Zielony Zakątek Piotr Król',
     'Zielony Zakątek', 'Piotr', 'Król', '1231739059', 'PL1231739059', NULL, '22 736 42 18',
     '603 118 954', 'sklep@zielonyzakatek.pl', 'www.zielonyzakatek.pl', 'Prażmów', 'Główna', '47',
     NULL, '05-505', 'Prażmów', 1, 0, 0, 'Bank Spółdzielczy w Tarczynie',
-    '65 8011 0011 2002 0000 8765 4321', NULL, 1, 0);
+    '65 8011 0011 2002 0000 8765 4321', NULL, 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (14, 'Michał Pietrzak', 'Pietrzak Michał', 'Michał', 'Pietrzak',
     NULL, NULL, '01240715295', NULL, '727 390 114', NULL, NULL, 'Piaseczno', 'Jana Pawła II', '30',
-    '15', '05-500', 'Piaseczno', 1, 0, 0, NULL, NULL, NULL, 0, 0);
+    '15', '05-500', 'Piaseczno', 1, 0, 0, NULL, NULL, NULL, 0, 0, NULL);
 
 INSERT INTO kontrahenci VALUES (15, 'AutoPart Hurtownia Części Samochodowych Sp. z o.o.',
     'AutoPart', 'Rafał', 'Górski', '5213349083', NULL, NULL, '22 863 40 00', '609 447 215',
     'zamowienia@autopart-hurt.pl', 'www.autopart-hurt.pl', 'Warszawa', 'Łopuszańska', '38', NULL,
     '02-232', 'Warszawa', 0, 1, 0, 'Santander Bank Polska S.A.',
-    '88 1090 1014 4000 0712 2345 6789', '22 863 40 01', 1, 0);
+    '88 1090 1014 4000 0712 2345 6789', '22 863 40 01', 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (16, 'Lubrex s.c. Hurtownia Olejów i Smarów', 'Lubrex', 'Wojciech',
     'Baran', '7962804171', NULL, NULL, '48 362 15 77', '512 904 336', 'handel@lubrex.pl', NULL,
     'Radom', 'Kielecka', '112', NULL, '26-600', 'Radom', 0, 1, 0, 'Bank Pekao S.A.',
-    '34 1240 3262 1111 0010 1234 5987', NULL, 1, 0);
+    '34 1240 3262 1111 0010 1234 5987', NULL, 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (17, 'Robert Bosch Sp. z o.o.', 'Bosch', 'Jarosław', 'Nowicki',
     NULL, NULL, NULL, NULL, NULL, NULL, 'www.bosch.pl', 'Warszawa', NULL, NULL, NULL, NULL,
-    'Warszawa', 0, 0, 0, NULL, NULL, NULL, 1, 1);
+    'Warszawa', 0, 0, 0, NULL, NULL, NULL, 1, 1, NULL);
 INSERT INTO kontrahenci VALUES (18, 'Castrol Lubricants', 'Castrol', 'Iwona', 'Sikora', NULL, NULL,
     NULL, NULL, NULL, NULL, 'www.castrol.com', NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, 0, NULL,
-    NULL, NULL, 1, 1);
+    NULL, NULL, 1, 1, NULL);
 INSERT INTO kontrahenci VALUES (19, 'Gates Corporation', 'Gates', 'Marcin', 'Wieczorek', NULL,
     NULL, NULL, NULL, NULL, NULL, 'www.gates.com', NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, 0,
-    NULL, NULL, NULL, 1, 1);
+    NULL, NULL, NULL, 1, 1, NULL);
 INSERT INTO kontrahenci VALUES (20, 'OSRAM GmbH', 'Osram', 'Beata', 'Zawadzka', NULL, NULL, NULL,
     NULL, NULL, NULL, 'www.osram.com', NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, 0, NULL, NULL,
-    NULL, 1, 1);
+    NULL, 1, 1, NULL);
 
 /* ---- marki: vehicle brands. */
 /* Columns: M_ID, M_NAZWA */
@@ -287,49 +287,49 @@ INSERT INTO asortyment VALUES (42, 'Książka serwisowa pojazdu', 'KS-SERWIS', '
    ZW_F_GWARANCYJNE, ZW_F_JAZDA_PR, ZW_F_FAKTURA, ZW_F_PLA_PRZEL, ZW_PRZEGLAD, ZW_AWARIA,
    ZW_F_PRZEGLAD, ZW_F_NIEZGL, ZW_KOSZT_SZAC, ZW_KOSZT_MAX, ZW_OPIS_CZYN, ZW_UWAGI, ZW_MCH_ID,
    ZW_STAN_LICZNIKA, ZW_P_ID, ZW_PLA_TERMIN, ZW_F_ZAPLACONO, ZW_FAKT_DATA, ZW_FAKT_NR,
-   ZW_DATA_ZAPLATY, ZW_RABAT_PROCENT */
+   ZW_DATA_ZAPLATY, ZW_RABAT_PROCENT, ZW_DATA_SPRZEDAZY */
 INSERT INTO zlecenia_warsztatowe VALUES (1, 'ZW/2025/7', DATE '2025-11-18', DATE '2025-11-20', 1,
     0, 0, 1, 0, 0, NULL, NULL, '0', 0, 1500, 1800,
     'Wymiana rozrządu z pompą wody i paska osprzętu, uzupełnienie płynu chłodniczego.',
     'Kolejna wymiana rozrządu za 120 000 km lub 5 lat.', 5, 248310, 1, DATE '2025-11-25', 1,
-    DATE '2025-11-18', NULL, DATE '2025-11-20', 0);
+    DATE '2025-11-18', NULL, DATE '2025-11-20', 0, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (2, 'ZW/2025/9', DATE '2025-12-09', DATE '2025-12-10', 1,
     0, 0, 1, 0, 0, NULL, 'Bicie kierownicy przy hamowaniu', '0', 0, 800, 900,
     'Wymiana tarcz i klocków hamulcowych osi przedniej, wymiana płynu hamulcowego.', NULL, 2,
-    231455, 12, DATE '2025-12-16', 1, DATE '2025-12-09', NULL, DATE '2025-12-10', 10);
+    231455, 12, DATE '2025-12-16', 1, DATE '2025-12-09', NULL, DATE '2025-12-10', 10, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (3, 'ZW/2026/1', DATE '2026-01-14', DATE '2026-01-15', 1,
     0, 0, 0, 0, 0, 'Przegląd okresowy 100 000 km', NULL, '1', 0, 600, 650,
     'Przegląd okresowy wg książki serwisowej: olej, filtry, świece zapłonowe.', NULL, 3, 98760, 5,
-    DATE '2026-01-21', 1, DATE '2026-01-14', NULL, DATE '2026-01-15', 0);
+    DATE '2026-01-21', 1, DATE '2026-01-14', NULL, DATE '2026-01-15', 0, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (4, 'ZW/2026/2', DATE '2026-06-23', DATE '2026-06-24', 1,
     0, 0, 1, 0, 1, NULL, 'Słabo chłodzi klimatyzacja', '0', 0, 500, 500,
     'Serwis klimatyzacji, wymiana filtra kabinowego, ustawienie geometrii kół.',
     'Samochód ściąga w prawo; po geometrii jazda próbna bez uwag.', 2, 187402, 8,
-    DATE '2026-06-30', 1, DATE '2026-06-23', NULL, DATE '2026-06-29', 0);
+    DATE '2026-06-30', 1, DATE '2026-06-23', NULL, DATE '2026-06-29', 0, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (5, 'ZW/2026/3', DATE '2026-11-03', DATE '2026-11-05', 1,
     0, 0, 1, 1, 1, 'Przegląd co 40 000 km', NULL, '1', 1, 1200, 1500,
     'Przegląd okresowy, wymiana oleju i filtrów, wymiana klocków hamulcowych osi przedniej.',
     'Faktura przelewem, termin 14 dni.', 1, 284117, 3, DATE '2026-11-19', 0, DATE '2026-11-05',
-    '3/11/2026', DATE '2026-11-03', 10);
+    '3/11/2026', DATE '2026-11-03', 10, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (6, 'ZW/2026/4', DATE '2026-12-14', DATE '2026-12-18', 0,
     1, 0, 0, 0, 0, NULL, 'Stuki w przednim zawieszeniu', '0', 0, 700, 900,
     'Diagnoza zawieszenia, wymiana przednich amortyzatorów.',
     'Amortyzatory zamówione w AutoPart, dostawa do 17.12. Przed wymianą zadzwonić do klienta.',
-    NULL, 176020, 2, DATE '2026-12-21', 0, DATE '2026-12-14', NULL, DATE '2026-12-14', 5);
+    NULL, 176020, 2, DATE '2026-12-21', 0, DATE '2026-12-14', NULL, DATE '2026-12-14', 5, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (7, 'ZW/2026/5', DATE '2026-12-07', DATE '2026-12-08', 1,
     0, 0, 0, 0, 1, NULL, NULL, '0', 0, 1100, 1300,
     'Wymiana oleju i filtrów, wymiana akumulatora, utylizacja zużytych materiałów.',
     'Faktura przelewem, termin 14 dni. Stary akumulator klient zabrał.', 4, 312540, 4,
-    DATE '2026-12-22', 0, DATE '2026-12-08', '1/12/2026', DATE '2026-12-07', 10);
+    DATE '2026-12-22', 0, DATE '2026-12-08', '1/12/2026', DATE '2026-12-07', 10, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (8, 'ZW/2026/6', DATE '2026-12-10', DATE '2026-12-11', 1,
     0, 0, 0, 0, 0, NULL, 'Nie świeci lewy reflektor', '0', 1, 200, 300,
     'Diagnostyka komputerowa, wymiana żarówek świateł mijania, nowa książka serwisowa.', NULL,
-    4, 98412, 16, DATE '2026-12-17', 1, DATE '2026-12-11', '2/12/2026', DATE '2026-12-11', 0);
+    4, 98412, 16, DATE '2026-12-17', 1, DATE '2026-12-11', '2/12/2026', DATE '2026-12-11', 0, NULL);
 INSERT INTO zlecenia_warsztatowe VALUES (9, 'ZW/2026/7', DATE '2026-12-15', DATE '2026-12-17', 0,
     0, 0, 1, 0, 0, NULL, 'Piszczą hamulce przy hamowaniu', '0', 0, 450, 600,
     'Sprawdzenie układu hamulcowego, wymiana klocków osi przedniej.',
     'Klient czeka na wycenę wymiany tarcz; zadzwonić przed dalszą naprawą.', 3, 201334, 2,
-    DATE '2026-12-22', 0, DATE '2026-12-15', NULL, DATE '2026-12-15', 5);
+    DATE '2026-12-22', 0, DATE '2026-12-15', NULL, DATE '2026-12-15', 5, NULL);
 
 /* ---- zw_pozycje: services first, then parts, numbered per order.
    Net value = price x quantity; discounted net value = (1 - discount/100) x net value. */
@@ -452,46 +452,49 @@ INSERT INTO zw_pozycje VALUES (45, 0, 9, 2, 8, 'BO-0986494104',
 /* Columns: FV_ID, FV_ZW_ID, FV_NR, FV_DATA, FV_TERM_PLATN_DN, FV_DATA_PLATN, FV_FORMA_PLATN,
    FV_BRUTTO_SLOWNIE, FV_OSB_WYSTAWCA, FV_BANK, FV_BANK_RACHUNEK, FV_SP_NAZWA, FV_SP_ADRES,
    FV_SP_KOD_POCZTA, FV_SP_NIP, FV_NAB_NAZWA, FV_NAB_ADRES, FV_NAB_KOD_POCZTA, FV_NAB_NIP,
-   FV_RABAT_PROCENT, FV_NETTO, FV_NETTO_R, FV_KWOTA_VAT, FV_BRUTTO */
+   FV_RABAT_PROCENT, FV_NETTO, FV_NETTO_R, FV_KWOTA_VAT, FV_BRUTTO, FV_DATA_SPRZEDAZY,
+   FV_F_MPP, FV_F_OO, FV_NAB_KRAJ, FV_NAB_NIP_UE, FV_PODSTAWA_ZW */
 INSERT INTO faktury VALUES (1, 7, '1/12/2026', DATE '2026-12-08', 14, DATE '2026-12-22', 'przelew',
     'jeden tysiąc dwieście osiem złotych siedemdziesiąt cztery grosze', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44', '05-530 Góra Kalwaria', '1230597189',
-    10, 1099.34, 989.41, 219.33, 1208.74);
+    10, 1099.35, 989.41, 219.33, 1208.74, DATE '2026-12-08', 0, 0, 'PL',
+    'PL1230597189', NULL);
 INSERT INTO faktury VALUES (2, 8, '2/12/2026', DATE '2026-12-11', 0, DATE '2026-12-17', 'gotówka',
     'dwieście pięćdziesiąt jeden złotych dziewięćdziesiąt groszy', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Gospodarstwo Ogrodnicze Zielony Zakątek Piotr Król', 'ul. Główna 47', '05-505 Prażmów',
-    '1231739059', 0, 207.59, 207.59, 44.31, 251.9);
+    '1231739059', 0, 207.59, 207.59, 44.31, 251.9, DATE '2026-12-11', 0, 0, 'PL',
+    'PL1231739059', NULL);
 /* Columns: FVP_ID, FVP_FV_ID, FVP_LP, FVP_KOD_TOW_US, FVP_NAZ_TOW_US, FVP_CENA, FVP_ILOSC,
    FVP_JM, FVP_NETTO, FVP_NETTO_R, FVP_STAWKA_VAT_STR, FVP_STAWKA_VAT_FRAC, FVP_KWOTA_VAT,
-   FVP_BRUTTO */
+   FVP_BRUTTO, FVP_F_USLUGA */
 INSERT INTO fv_pozycje VALUES (1, 1, 1, 'US-OLEJ', 'Wymiana oleju silnikowego i filtra', 60, 1,
-    'szt.', 60, 54, '23%', 0.23, 12.42, 66.42);
+    'szt.', 60, 54, '23%', 0.23, 12.42, 66.42, 1);
 INSERT INTO fv_pozycje VALUES (2, 1, 2, 'US-AKUMULATOR', 'Wymiana akumulatora', 50, 1, 'szt.', 50,
-    45, '23%', 0.23, 10.35, 55.35);
+    45, '23%', 0.23, 10.35, 55.35, 1);
 INSERT INTO fv_pozycje VALUES (3, 1, 3, 'US-UTYLIZACJA', 'Utylizacja zużytego oleju i filtrów', 15,
-    1, 'szt.', 15, 13.5, '8%', 0.08, 1.08, 14.58);
+    1, 'szt.', 15, 13.5, '8%', 0.08, 1.08, 14.58, 1);
 INSERT INTO fv_pozycje VALUES (4, 1, 4, 'CA-EDGE-5W30', 'Olej silnikowy Castrol EDGE 5W-30 LL',
-    52.85, 9.5, 'l', 502.07, 451.87, '23%', 0.23, 103.93, 555.8);
+    52.85, 9.5, 'l', 502.08, 451.87, '23%', 0.23, 103.93, 555.8, 0);
 INSERT INTO fv_pozycje VALUES (5, 1, 5, 'BO-0451103336', 'Filtr oleju Bosch 0 451 103 336', 24.39,
-    1, 'szt.', 24.39, 21.95, '23%', 0.23, 5.05, 27);
+    1, 'szt.', 24.39, 21.95, '23%', 0.23, 5.05, 27, 0);
 INSERT INTO fv_pozycje VALUES (6, 1, 6, 'BO-F026402081', 'Filtr paliwa Bosch F 026 402 081', 68.29,
-    1, 'szt.', 68.29, 61.46, '23%', 0.23, 14.14, 75.6);
+    1, 'szt.', 68.29, 61.46, '23%', 0.23, 14.14, 75.6, 0);
 INSERT INTO fv_pozycje VALUES (7, 1, 7, 'BO-S4005', 'Akumulator Bosch S4 12V 60Ah 540A', 349.59, 1,
-    'szt.', 349.59, 314.63, '23%', 0.23, 72.36, 386.99);
+    'szt.', 349.59, 314.63, '23%', 0.23, 72.36, 386.99, 0);
 INSERT INTO fv_pozycje VALUES (8, 1, 8, 'KAUCJA-AKU', 'Kaucja za zużyty akumulator', 30, 1, 'szt.',
-    30, 27, 'np', 0, 0, 27);
+    30, 27, 'np', 0, 0, 27, 0);
 INSERT INTO fv_pozycje VALUES (9, 2, 1, 'US-DIAG', 'Diagnostyka komputerowa', 100, 1, 'szt.', 100,
-    100, '23%', 0.23, 23, 123);
+    100, '23%', 0.23, 23, 123, 1);
 INSERT INTO fv_pozycje VALUES (10, 2, 2, 'US-ZAROWKA', 'Wymiana żarówki', 15, 2, 'szt.', 30, 30,
-    '23%', 0.23, 6.9, 36.9);
+    '23%', 0.23, 6.9, 36.9, 1);
 INSERT INTO fv_pozycje VALUES (11, 2, 3, 'OS-H7-NBL', 'Żarówka H7 12V 55W Osram Night Breaker',
-    29.2683, 2, 'szt.', 58.54, 58.54, '23%', 0.23, 13.46, 72);
+    29.2683, 2, 'szt.', 58.54, 58.54, '23%', 0.23, 13.46, 72, 0);
 INSERT INTO fv_pozycje VALUES (12, 2, 4, 'KS-SERWIS', 'Książka serwisowa pojazdu', 19.05, 1,
-    'szt.', 19.05, 19.05, '5%', 0.05, 0.95, 20);
+    'szt.', 19.05, 19.05, '5%', 0.05, 0.95, 20, 0);
 
 /* ---- planowane_uslugi: services booked for the coming weeks. */
 /* Columns: PU_ID, PU_DATA, PU_DATA_REJESTR, PU_MCH_ID, PU_PUS_ID, PU_P_ID, PU_NOTATKA,

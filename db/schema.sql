@@ -43,7 +43,7 @@ CREATE TABLE kontrahenci (
     K_NAZWA            VARCHAR(40) NOT NULL,
     K_IMIE             VARCHAR(16),
     K_NAZWISKO         VARCHAR(24) NOT NULL,
-    K_NIP              VARCHAR(10),
+    K_NIP              VARCHAR(20),
     K_NIP_UE           VARCHAR(16),
     K_PESEL            VARCHAR(11),
     K_TEL              VARCHAR(16),
@@ -64,6 +64,8 @@ CREATE TABLE kontrahenci (
     K_FAX              VARCHAR(16),
     K_F_PRZEDSIEBIORCA SMALLINT NOT NULL,
     K_F_PRODUCENT      SMALLINT NOT NULL,
+    /* ISO country code; empty is Poland. */
+    K_KRAJ             VARCHAR(2),
     CONSTRAINT pk_kontrahenci PRIMARY KEY (K_ID)
 );
 /* An empty PESEL is no number at all, so only filled-in ones must be unique. */
@@ -81,7 +83,7 @@ CREATE TABLE pojazdy (
     P_NR_REJ       VARCHAR(32) NOT NULL,
     P_K_ID         INTEGER NOT NULL,
     P_M_ID         INTEGER NOT NULL,
-    P_MODEL        VARCHAR(16),
+    P_MODEL        VARCHAR(40),
     P_SILNIK       VARCHAR(16),
     P_ROK_PROD     INTEGER,
     P_NR_NADWOZIA  VARCHAR(64),
@@ -174,6 +176,7 @@ CREATE TABLE zlecenia_warsztatowe (
     ZW_FAKT_NR         VARCHAR(16),
     ZW_DATA_ZAPLATY    DATE,
     ZW_RABAT_PROCENT   DOUBLE PRECISION DEFAULT 0 NOT NULL,
+    ZW_DATA_SPRZEDAZY  DATE,
     CONSTRAINT pk_zlecenia_warsztatowe PRIMARY KEY (ZW_ID),
     CONSTRAINT uq_zlecenia_warsztatowe_nr UNIQUE (ZW_NR),
     CONSTRAINT fk_zw_mechanik FOREIGN KEY (ZW_MCH_ID) REFERENCES mechanicy (MCH_ID),
@@ -225,12 +228,21 @@ CREATE TABLE faktury (
     FV_NAB_NAZWA       VARCHAR(128) NOT NULL,
     FV_NAB_ADRES       VARCHAR(80) NOT NULL,
     FV_NAB_KOD_POCZTA  VARCHAR(72) NOT NULL,
-    FV_NAB_NIP         VARCHAR(17) NOT NULL,
+    /* Empty for a private buyer; a foreign tax number as the customer has it. */
+    FV_NAB_NIP         VARCHAR(20) NOT NULL,
     FV_RABAT_PROCENT   DOUBLE PRECISION NOT NULL,
     FV_NETTO           DOUBLE PRECISION NOT NULL,
     FV_NETTO_R         DOUBLE PRECISION NOT NULL,
     FV_KWOTA_VAT       DOUBLE PRECISION NOT NULL,
     FV_BRUTTO          DOUBLE PRECISION NOT NULL,
+    FV_DATA_SPRZEDAZY  DATE,
+    /* Split payment and reverse charge, decided when the invoice is made. */
+    FV_F_MPP           SMALLINT DEFAULT 0 NOT NULL,
+    FV_F_OO            SMALLINT DEFAULT 0 NOT NULL,
+    FV_NAB_KRAJ        VARCHAR(2),
+    FV_NAB_NIP_UE      VARCHAR(16),
+    /* The basis of exemption of the "zw" positions. */
+    FV_PODSTAWA_ZW     VARCHAR(256),
     CONSTRAINT pk_faktury PRIMARY KEY (FV_ID),
     CONSTRAINT uq_faktury_nr UNIQUE (FV_NR),
     CONSTRAINT uq_faktury_zlecenie UNIQUE (FV_ZW_ID),
@@ -252,6 +264,8 @@ CREATE TABLE fv_pozycje (
     FVP_STAWKA_VAT_FRAC  DOUBLE PRECISION NOT NULL,
     FVP_KWOTA_VAT        DOUBLE PRECISION NOT NULL,
     FVP_BRUTTO           DOUBLE PRECISION NOT NULL,
+    /* 1 a service, 0 a part or material; NULL on invoices made before it was kept. */
+    FVP_F_USLUGA         SMALLINT,
     CONSTRAINT pk_fv_pozycje PRIMARY KEY (FVP_ID),
     CONSTRAINT fk_fvp_faktura FOREIGN KEY (FVP_FV_ID) REFERENCES faktury (FV_ID)
         ON DELETE CASCADE
@@ -313,6 +327,6 @@ END^
 SET TERM ; ^
 
 INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM)
-    VALUES (2, 'schema.sql', CURRENT_TIMESTAMP, NULL);
+    VALUES (3, 'schema.sql', CURRENT_TIMESTAMP, NULL);
 
 COMMIT;

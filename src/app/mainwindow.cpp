@@ -421,6 +421,7 @@ void TMain::editUserData()
     }
     TKontrahent dialog(m_dmfKontrahenci, this);
     dialog.lockRolesAndDiscount();
+    dialog.addExemptionBasis();
     // "apliakcji" is the dialog's own caption: kept on purpose, not a typing error.
     dialog.setWindowTitle(QStringLiteral("Dane użytkownika apliakcji"));
     dialog.exec();

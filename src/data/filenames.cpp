@@ -19,11 +19,16 @@ QString safeFileName(const QString &text, const QString &fallback)
         name.chop(1);
     if (name.isEmpty())
         name = fallback;
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (device.match(name).hasMatch())
+    if (isDeviceName(name))
         name += QLatin1Char('_');
     return name;
+}
+
+bool isDeviceName(const QString &name)
+{
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return device.match(name).hasMatch();
 }
 
 QString documentsFolder()

@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include "decimal.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -95,8 +97,9 @@ QString formatNumber(double value, const QString &format)
         return text.replace(u'.', kDecimalComma);
     }
     const NumberPattern p = parsePattern(format);
-    // Qt writes the exact binary value rounded to the places asked, a tie away from zero.
-    const QString plain = QString::number(std::fabs(value), 'f', p.maxDecimals);
+    // The shortest decimal of the value rounded to the places asked, a tie away from zero:
+    // shown as money is rounded.
+    const QString plain = Decimal::fromDouble(std::fabs(value)).toFixed(p.maxDecimals);
     const qsizetype point = plain.indexOf(u'.');
     QString integer = point < 0 ? plain : plain.left(point);
     QString decimals = point < 0 ? QString() : plain.mid(point + 1);

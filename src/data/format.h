@@ -20,8 +20,8 @@ inline const QString kTimestampFormat = QStringLiteral("yyyy-MM-dd hh:mm");
 //   ,  anywhere before the point: group the integer digits by three with a no-break space.
 // Text before the first and after the last of these characters is copied, e.g. "0.00 zł".
 // Examples: "0.00" 1234.5 → "1234,50"; "#,##0.00" → "1 234,50"; "0.0#" 2 → "2,0"; "0" 8.5 → "9".
-// The shown digits are rounded from the exact binary value, an exact half away from zero
-// (0.125 → "0,13", 2.675 → "2,67"): display rounding, not the money rounding of roundTo().
+// The shown digits are rounded as money is (roundMoney()): from the shortest decimal of the
+// value, an exact half away from zero (0.125 → "0,13", 2.675 → "2,68").
 // A value that rounds to zero shows no minus sign. An empty format gives up to 15 significant
 // digits with no trailing zeros ("2,5"). NaN and infinities show as "NAN", "INF", "-INF".
 QString formatNumber(double value, const QString &format);

@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,22 @@ QString streetLine(const QString &street, const QString &houseNumber, const QStr
     return line;
 }
 
+QString addressLine(const QString &street, const QString &houseNumber, const QString &flatNumber,
+                    const QString &town)
+{
+    if (!street.trimmed().isEmpty())
+        return streetLine(street, houseNumber, flatNumber);
+    QString line = town.trimmed();
+    const QString house = houseNumber.trimmed();
+    if (house.isEmpty())
+        return line;
+    line += ' ' + house;
+    const QString flat = flatNumber.trimmed();
+    if (!flat.isEmpty())
+        line += '/' + flat;
+    return line.trimmed();
+}
+
 QString digitsOf(const QString &text)
 {
     QString digits;
@@ -104,13 +121,15 @@ QString unstorableCharacter(const QString &text)
 
 double lineValue(double price, double quantity)
 {
-    return price * quantity;
+    return (Decimal::fromDouble(price) * Decimal::fromDouble(quantity)).toDouble();
 }
 
 double discountedLineValue(double price, double quantity, double discountPercent)
 {
-    const double value = price * quantity;
-    return (1.0 - discountPercent / 100.0) * value;
+    const Decimal factor = Decimal(100) - Decimal::fromDouble(discountPercent);
+    return (Decimal::fromDouble(price) * Decimal::fromDouble(quantity) * factor)
+        .scaled(-2)
+        .toDouble();
 }
 
 void checkDiscountPercent(const QVariant &percent)
@@ -125,6 +144,36 @@ void checkDiscountPercent(const QVariant &percent)
                     .arg(QLocale(QLocale::Polish).toString(value, 'g', 15)));
 }
 
+Decimal moneyOf(double value)
+{
+    return Decimal::fromDouble(value).rounded(2);
+}
+
+double roundMoney(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    return moneyOf(value).toDouble();
+}
+
+PositionAmounts positionAmounts(double netValue, double discountedValue, double vatPercent)
+{
+    PositionAmounts p;
+    p.net = moneyOf(netValue);
+    p.netDiscounted = moneyOf(discountedValue);
+    p.vat = (p.netDiscounted * Decimal::fromDouble(vatPercent)).scaled(-2).rounded(2);
+    p.gross = p.netDiscounted + p.vat;
+    return p;
+}
+
+void AmountTotals::add(const PositionAmounts &position)
+{
+    net += position.net;
+    netDiscounted += position.netDiscounted;
+    vat += position.vat;
+    gross += position.gross;
+}
+
 // The double nearest 10^-digits: powers of ten up to 10^22 are exact doubles, so one correctly
 // rounded division gives it.
 static double decimalStep(int digits)
@@ -135,18 +184,13 @@ static double decimalStep(int digits)
     return digits >= 0 ? 1.0 / power : power;
 }
 
-double roundExtendedTo(long double value, int digits)
+double roundTo(double value, int digits)
 {
     digits = std::clamp(digits, -22, 22);
     const long double step = decimalStep(digits);
     // nearbyint follows the default rounding mode: to nearest, ties to even.
-    const long double units = std::nearbyint(value / step);
+    const long double units = std::nearbyint(static_cast<long double>(value) / step);
     return static_cast<double>(units * step);
-}
-
-double roundTo(double value, int digits)
-{
-    return roundExtendedTo(static_cast<long double>(value), digits);
 }
 
 double vatPercent(double rateFraction)
@@ -166,9 +210,64 @@ QString VatRateLabel(const QString &rate)
     return rate;
 }
 
-bool splitPaymentRequired(double grossTotal, bool orderHasPartPositions)
+bool splitPaymentRequired(const Decimal &grossTotal, bool hasPartPositions, bool buyerHasNip)
 {
-    return orderHasPartPositions && std::llround(grossTotal * 100.0) > 1'500'000;
+    return buyerHasNip && hasPartPositions && grossTotal > Decimal(15000);
+}
+
+// Blanks, dashes and a leading "PL" (any case) taken out.
+static QString nipDigits(const QString &text)
+{
+    QString result = text.trimmed();
+    if (result.startsWith(QLatin1String("PL"), Qt::CaseInsensitive))
+        result.remove(0, 2);
+    result.removeIf([](QChar c) { return c.isSpace() || c == QLatin1Char('-'); });
+    return result;
+}
+
+bool hasNipForm(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{10}$"));
+    return form.match(nipDigits(text)).hasMatch();
+}
+
+QString normalizedNip(const QString &text)
+{
+    return hasNipForm(text) ? nipDigits(text) : text.trimmed();
+}
+
+bool isValidNip(const QString &text)
+{
+    const QString nip = nipDigits(text);
+    static const QRegularExpression form(QStringLiteral("^[1-9](\\d[1-9]|[1-9]\\d)\\d{7}$"));
+    if (!form.match(nip).hasMatch())
+        return false;
+    static const int weights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += weights[i] * nip.at(i).digitValue();
+    return sum % 11 == nip.at(9).digitValue();
+}
+
+QString countryCode(const QString &text)
+{
+    const QString code = text.trimmed().toUpper();
+    return code.isEmpty() ? kHomeCountry : code;
+}
+
+bool isEuCountry(const QString &code)
+{
+    static const QStringList members {"AT", "BE", "BG", "CY", "CZ", "DE", "DK", "EE", "ES",
+                                      "FI", "FR", "GR", "HR", "HU", "IE", "IT", "LT", "LU",
+                                      "LV", "MT", "NL", "PL", "PT", "RO", "SE", "SI", "SK"};
+    return members.contains(countryCode(code));
+}
+
+QString normalizedVatNumber(const QString &text)
+{
+    QString result = text.toUpper();
+    result.removeIf([](QChar c) { return c.isSpace() || c == u'-' || c == u'.'; });
+    return result;
 }
 
 } // namespace garo

@@ -61,22 +61,16 @@ public:
     {
     }
 
-    Report report() const
+    // One copy of the invoice, every page of it marked with `copy` ("ORYGINAŁ", "KOPIA").
+    Report report(const QString &copy) const
     {
         const double line = lineHeight(kLabel);
         Report r {
             .title = QStringLiteral("Faktura VAT ") + text("FV_NR"),
-            .titleBand = {.height = line + 2,
-                          .items = {Text {.x = 11,
-                                          .width = 28,
-                                          .height = line,
-                                          .text = QStringLiteral("ORYGINAŁ"),
-                                          .font = kLabel},
-                                    Text {.x = 40,
-                                          .width = 28,
-                                          .height = line,
-                                          .text = QStringLiteral("KOPIA"),
-                                          .font = kLabel}}},
+            .pageHeader
+            = {.height = line + 2,
+               .items
+               = {Text {.x = 11, .width = 60, .height = line, .text = copy, .font = kLabel}}},
             .pageFooter = printedAtFooter(m_printedAt, kLeft, kRight, {.size = 8}),
         };
         r.body << header() << names() << addresses() << saleAndPayment() << positions()
@@ -153,32 +147,46 @@ private:
         };
     }
 
-    // Street, postcode and NIP of each party, one under another in its column.
+    // Street, postcode and tax number of each party, one under another in its column. A
+    // private buyer has no number and no such line; a foreign one its country after the town
+    // and its EU VAT number, or its own country's tax number.
     Band addresses() const
     {
         const double line = lineHeight(kValue);
         Band band {.height = 3 * line + 1};
-        for (const auto &[x, prefix] :
-             {std::pair {kLeft, "FV_SP_"}, std::pair {kMiddle, "FV_NAB_"}}) {
-            const auto field = [prefix](const char *name) {
-                return QString::fromLatin1(prefix) + QString::fromLatin1(name);
-            };
+        const QString country = text("FV_NAB_KRAJ").trimmed();
+        const bool foreign = !country.isEmpty() && country != kHomeCountry;
+        const QString euNumber = text("FV_NAB_NIP_UE").trimmed();
+        const QString buyerPostcode
+            = text("FV_NAB_KOD_POCZTA") + (foreign ? QStringLiteral(", ") + country : QString());
+        const auto column = [&](double x, const QString &address, const QString &postcode,
+                                const QString &numberLabel, const QString &number) {
             band.items << Text {.x = x,
                                 .width = kColumnWidth,
                                 .height = line,
-                                .text = m_fv.text(field("ADRES")),
+                                .text = address,
                                 .font = kValue,
                                 .grow = true}
                        << Text {.x = x,
                                 .y = line,
                                 .width = kColumnWidth,
                                 .height = line,
-                                .text = m_fv.text(field("KOD_POCZTA")),
+                                .text = postcode,
                                 .font = kValue,
-                                .grow = true}
-                       << pair(x, 2 * line, QStringLiteral("NIP:"), m_fv.text(field("NIP")), kLabel,
-                               kValue, x + kColumnWidth);
-        }
+                                .grow = true};
+            if (!number.trimmed().isEmpty())
+                band.items << pair(x, 2 * line, numberLabel, number, kLabel, kValue,
+                                   x + kColumnWidth);
+        };
+        column(kLeft, text("FV_SP_ADRES"), text("FV_SP_KOD_POCZTA"), QStringLiteral("NIP:"),
+               text("FV_SP_NIP"));
+        if (!euNumber.isEmpty())
+            column(kMiddle, text("FV_NAB_ADRES"), buyerPostcode, QStringLiteral("NIP UE:"),
+                   euNumber);
+        else
+            column(kMiddle, text("FV_NAB_ADRES"), buyerPostcode,
+                   foreign ? QStringLiteral("Nr podatkowy:") : QStringLiteral("NIP:"),
+                   text("FV_NAB_NIP"));
         return band;
     }
 
@@ -207,7 +215,9 @@ private:
                                 .font = kValue,
                                 .grow = true};
         };
-        add(kLeft, leftValue, kMiddle - 2, "Data sprzedaży:", date("FV_DATA"));
+        // Invoices made before the sale date was kept sold on their issue date.
+        add(kLeft, leftValue, kMiddle - 2, "Data sprzedaży:",
+            m_fv.isNull("FV_DATA_SPRZEDAZY") ? date("FV_DATA") : date("FV_DATA_SPRZEDAZY"));
         add(kMiddle, rightValue, kRight, "Rabat:", amount("FV_RABAT_PROCENT") + " %");
         y += line + 1;
         add(kLeft, leftValue, kMiddle - 2, "Data płatności:", date("FV_DATA_PLATN"));
@@ -216,14 +226,18 @@ private:
         add(kLeft, leftValue, kRight, "Bank:", text("FV_BANK"));
         y += line + 1;
         add(kLeft, leftValue, kRight, "Rachunek bankowy:", text("FV_BANK_RACHUNEK"));
-        if (splitPaymentRequired(m_fv.value("FV_BRUTTO").toDouble(),
-                                 m_fv.value("ZW_LICZBA_CZESCI").toInt() > 0)) {
-            y += line + 2;
+        // The marks the invoice was given when it was made.
+        y += 2;
+        for (const auto &[flag, words] : {std::pair {"FV_F_MPP", kSplitPaymentText},
+                                          std::pair {"FV_F_OO", kReverseChargeText}}) {
+            if (m_fv.value(QString::fromLatin1(flag)).toInt() != 1)
+                continue;
+            y += line;
             band.items << Text {.x = kLeft,
                                 .y = y,
                                 .width = kRight - kLeft,
                                 .height = line,
-                                .text = kSplitPaymentText,
+                                .text = words,
                                 .font = kValue};
         }
         return band;
@@ -273,7 +287,15 @@ private:
         const double words = line + 2 * (kCellPadding + kHeavyLine / 2) + 5;
         group.footer.items << pair(kLeft, words, QStringLiteral("Słownie:"),
                                    text("FV_BRUTTO_SLOWNIE"), kLabel, kValue, kRight);
-        const double signatures = words + line + 10;
+        double signatures = words + line + 10;
+        // The law the exempt positions are exempt by (art. 106e ust. 1 pkt 19).
+        const QString basis = text("FV_PODSTAWA_ZW").trimmed();
+        if (!basis.isEmpty()) {
+            group.footer.items << pair(kLeft, words + line + 2,
+                                       QStringLiteral("Podstawa zwolnienia z VAT:"), basis, kLabel,
+                                       kValue, kRight);
+            signatures += line + 2;
+        }
         const double rule = signatures + 15;
         const double signatureLine = lineHeight(kSignature);
         group.footer.items << Text {.x = kLeft,
@@ -311,7 +333,11 @@ Document layOutInvoice(const InvoicePrintData &data, const QDateTime &printedAt)
 {
     if (data.qryPrtFV()->isEmpty())
         throw Error(QStringLiteral("Nie ma takiej faktury."));
-    return layOut(InvoiceLayout(data, printedAt).report());
+    // The original and the copy each on pages of their own, each numbered from 1.
+    const InvoiceLayout layout(data, printedAt);
+    Document document = layOut(layout.report(QStringLiteral("ORYGINAŁ")));
+    document.pages << layOut(layout.report(QStringLiteral("KOPIA"))).pages;
+    return document;
 }
 
 void previewInvoice(QWidget *parent, const QSqlDatabase &db, int fvId)

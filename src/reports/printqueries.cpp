@@ -36,11 +36,12 @@ const char *const kSumSql
       "SUM(zwp_wartosc_netto_r + 0.01 * zwp_vat_procent * zwp_wartosc_netto_r) AS zw_sum_brutto "
       "FROM zw_pozycje WHERE zwp_zw_id = :zw_id GROUP BY zwp_zw_id";
 
-// The split-payment rule needs to know whether the order sold any parts; the invoice's own
-// positions do not say which are services.
+const char *const kWorkshopSql
+    = "SELECT k_firma, k_ulica, k_nr_domu, k_nr_lokalu, k_miejscowosc, k_kod_pocztowy, "
+      "k_poczta, k_nip, k_tel, k_tel_kom FROM kontrahenci WHERE k_id = :k_id";
+
 const char *const kInvoiceSql
-    = "SELECT fv.*, zw.zw_nr, (SELECT COUNT(*) FROM zw_pozycje "
-      "WHERE zwp_zw_id = fv.fv_zw_id AND zwp_f_usluga = 0) AS zw_liczba_czesci "
+    = "SELECT fv.*, zw.zw_nr "
       "FROM faktury fv JOIN zlecenia_warsztatowe zw ON zw.zw_id = fv.fv_zw_id "
       "WHERE fv.fv_id = :fv_id";
 
@@ -112,6 +113,7 @@ WorkOrderPrintData::WorkOrderPrintData(const QSqlDatabase &db)
     , m_services(query(db, "qryPrtZwPozUs", kServicesSql))
     , m_parts(query(db, "qryPrtZwPozCiM", kPartsSql))
     , m_sum(query(db, "qryPrtZwSum", kSumSql))
+    , m_workshop(query(db, "qryPrtWarsztat", kWorkshopSql))
 {
     struct Calculated
     {
@@ -133,18 +135,20 @@ WorkOrderPrintData::WorkOrderPrintData(const QSqlDatabase &db)
 
 WorkOrderPrintData::~WorkOrderPrintData() = default;
 
-void WorkOrderPrintData::open(int zwId)
+void WorkOrderPrintData::open(int zwId, int workshopKey)
 {
     close();
     for (Dataset *q : {m_zw.get(), m_services.get(), m_parts.get(), m_sum.get()}) {
         q->setParam("zw_id", zwId);
         q->open();
     }
+    m_workshop->setParam("k_id", workshopKey);
+    m_workshop->open();
 }
 
 void WorkOrderPrintData::close()
 {
-    for (Dataset *q : {m_zw.get(), m_services.get(), m_parts.get(), m_sum.get()})
+    for (Dataset *q : {m_zw.get(), m_services.get(), m_parts.get(), m_sum.get(), m_workshop.get()})
         closeIfOpen(*q);
 }
 

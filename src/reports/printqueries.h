@@ -17,9 +17,9 @@ public:
     ~WorkOrderPrintData();
 
     // Reads the order `zwId` as saved now: the order with its vehicle, customer, mechanic and
-    // invoice, its service and its part positions, and its sums, in that order. A database
-    // error raises DbError.
-    void open(int zwId);
+    // invoice, its service and its part positions, and its sums, in that order; and the
+    // workshop's own record `workshopKey`. A database error raises DbError.
+    void open(int zwId, int workshopKey = 0);
     void close();
 
     // The order, with the texts the printout shows (clc_...).
@@ -30,12 +30,14 @@ public:
     // ZW_SUM_NETTO_R, ZW_SUM_VAT, ZW_SUM_BRUTTO over all positions, unrounded; no row for an
     // order without positions.
     Dataset *qryPrtZwSum() const { return m_sum.get(); }
+    // The workshop's own customer record (k_ua_id); no row when there is none.
+    Dataset *qryPrtWarsztat() const { return m_workshop.get(); }
 
     // The statements, for measuring them raw.
     static QStringList statements();
 
 private:
-    std::unique_ptr<Dataset> m_zw, m_services, m_parts, m_sum;
+    std::unique_ptr<Dataset> m_zw, m_services, m_parts, m_sum, m_workshop;
 };
 
 class InvoicePrintData
@@ -48,8 +50,7 @@ public:
     void open(int fvId);
     void close();
 
-    // The header: the columns of faktury, the order's ZW_NR and ZW_LICZBA_CZESCI, the count of
-    // its part and material positions.
+    // The header: the columns of faktury and the order's ZW_NR.
     Dataset *qryPrtFV() const { return m_fv.get(); }
     // The positions by FVP_LP, with the short rate label clc_st_vat_skrot.
     Dataset *qryPrtFVP() const { return m_positions.get(); }

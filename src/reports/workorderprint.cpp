@@ -5,6 +5,7 @@
 #include "printqueries.h"
 
 #include "data/format.h"
+#include "data/rules.h"
 
 namespace garo {
 
@@ -63,14 +64,7 @@ public:
             .topMargin = 10,
             .bottomMargin = 12,
             .pageFrame = QRectF(10, 10, 190, 277),
-            .titleBand = {.height = 40,
-                          .items = {Text {.x = kLeft,
-                                          .y = 14,
-                                          .width = kRight - kLeft,
-                                          .height = 10,
-                                          .text = "ZLECENIE WARSZTATOWE",
-                                          .font = {.size = 16, .bold = true},
-                                          .align = Qt::AlignHCenter | Qt::AlignTop}}},
+            .titleBand = titleBand(),
             .pageHeader = {.height = 6},
             .pageFooter = printedAtFooter(m_printedAt, kLeft, kRight, {.size = 8}),
         };
@@ -79,6 +73,7 @@ public:
         r.body << positions("Czynności obsługowe", *m_data.qryPrtZwPozUs(), 29, 40)
                << positions("Materiały i części", *m_data.qryPrtZwPozCiM(), 30, 39) << summary();
         r.summary = invoiceAndPayment();
+        signatures(r.summary);
         return r;
     }
 
@@ -91,6 +86,73 @@ private:
     QString date(const char *field) const
     {
         return dateText(m_zw.value(QString::fromLatin1(field)));
+    }
+
+    // The workshop that takes the car in, as the customer signs for it, above the title.
+    Band titleBand() const
+    {
+        Band band {.height = 40,
+                   .items = {Text {.x = kLeft,
+                                   .y = 24,
+                                   .width = kRight - kLeft,
+                                   .height = 10,
+                                   .text = "ZLECENIE WARSZTATOWE",
+                                   .font = {.size = 16, .bold = true},
+                                   .align = Qt::AlignHCenter | Qt::AlignTop}}};
+        const Dataset &shop = *m_data.qryPrtWarsztat();
+        if (shop.isEmpty())
+            return band;
+        const auto field = [&shop](const char *name) {
+            return shop.text(QString::fromLatin1(name)).trimmed();
+        };
+        QStringList lines {
+            addressLine(field("K_ULICA"), field("K_NR_DOMU"), field("K_NR_LOKALU"),
+                        field("K_MIEJSCOWOSC")),
+            postcodeLine(field("K_KOD_POCZTOWY"), field("K_POCZTA")).trimmed(),
+        };
+        if (!field("K_NIP").isEmpty())
+            lines << QStringLiteral("NIP: ") + field("K_NIP");
+        QStringList phones;
+        for (const char *phone : {"K_TEL", "K_TEL_KOM"})
+            if (!field(phone).isEmpty())
+                phones << field(phone);
+        if (!phones.isEmpty())
+            lines << QStringLiteral("tel. ") + phones.join(QStringLiteral(", "));
+        lines.removeAll(QString());
+        const Font name {.size = 11, .bold = true};
+        const Font details {.size = 9};
+        band.items << Text {.x = kLeft,
+                            .y = 0,
+                            .width = 110,
+                            .height = lineHeight(name),
+                            .text = field("K_FIRMA"),
+                            .font = name}
+                   << Text {.x = kLeft,
+                            .y = lineHeight(name),
+                            .width = 110,
+                            .height = lineHeight(details) * lines.size(),
+                            .text = lines.join(u'\n'),
+                            .font = details};
+        return band;
+    }
+
+    // Where the customer, leaving the car, and the workshop, taking it in, sign.
+    static void signatures(Band &band)
+    {
+        const double top = band.height + 14;
+        const double rule = top + 14;
+        const Font font {.size = 10, .italic = true};
+        for (const auto &[x, caption] : {std::pair {kLeft, "Podpis klienta"},
+                                         std::pair {kMiddle, "Podpis przyjmującego zlecenie"}}) {
+            band.items << Text {.x = x,
+                                .y = top,
+                                .width = 70,
+                                .height = lineHeight(font),
+                                .text = QString::fromUtf8(caption),
+                                .font = font}
+                       << Rule {.x1 = x, .y1 = rule, .x2 = x + 60, .y2 = rule};
+        }
+        band.height = rule + 2;
     }
 
     // A row of the form: a pair in the left column and, optionally, one in the right; a value
@@ -257,11 +319,20 @@ private:
         return group;
     }
 
-    // The sums print unrounded values shown with two decimals; an order without positions
-    // has no row and so no summary.
+    // The totals the order's invoice will state: each position rounded to grosze, then
+    // summed. An order without positions has no row and so no summary.
     Group summary() const
     {
-        const Dataset &sum = *m_data.qryPrtZwSum();
+        std::optional<AmountTotals> totals;
+        for (const Dataset *rows : {m_data.qryPrtZwPozUs(), m_data.qryPrtZwPozCiM()}) {
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                if (!totals)
+                    totals.emplace();
+                totals->add(positionAmounts(at(*rows, row, "ZWP_WARTOSC_NETTO").toDouble(),
+                                            at(*rows, row, "ZWP_WARTOSC_NETTO_R").toDouble(),
+                                            at(*rows, row, "ZWP_VAT_PROCENT").toDouble()));
+            }
+        }
         const QList<Column> columns {
             {.title = "Rabat zastosowany\nw zleceniu",
              .x = kLeft,
@@ -283,12 +354,12 @@ private:
         Group group;
         group.header = heading("Podsumowanie wartości zlecenia");
         group.header.items << titleCells(columns, kCellBold, 3 + lineHeight(kHeading) + 2);
-        for (int row = 0; row < sum.rowCount(); ++row) {
+        if (totals) {
             const QStringList values {
                 amount("ZW_RABAT_PROCENT") + QStringLiteral(" %"),
-                amountText(at(sum, row, "ZW_SUM_NETTO_R")),
-                amountText(at(sum, row, "ZW_SUM_VAT")),
-                amountText(at(sum, row, "ZW_SUM_BRUTTO")),
+                amountText(totals->netDiscounted.toDouble()),
+                amountText(totals->vat.toDouble()),
+                amountText(totals->gross.toDouble()),
             };
             group.rows << Band {.items = cells(columns, values, kCellBold)};
         }
@@ -338,14 +409,21 @@ Document layOutWorkOrder(const WorkOrderPrintData &data, const QDateTime &printe
     return layOut(WorkOrderLayout(data, printedAt).report());
 }
 
-void previewWorkOrder(QWidget *parent, const QSqlDatabase &db, int zwId)
+static Document readWorkOrder(const QSqlDatabase &db, int zwId, int workshopKey)
 {
-    previewWithWaitCursor(parent, [&] { return readAndLayOut(db, zwId, layOutWorkOrder); });
+    WorkOrderPrintData data(db);
+    data.open(zwId, workshopKey);
+    return layOutWorkOrder(data, QDateTime::currentDateTime());
 }
 
-void writeWorkOrderPdf(const QSqlDatabase &db, int zwId, const QString &path)
+void previewWorkOrder(QWidget *parent, const QSqlDatabase &db, int zwId, int workshopKey)
 {
-    writePdf(readAndLayOut(db, zwId, layOutWorkOrder), path);
+    previewWithWaitCursor(parent, [&] { return readWorkOrder(db, zwId, workshopKey); });
+}
+
+void writeWorkOrderPdf(const QSqlDatabase &db, int zwId, const QString &path, int workshopKey)
+{
+    writePdf(readWorkOrder(db, zwId, workshopKey), path);
 }
 
 } // namespace garo

@@ -3,6 +3,7 @@
 // Work orders written straight into a test database (on the demo data, whose catalogue item 24
 // is a service and item 1 a part), for the work-order and invoice tests.
 
+#include "data/rules.h"
 #include "testdb.h"
 
 #include <QDate>
@@ -21,10 +22,12 @@ struct PositionSpec
     double price = 0;
     double vatPercent = 22;
     bool service = true;
-    // The stored net values; NaN: price × quantity and the order's discount applied.
+    // The stored net values; NaN: price × quantity and the order's discount applied, as the
+    // program prices a position.
     double netto = NAN;
     double nettoR = NAN;
     QString rateCode = {}; // stawki_vat code; empty: "<percent>%"
+    QString name = {}; // empty: "Pozycja <n>"
 };
 
 struct OrderSpec
@@ -36,6 +39,7 @@ struct OrderSpec
     QDate invoiceDate = QDate(2024, 3, 1);
     QDate due = QDate(2024, 3, 8);
     QString invoiceNumber = {}; // empty: none reserved
+    QDate saleDate = {}; // null: none given
     QList<PositionSpec> positions = {};
 };
 
@@ -70,9 +74,9 @@ inline int vatRate(const QSqlDatabase &db, const QString &code, double fraction)
 inline int addPosition(const QSqlDatabase &db, int order, double discount, const PositionSpec &p,
                        int lp)
 {
-    const double netto = std::isnan(p.netto) ? p.price * p.quantity : p.netto;
+    const double netto = std::isnan(p.netto) ? lineValue(p.price, p.quantity) : p.netto;
     const double nettoR
-        = std::isnan(p.nettoR) ? (1 - discount / 100) * (p.price * p.quantity) : p.nettoR;
+        = std::isnan(p.nettoR) ? discountedLineValue(p.price, p.quantity, discount) : p.nettoR;
     const QString code = p.rateCode.isEmpty() ? QString::number(p.vatPercent) + '%' : p.rateCode;
     const int rate = vatRate(db, code, p.vatPercent / 100);
     return runReturning(db,
@@ -82,8 +86,8 @@ inline int addPosition(const QSqlDatabase &db, int order, double discount, const
                         " zwp_svat_id) VALUES (GEN_ID(g_zw_pozycje, 1), ?, ?, ?, ?, ?, ?, ?,"
                         " 'szt.', ?, ?, ?, NULL, ?, ?) RETURNING zwp_id",
                         {p.service ? 1 : 0, order, lp, p.service ? 24 : 1, QString("K%1").arg(lp),
-                         QString("Pozycja %1").arg(lp), p.quantity, p.price, p.vatPercent, netto,
-                         nettoR, rate})
+                         p.name.isEmpty() ? QString("Pozycja %1").arg(lp) : p.name, p.quantity,
+                         p.price, p.vatPercent, netto, nettoR, rate})
         .toInt();
 }
 
@@ -94,19 +98,21 @@ inline int addOrder(const QSqlDatabase &db, const OrderSpec &o)
     const int id
         = runReturning(db, "SELECT GEN_ID(g_zlecenia_warsztatowe, 1) FROM RDB$DATABASE", {})
               .toInt();
-    runReturning(db,
-                 "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz,"
-                 " zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr,"
-                 " zw_f_faktura, zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_koszt_szac,"
-                 " zw_koszt_max, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
-                 " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent)"
-                 " VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0, ?, '0', 0, 0, 0, ?, ?, 0, ?, ?, ?, ?)",
-                 {id, QString("T/%1").arg(id), o.date, o.date, o.transfer ? 1 : 0,
-                  o.vehicle ? QVariant(o.vehicle) : QVariant(QMetaType::fromType<int>()), o.due,
-                  o.invoiceDate,
-                  o.invoiceNumber.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                            : QVariant(o.invoiceNumber),
-                  o.date, o.discount});
+    runReturning(
+        db,
+        "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz,"
+        " zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr,"
+        " zw_f_faktura, zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_koszt_szac,"
+        " zw_koszt_max, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
+        " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, zw_data_sprzedazy)"
+        " VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0, ?, '0', 0, 0, 0, ?, ?, 0, ?, ?, ?, ?, ?)",
+        {id, QString("T/%1").arg(id), o.date, o.date, o.transfer ? 1 : 0,
+         o.vehicle ? QVariant(o.vehicle) : QVariant(QMetaType::fromType<int>()), o.due,
+         o.invoiceDate,
+         o.invoiceNumber.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                   : QVariant(o.invoiceNumber),
+         o.date, o.discount,
+         o.saleDate.isValid() ? QVariant(o.saleDate) : QVariant(QMetaType::fromType<QDate>())});
     int lp = 0;
     for (const PositionSpec &p : o.positions)
         addPosition(db, id, o.discount, p, ++lp);

@@ -28,14 +28,21 @@ private slots:
     void customerDisplayName();
     void streetLine_data();
     void streetLine();
+    void addressLine_data();
+    void addressLine();
+    void taxNumbers();
+    void splitPayment_data();
+    void splitPayment();
     void lineValues_data();
     void lineValues();
-    void roundTo_data();
-    void roundTo();
-    void roundingMultipliesByStoredStep();
+    void roundMoney_data();
+    void roundMoney();
+    void decimals();
+    void positionAmounts_data();
+    void positionAmounts();
     void vatPercent_data();
     void vatPercent();
-    void invoiceAmounts();
+    void invoiceTotals();
     void nonFiniteValuesPassThrough();
     void formatNumber_data();
     void formatNumber();
@@ -230,6 +237,96 @@ void TestRules::streetLine()
     QTEST(garo::streetLine(street, house, flat), "expected");
 }
 
+void TestRules::addressLine_data()
+{
+    QTest::addColumn<QString>("street");
+    QTest::addColumn<QString>("house");
+    QTest::addColumn<QString>("flat");
+    QTest::addColumn<QString>("town");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("street") << "Długa"
+                            << "5"
+                            << "3"
+                            << "Piaseczno"
+                            << "ul. Długa 5/3";
+    QTest::newRow("village") << ""
+                             << " 47 "
+                             << ""
+                             << "Prażmów"
+                             << "Prażmów 47";
+    QTest::newRow("village with flat") << ""
+                                       << "47"
+                                       << "2"
+                                       << "Prażmów"
+                                       << "Prażmów 47/2";
+    QTest::newRow("town alone") << ""
+                                << ""
+                                << "2"
+                                << " Prażmów "
+                                << "Prażmów";
+    QTest::newRow("blank street") << "  "
+                                  << "12"
+                                  << ""
+                                  << "Łoś"
+                                  << "Łoś 12";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << ""
+                             << "";
+}
+
+void TestRules::addressLine()
+{
+    QFETCH(QString, street);
+    QFETCH(QString, house);
+    QFETCH(QString, flat);
+    QFETCH(QString, town);
+    QTEST(garo::addressLine(street, house, flat, town), "expected");
+}
+
+void TestRules::taxNumbers()
+{
+    QCOMPARE(normalizedNip("727-123-45-64"), "7271234564");
+    QCOMPARE(normalizedNip("PL 727 123 45 64"), "7271234564");
+    QCOMPARE(normalizedNip("pl7271234564"), "7271234564");
+    QCOMPARE(normalizedNip(" 12345 "), "12345");
+    QCOMPARE(normalizedNip("DE123456789"), "DE123456789");
+    QVERIFY(hasNipForm("727-123-45-64"));
+    QVERIFY(!hasNipForm("727-123-45"));
+    QVERIFY(isValidNip("123-083-45-19"));
+    QVERIFY(isValidNip("727-123-45-64"));
+    QVERIFY(!isValidNip("727-123-45-65"));
+    QCOMPARE(normalizedVatNumber("de 123.456-789"), "DE123456789");
+    QCOMPARE(countryCode(" de "), "DE");
+    QCOMPARE(countryCode(""), "PL");
+    QVERIFY(isEuCountry("GR"));
+    QVERIFY(isEuCountry(""));
+    QVERIFY(!isEuCountry("GB"));
+    QVERIFY(!isEuCountry("NO"));
+}
+
+void TestRules::splitPayment_data()
+{
+    QTest::addColumn<double>("gross");
+    QTest::addColumn<bool>("parts");
+    QTest::addColumn<bool>("nip");
+    QTest::addColumn<bool>("required");
+    QTest::newRow("over the limit, parts, firm") << 15000.01 << true << true << true;
+    QTest::newRow("the limit itself") << 15000.0 << true << true << false;
+    QTest::newRow("services only") << 20000.0 << false << true << false;
+    QTest::newRow("private person") << 20000.0 << true << false << false;
+}
+
+void TestRules::splitPayment()
+{
+    QFETCH(double, gross);
+    QFETCH(bool, parts);
+    QFETCH(bool, nip);
+    QFETCH(bool, required);
+    QCOMPARE(splitPaymentRequired(Decimal::fromDouble(gross), parts, nip), required);
+}
+
 void TestRules::lineValues_data()
 {
     QTest::addColumn<double>("price");
@@ -237,14 +334,18 @@ void TestRules::lineValues_data()
     QTest::addColumn<double>("discount");
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("discounted");
-    QTest::newRow("stored unrounded") << 13.3333 << 2.5 << 10.0 << 33.33325 << 29.999925000000001;
+    // Reckoned on the decimals typed and kept as the double nearest the exact result, so that
+    // a value on half a grosz stays there: binary products would give 0.30000000000000004
+    // and 15.864999999999998.
+    QTest::newRow("stored unrounded") << 13.3333 << 2.5 << 10.0 << 33.33325 << 29.999925;
     QTest::newRow("no discount") << 100.0 << 1.0 << 0.0 << 100.0 << 100.0;
     QTest::newRow("full discount") << 50.0 << 2.0 << 100.0 << 100.0 << 0.0;
     QTest::newRow("discount over 100") << 50.0 << 2.0 << 150.0 << 100.0 << -50.0;
-    QTest::newRow("negative discount") << 50.0 << 2.0 << -10.0 << 100.0 << 110.00000000000001;
+    QTest::newRow("negative discount") << 50.0 << 2.0 << -10.0 << 100.0 << 110.0;
     QTest::newRow("negative quantity") << 20.0 << -1.5 << 5.0 << -30.0 << -28.5;
-    QTest::newRow("five percent") << 0.1 << 3.0 << 5.0 << 0.30000000000000004
-                                  << 0.28500000000000003;
+    QTest::newRow("five percent") << 0.1 << 3.0 << 5.0 << 0.3 << 0.285;
+    QTest::newRow("half a grosz") << 52.25 << 4.5 << 0.0 << 235.125 << 235.125;
+    QTest::newRow("discounted to half a grosz") << 16.7 << 1.0 << 5.0 << 16.7 << 15.865;
 }
 
 void TestRules::lineValues()
@@ -258,73 +359,92 @@ void TestRules::lineValues()
     COMPARE_EXACT(discountedLineValue(price, quantity, discount), discounted);
 }
 
-void TestRules::roundTo_data()
+void TestRules::roundMoney_data()
 {
     QTest::addColumn<double>("value");
-    QTest::addColumn<int>("digits");
     QTest::addColumn<double>("expected");
-    // Exact binary halves go down, because the double nearest 0.01 is above one hundredth.
-    QTest::newRow("0.125") << 0.125 << 2 << 0.12;
-    QTest::newRow("0.375") << 0.375 << 2 << 0.37;
-    QTest::newRow("0.625") << 0.625 << 2 << 0.62;
-    QTest::newRow("0.875") << 0.875 << 2 << 0.87;
-    QTest::newRow("-0.125 mirrors") << -0.125 << 2 << -0.12;
-    // Decimal halves follow the side on which the double is stored.
-    QTest::newRow("2.675 stored below") << 2.675 << 2 << 2.67;
-    QTest::newRow("-2.675") << -2.675 << 2 << -2.67;
-    QTest::newRow("0.035 stored above") << 0.035 << 2 << 0.04;
-    QTest::newRow("10.005 stored above") << 10.005 << 2 << 10.01;
-    QTest::newRow("0.135 quotient above 13.5") << 0.135 << 2 << 0.14;
-    // Here a division in double precision would give exactly n.5; the extended one does not.
-    QTest::newRow("0.015 extended quotient below") << 0.015 << 2 << 0.01;
-    QTest::newRow("0.025 extended quotient above") << 0.025 << 2 << 0.03;
-    QTest::newRow("0.055 extended quotient below") << 0.055 << 2 << 0.05;
-    // Quotients that are exactly halfway even in extended precision go to the even integer.
-    QTest::newRow("0.005 quotient 0.5") << 0.005 << 2 << 0.0;
-    QTest::newRow("27.265 quotient 2726.5") << 27.265 << 2 << 27.26;
-    QTest::newRow("54.655 quotient 5465.5") << 54.655 << 2 << 54.66;
-    QTest::newRow("109.435 quotient 10943.5") << 109.435 << 2 << 109.44;
-    QTest::newRow("12.5 whole") << 12.5 << 0 << 12.0;
-    QTest::newRow("13.5 whole") << 13.5 << 0 << 14.0;
-    QTest::newRow("8.5 whole") << 8.5 << 0 << 8.0;
-    QTest::newRow("-8.5 whole") << -8.5 << 0 << -8.0;
+    // Half a grosz and more goes up, less is dropped (art. 106e ust. 11 of the VAT act), on
+    // the decimal the value reads as, whatever side of it the double lies.
+    QTest::newRow("235.125 exact in binary") << 235.125 << 235.13;
+    QTest::newRow("0.125") << 0.125 << 0.13;
+    QTest::newRow("0.375") << 0.375 << 0.38;
+    QTest::newRow("0.835 stored below") << 0.835 << 0.84;
+    QTest::newRow("2.675 stored below") << 2.675 << 2.68;
+    QTest::newRow("1.005 stored below") << 1.005 << 1.01;
+    QTest::newRow("0.015") << 0.015 << 0.02;
+    QTest::newRow("0.005") << 0.005 << 0.01;
+    QTest::newRow("27.265") << 27.265 << 27.27;
+    QTest::newRow("15.865") << 15.865 << 15.87;
+    QTest::newRow("negative mirrors") << -0.125 << -0.13;
+    QTest::newRow("-2.675") << -2.675 << -2.68;
+    QTest::newRow("just below half") << 0.12499999 << 0.12;
     // Sums of the work-order totals.
-    QTest::newRow("net 10.004") << 10.004 << 2 << 10.0;
-    QTest::newRow("VAT 2.204") << 2.204 << 2 << 2.2;
-    QTest::newRow("gross 12.208") << 12.208 << 2 << 12.21;
-    QTest::newRow("33.33325") << 33.33325 << 2 << 33.33;
-    QTest::newRow("29.999925") << 29.999925 << 2 << 30.0;
-    QTest::newRow("four decimals") << 13.33335 << 4 << 13.3333;
-    QTest::newRow("one decimal") << 0.25 << 1 << 0.2;
-    QTest::newRow("tens") << 125.0 << -1 << 120.0;
-    QTest::newRow("tens up") << 135.0 << -1 << 140.0;
-    QTest::newRow("large amount") << 1234567.894 << 2 << 1234567.89;
+    QTest::newRow("net 10.004") << 10.004 << 10.0;
+    QTest::newRow("VAT 2.204") << 2.204 << 2.2;
+    QTest::newRow("gross 12.208") << 12.208 << 12.21;
+    QTest::newRow("33.33325") << 33.33325 << 33.33;
+    QTest::newRow("29.999925") << 29.999925 << 30.0;
+    QTest::newRow("binary sum") << 0.1 + 0.2 << 0.3;
+    QTest::newRow("large amount") << 1234567.894 << 1234567.89;
+    QTest::newRow("large half") << 98765432.105 << 98765432.11;
+    QTest::newRow("tiny") << 1e-20 << 0.0;
+    QTest::newRow("whole") << 1e20 << 1e20;
 }
 
-void TestRules::roundTo()
+void TestRules::roundMoney()
 {
     QFETCH(double, value);
-    QFETCH(int, digits);
     QFETCH(double, expected);
-    const double rounded = garo::roundTo(value, digits);
-    // The product with the stored step may land one unit in the last place beside the double
-    // nearest the decimal (see roundingMultipliesByStoredStep); anything further is wrong.
-    const bool nearest = rounded == expected || rounded == std::nextafter(expected, expected + 1.0)
-        || rounded == std::nextafter(expected, expected - 1.0);
-    QVERIFY2(nearest, qPrintable(QString::number(rounded, 'g', 17)));
-    COMPARE_EXACT(roundExtendedTo(value, digits), rounded);
+    COMPARE_EXACT(garo::roundMoney(value), expected);
+    COMPARE_EXACT(moneyOf(value).toDouble(), expected);
 }
 
-void TestRules::roundingMultipliesByStoredStep()
+void TestRules::decimals()
 {
-    // 35 × the double nearest 0.01 is above 0.35 by more than half a unit in the last place,
-    // so the stored result is the double after 0.35, as it is for 41 and 47 hundredths.
-    COMPARE_EXACT(garo::roundTo(0.349, 2), std::nextafter(0.35, 1.0));
-    COMPARE_EXACT(garo::roundTo(0.41, 2), std::nextafter(0.41, 1.0));
-    COMPARE_EXACT(garo::roundTo(0.47, 2), std::nextafter(0.47, 1.0));
-    // Most amounts come back as the nearest double itself.
-    COMPARE_EXACT(garo::roundTo(0.125, 2), 0.12);
-    COMPARE_EXACT(garo::roundTo(19.8, 2), 19.8);
+    QCOMPARE(Decimal::fromDouble(2.675).toFixed(3), "2.675");
+    QCOMPARE(Decimal::fromDouble(-0.5).toFixed(2), "-0.50");
+    QCOMPARE(Decimal::fromDouble(1.5e-7).toFixed(8), "0.00000015");
+    QCOMPARE(Decimal::fromDouble(1e21).toFixed(0), "1000000000000000000000");
+    QCOMPARE(Decimal::fromDouble(0.125).toFixed(2), "0.13");
+    QCOMPARE(Decimal::fromDouble(std::nan("")).toFixed(2), "0.00");
+    QCOMPARE((Decimal::fromDouble(4.5) * Decimal::fromDouble(52.25)).toFixed(3), "235.125");
+    QVERIFY(Decimal::fromDouble(0.1) + Decimal::fromDouble(0.2) == Decimal::fromDouble(0.3));
+    QVERIFY(Decimal(15000) < Decimal::fromDouble(15000.01));
+    QVERIFY(!(Decimal(15000) < Decimal::fromDouble(15000.0)));
+    COMPARE_EXACT((Decimal(1) - Decimal(3, -1)).toDouble(), 0.7);
+    COMPARE_EXACT(Decimal(-47, 0).scaled(-2).toDouble(), -0.47);
+}
+
+// Invoice positions: VAT = the rounded net after the discount × the percent, rounded; gross
+// = net + VAT.
+void TestRules::positionAmounts_data()
+{
+    QTest::addColumn<double>("net");
+    QTest::addColumn<double>("netDiscounted");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QStringList>("expected"); // net, discounted net, VAT, gross
+    QTest::newRow("worked example")
+        << 100.0 << 90.0 << 22.0 << QStringList {"100.00", "90.00", "19.80", "109.80"};
+    QTest::newRow("5 % of 16.70") << 16.7 << 16.7 << 5.0
+                                  << QStringList {"16.70", "16.70", "0.84", "17.54"};
+    QTest::newRow("half-grosz net")
+        << 235.125 << 235.125 << 23.0 << QStringList {"235.13", "235.13", "54.08", "289.21"};
+    QTest::newRow("0.05 at 22 %") << 0.05 << 0.05 << 22.0
+                                  << QStringList {"0.05", "0.05", "0.01", "0.06"};
+    QTest::newRow("exempt") << 80.0 << 80.0 << 0.0
+                            << QStringList {"80.00", "80.00", "0.00", "80.00"};
+}
+
+void TestRules::positionAmounts()
+{
+    QFETCH(double, net);
+    QFETCH(double, netDiscounted);
+    QFETCH(double, percent);
+    QFETCH(QStringList, expected);
+    const PositionAmounts p = garo::positionAmounts(net, netDiscounted, percent);
+    QCOMPARE((QStringList {p.net.toFixed(2), p.netDiscounted.toFixed(2), p.vat.toFixed(2),
+                           p.gross.toFixed(2)}),
+             expected);
 }
 
 void TestRules::vatPercent_data()
@@ -347,45 +467,24 @@ void TestRules::vatPercent()
     COMPARE_EXACT(garo::vatPercent(rate), percent);
 }
 
-// Invoice positions: VAT = discounted net × rate and gross = net + VAT, each formed in
-// extended precision from the stored doubles and rounded to two decimals.
-void TestRules::invoiceAmounts()
+// Three positions of 0.05 net at 22 %: 0.011 VAT rounds to 0.01 each, so the invoice's VAT
+// is 0.03 and its gross 0.18, summed from the positions and not rounded again.
+void TestRules::invoiceTotals()
 {
-    const double rate = static_cast<double>(22 * static_cast<long double>(0.01));
-    COMPARE_EXACT(rate, 0.22);
-
-    const double net = garo::roundTo(90.0, 2);
-    const double vat = roundExtendedTo(static_cast<long double>(net) * rate, 2);
-    const double gross = roundExtendedTo(static_cast<long double>(net) + vat, 2);
-    COMPARE_EXACT(vat, 19.8);
-    COMPARE_EXACT(gross, 109.8);
-
-    // Three positions of 0.05 at 22 %: 0.011 rounds to 0.01 each.
-    long double vatSum = 0;
-    long double grossSum = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double posVat = roundExtendedTo(static_cast<long double>(0.05) * rate, 2);
-        const double posGross = roundExtendedTo(static_cast<long double>(0.05) + posVat, 2);
-        COMPARE_EXACT(posVat, 0.01);
-        vatSum += posVat;
-        grossSum += posGross;
-    }
-    QCOMPARE(garo::formatNumber(static_cast<double>(vatSum), kAmountFormat), "0,03");
-    QCOMPARE(garo::formatNumber(static_cast<double>(grossSum), kAmountFormat), "0,18");
-
-    // Rounding the extended value itself differs from rounding it after making it a double:
-    // 0.085 × 100 in extended precision lies above 8.5.
-    COMPARE_EXACT(roundExtendedTo(static_cast<long double>(0.085) * 100, 0), 9.0);
-    COMPARE_EXACT(garo::roundTo(static_cast<double>(static_cast<long double>(0.085) * 100), 0),
-                  8.0);
+    AmountTotals totals;
+    for (int i = 0; i < 3; ++i)
+        totals.add(garo::positionAmounts(0.05, 0.05, 22));
+    QCOMPARE(totals.vat.toFixed(2), "0.03");
+    QCOMPARE(totals.gross.toFixed(2), "0.18");
+    QCOMPARE(garo::formatNumber(totals.gross.toDouble(), kAmountFormat), "0,18");
 }
 
 void TestRules::nonFiniteValuesPassThrough()
 {
     const double inf = std::numeric_limits<double>::infinity();
-    QVERIFY(std::isnan(garo::roundTo(std::nan(""), 2)));
-    COMPARE_EXACT(garo::roundTo(inf, 2), inf);
-    COMPARE_EXACT(garo::roundTo(-inf, 0), -inf);
+    QVERIFY(std::isnan(garo::roundMoney(std::nan(""))));
+    COMPARE_EXACT(garo::roundMoney(inf), inf);
+    COMPARE_EXACT(garo::roundMoney(-inf), -inf);
 }
 
 void TestRules::formatNumber_data()
@@ -406,8 +505,11 @@ void TestRules::formatNumber_data()
                                      << "9";
     QTest::newRow("negative half away") << -0.125 << "0.00"
                                         << "-0,13";
-    QTest::newRow("2.675 stored below") << 2.675 << "0.00"
-                                        << "2,67";
+    // Shown as money is rounded: the decimal typed, half away from zero.
+    QTest::newRow("2.675 as typed") << 2.675 << "0.00"
+                                    << "2,68";
+    QTest::newRow("0.835 as typed") << 0.835 << "0.00"
+                                    << "0,84";
     QTest::newRow("unrounded net value") << 33.33325 << "0.00"
                                          << "33,33";
     QTest::newRow("unrounded discounted value") << 29.999925 << "0.00"

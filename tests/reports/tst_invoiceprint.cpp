@@ -13,8 +13,10 @@ namespace {
 const QString kSeller = "Auto Serwis GARO Marek Wiśniewski Spółka Jawna – mechanika, elektryka "
                         "i klimatyzacja pojazdów";
 
-// An invoice of order `order` with the seller `seller`; `gross` is its total.
-QString invoiceSql(int id, int order, const QString &number, const QString &seller, double gross)
+// An invoice of order `order` with the seller `seller`; `gross` is its total, `mpp` its
+// split-payment mark.
+QString invoiceSql(int id, int order, const QString &number, const QString &seller, double gross,
+                   int mpp = 0)
 {
     return QString("INSERT INTO faktury VALUES (%1, %2, '%3', DATE '2024-03-06', 14, "
                    "DATE '2024-03-20', 'przelew', 'sto osiemdziesiąt jeden złotych 71/100', "
@@ -22,11 +24,12 @@ QString invoiceSql(int id, int order, const QString &number, const QString &sell
                    "'55 1020 1039 0000 2702 0123 4567', '%4', 'ul. Puławska 38', "
                    "'05-500 Piaseczno', '1230834519', 'Transport Drogowy Kaczmarek Sp. j.', "
                    "'ul. Pijarska 44', '05-530 Góra Kalwaria', '1230597189', 5, 178.78, 160.9, "
-                   "20.81, %5)")
+                   "20.81, %5, NULL, %6, 0, NULL, NULL, NULL)")
         .arg(id)
         .arg(order)
         .arg(number, seller)
-        .arg(gross, 0, 'f', 2);
+        .arg(gross, 0, 'f', 2)
+        .arg(mpp);
 }
 
 QString positionSql(int id, int invoice, int lp, const QString &name, double quantity,
@@ -34,7 +37,7 @@ QString positionSql(int id, int invoice, int lp, const QString &name, double qua
                     double gross)
 {
     return QString("INSERT INTO fv_pozycje VALUES (%1, %2, %3, 'KOD-%3', '%4', %5, %6, '%7', %8, "
-                   "%9, '%10', 0.23, %11, %12)")
+                   "%9, '%10', 0.23, %11, %12, NULL)")
         .arg(id)
         .arg(invoice)
         .arg(lp)
@@ -63,8 +66,6 @@ private slots:
     void positionsByNumber();
     void vatSummaryByRateText();
     void totalsWordsAndSignatures();
-    void splitPaymentRule_data();
-    void splitPaymentRule();
     void splitPaymentOnInvoice_data();
     void splitPaymentOnInvoice();
     void pdfHoldsTheTexts();
@@ -102,7 +103,7 @@ void TestInvoicePrint::initTestCase()
     db.exec(invoiceSql(9002, 9002, "6/3/2024", "Auto Serwis GARO", 18450));
     db.exec(positionSql(90004, 9002, 1, "Remont silnika", 1, "szt.", 15000, 15000, "ZWOLNIONY", 0,
                         15000));
-    db.exec(invoiceSql(9003, 9003, "7/3/2024", "Auto Serwis GARO", 15000.01));
+    db.exec(invoiceSql(9003, 9003, "7/3/2024", "Auto Serwis GARO", 15000.01, 1));
     db.exec(positionSql(90005, 9003, 1, "Silnik", 1, "szt.", 12195.13, 12195.13, "23%", 2804.88,
                         15000.01));
 }
@@ -115,11 +116,17 @@ void TestInvoicePrint::cleanupTestCase()
 void TestInvoicePrint::headerPartiesAndPayment()
 {
     const Document doc = print(9001);
-    QCOMPARE(doc.pages.size(), 1);
+    // The original and the copy each on a page of its own, marked with its own word alone.
+    QCOMPARE(doc.pages.size(), 2);
     const Page &page = doc.pages[0];
+    const Page &copy = doc.pages[1];
+    QVERIFY(page.textList().contains("ORYGINAŁ") && !page.textList().contains("KOPIA"));
+    QVERIFY(copy.textList().contains("KOPIA") && !copy.textList().contains("ORYGINAŁ"));
+    QCOMPARE(test::rectOf(copy, "KOPIA").left(), 11.0);
+    QCOMPARE(test::rectOf(copy, "KOPIA").top(), test::rectOf(page, "ORYGINAŁ").top());
+    QVERIFY(test::inOrder(copy.textList(), {"KOPIA", "Faktura VAT Nr 5/3/2024", "Strona 1 z 1"}));
     QVERIFY(test::inOrder(page.textList(),
                           {"ORYGINAŁ",
-                           "KOPIA",
                            "Faktura VAT Nr 5/3/2024",
                            "Data wystawienia faktury:",
                            "2024-03-06",
@@ -150,8 +157,6 @@ void TestInvoicePrint::headerPartiesAndPayment()
                            "Data wydruku: 2024-03-08 09:30:15",
                            "Strona 1 z 1"}));
     QCOMPARE(test::rectOf(page, "ORYGINAŁ").left(), 11.0);
-    QCOMPARE(test::rectOf(page, "KOPIA").left(), 40.0);
-    QCOMPARE(test::rectOf(page, "KOPIA").top(), test::rectOf(page, "ORYGINAŁ").top());
     // The title centred on the sheet, the parties in their columns.
     QCOMPARE(test::rectOf(page, "Faktura VAT Nr 5/3/2024").center().x(), 105.0);
     QCOMPARE(page.find("Faktura VAT Nr 5/3/2024")->font.size, 20.0);
@@ -269,33 +274,13 @@ void TestInvoicePrint::totalsWordsAndSignatures()
     QVERIFY(issuerRule.y1() - test::rectOf(page, "Podpis wystawcy").top() >= 14);
 }
 
-void TestInvoicePrint::splitPaymentRule_data()
-{
-    QTest::addColumn<double>("gross");
-    QTest::addColumn<int>("parts");
-    QTest::addColumn<bool>("required");
-    QTest::newRow("at the limit") << 15000.0 << 1 << false;
-    QTest::newRow("a grosz above") << 15000.01 << 1 << true;
-    QTest::newRow("below half a grosz above") << 15000.004 << 3 << false;
-    QTest::newRow("services only") << 20000.0 << 0 << false;
-    QTest::newRow("small") << 181.71 << 1 << false;
-}
-
-void TestInvoicePrint::splitPaymentRule()
-{
-    QFETCH(double, gross);
-    QFETCH(int, parts);
-    QFETCH(bool, required);
-    QCOMPARE(splitPaymentRequired(gross, parts), required);
-}
-
 void TestInvoicePrint::splitPaymentOnInvoice_data()
 {
     QTest::addColumn<int>("invoice");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("services only, above the limit") << 9002 << false;
-    QTest::newRow("a part, above the limit") << 9003 << true;
-    QTest::newRow("a part, below the limit") << 9001 << false;
+    // As the invoice was marked when it was made.
+    QTest::newRow("not marked") << 9002 << false;
+    QTest::newRow("marked") << 9003 << true;
 }
 
 void TestInvoicePrint::splitPaymentOnInvoice()

@@ -69,7 +69,7 @@ void TestWorkOrderPrint::initTestCase()
             "DATE '2024-03-20', 'przelew', 'sto dziesięć złotych 70/100', 'Marek Wiśniewski', "
             "NULL, NULL, 'Auto Serwis GARO', 'ul. Puławska 38', '05-500 Piaseczno', "
             "'1230834519', 'Anna Nowak', 'ul. Kościuszki 12/4', '05-500 Piaseczno', '', 10, 100,"
-            " 90, 20.7, 110.7)");
+            " 90, 20.7, 110.7, NULL, 0, 0, NULL, NULL, NULL)");
     // Nothing yet: no positions, so no sums.
     test::insertOrder(db, 9003, "ZW/2024/903", "zw_mch_id = NULL, zw_p_id = NULL");
     // Many services: more than a page.
@@ -210,12 +210,13 @@ void TestWorkOrderPrint::positionTables()
     QVERIFY(net->align & Qt::AlignRight);
     QCOMPARE(net->rect.right(), 162.0);
     QCOMPARE(net->frame, int(AllSides));
-    // The summary: discount of the order and the unrounded sums shown with two decimals.
+    // The summary: discount of the order and the sums its invoice will state, each position
+    // rounded first (23 % of 472,50 is 108,675, so 108,68).
     QVERIFY(test::inOrder(texts,
                           {"Podsumowanie wartości zlecenia", "Rabat zastosowany\nw zleceniu",
                            "Wartość\nnetto", "Kwota VAT", "Kwota\nbrutto", "10,00 %", "624,40",
-                           "143,61", "768,01"}));
-    QVERIFY(doc.pages[doc.pageOf("768,01")].find("768,01")->font.bold);
+                           "143,62", "768,02"}));
+    QVERIFY(doc.pages[doc.pageOf("768,02")].find("768,02")->font.bold);
 }
 
 void TestWorkOrderPrint::longNameGrowsItsRow()
@@ -301,7 +302,8 @@ void TestWorkOrderPrint::sumsRoundedAsShown_data()
     QTest::addColumn<QStringList>("sums");
     QTest::newRow("10.004") << 10.004 << 0.0 << QStringList {"10,00", "0,00", "10,00"};
     QTest::newRow("exact half up") << 0.125 << 0.0 << QStringList {"0,13", "0,00", "0,13"};
-    QTest::newRow("stored below half") << 2.675 << 0.0 << QStringList {"2,67", "0,00", "2,67"};
+    // The double a little below 2.675 is the 2.675 typed: half a grosz up.
+    QTest::newRow("typed half") << 2.675 << 0.0 << QStringList {"2,68", "0,00", "2,68"};
     QTest::newRow("with VAT") << 10.0 << 22.0 << QStringList {"10,00", "2,20", "12,20"};
 }
 

@@ -5,6 +5,7 @@
 #include "data/messages.h"
 #include "data/rules.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace garo {
@@ -68,6 +69,7 @@ void declareCustomerFields(Dataset &q, Declare how)
         {.name = "K_FAX", .label = "Faks", .required = false},
         {.name = "K_F_PRZEDSIEBIORCA", .label = "Przedsiębiorca", .required = true},
         {.name = "K_F_PRODUCENT", .label = "Producent", .required = true},
+        {.name = "K_KRAJ", .label = "Kraj", .required = false},
     };
     for (const FieldDecl &c : columns)
         declareFields(
@@ -100,6 +102,49 @@ void declareVehicleFields(Dataset &q, const QString &truckLabel)
     });
     q.setPostErrorHandler(postErrorRule("Pojazd"));
     q.setDeleteErrorHandler(deleteErrorRule("pojazdu"));
+}
+
+// Tax numbers as the program keeps them, whatever way they were typed: a Polish NIP as its ten
+// digits ("727-123-45-64", "PL 7271234564"), an EU VAT number without blanks or dashes in
+// capitals, the country as its code in capitals. A country code that is not two letters is
+// refused with a message.
+bool normalizeTaxNumbers(Dataset &ds)
+{
+    const auto update = [&ds](const char *field, const QString &value) {
+        const QString name = QString::fromLatin1(field);
+        if (ds.text(name) != value)
+            ds.setValue(name, value.isEmpty() ? QVariant() : QVariant(value));
+    };
+    const QString typedCountry = ds.text("K_KRAJ").trimmed().toUpper();
+    static const QRegularExpression countryForm(QStringLiteral("^[A-Z]{2}$"));
+    if (!typedCountry.isEmpty() && !countryForm.match(typedCountry).hasMatch()) {
+        messages().error(QStringLiteral("Kraj „%1” nie jest kodem kraju. Podaj dwuliterowy kod"
+                                        " ISO, np. PL, DE, CZ.")
+                             .arg(ds.text("K_KRAJ").trimmed()));
+        return false;
+    }
+    update("K_KRAJ", typedCountry);
+    if (countryCode(typedCountry) == kHomeCountry)
+        update("K_NIP", normalizedNip(ds.text("K_NIP")));
+    else
+        update("K_NIP", ds.text("K_NIP").trimmed());
+    update("K_NIP_UE", normalizedVatNumber(ds.text("K_NIP_UE")));
+    return true;
+}
+
+// A Polish NIP whose check digit is wrong is most often mistyped: the user is asked. Asked only
+// when the NIP is new to the row.
+bool confirmWrongNip(Dataset &ds)
+{
+    const QString nip = ds.text("K_NIP");
+    if (nip.isEmpty() || countryCode(ds.text("K_KRAJ")) != kHomeCountry || isValidNip(nip)
+        || (ds.state() == Dataset::State::Edit && ds.oldValue("K_NIP").toString() == nip))
+        return true;
+    if (hasNipForm(nip))
+        return messages().ask(
+            QStringLiteral("NIP %1 ma błędną cyfrę kontrolną. Zapisać mimo to?").arg(nip));
+    return messages().ask(
+        QStringLiteral("NIP %1 nie jest numerem NIP (dziesięć cyfr). Zapisać mimo to?").arg(nip));
 }
 
 // Branches of one company share its NIP, so a NIP that another customer has is no error; but
@@ -189,6 +234,7 @@ TdmfKontrahenci::TdmfKontrahenci(const QSqlDatabase &db, const Config &config, Q
         ds.setValue("K_F_DOSTAWCA", 0);
         ds.setValue("K_F_PRODUCENT", 0);
         ds.setValue("K_RABAT_PROCENT", 0);
+        ds.setValue("K_KRAJ", kHomeCountry);
     });
     k.setCalcHandler([](CalcRow &row) {
         row.setValue("clc_f_klient", plusMinusText(row.value("K_F_KLIENT").toInt()));
@@ -198,7 +244,9 @@ TdmfKontrahenci::TdmfKontrahenci(const QSqlDatabase &db, const Config &config, Q
         row.setValue("clc_f_producent", plusMinusText(row.value("K_F_PRODUCENT").toInt()));
     });
     k.field("K_RABAT_PROCENT").setValueCheck(checkDiscountPercent);
-    k.setBeforePost([](Dataset &ds) { return confirmSharedNip(ds); });
+    k.setBeforePost([](Dataset &ds) {
+        return normalizeTaxNumbers(ds) && confirmWrongNip(ds) && confirmSharedNip(ds);
+    });
     k.setPostErrorHandler(postErrorRule("Kontrahent"));
     k.setDeleteErrorHandler(deleteErrorRule("kontrahenta"));
 

@@ -3,7 +3,9 @@
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/rules.h"
+#include "data/settings.h"
 #include "data/transaction.h"
+#include "ksefrules.h"
 #include "textnum.h"
 
 #include <QSqlQuery>
@@ -38,8 +40,9 @@ private:
 };
 
 const char *const kSellerSql
-    = "SELECT k_imie, k_nazwisko, k_firma, k_ulica, k_nr_domu, k_nr_lokalu, k_poczta,"
-      " k_kod_pocztowy, k_bank, k_bank_rachunek, k_nip FROM kontrahenci WHERE k_id = :k_id";
+    = "SELECT k_imie, k_nazwisko, k_firma, k_ulica, k_nr_domu, k_nr_lokalu, k_miejscowosc,"
+      " k_poczta, k_kod_pocztowy, k_bank, k_bank_rachunek, k_nip FROM kontrahenci"
+      " WHERE k_id = :k_id";
 
 // In the order of their keys, so the invoice numbers them as they were added.
 const char *const kPositionsSql
@@ -63,7 +66,6 @@ const QStringList kRequiredHeader = {"FV_ID",
                                      "FV_NAB_NAZWA",
                                      "FV_NAB_ADRES",
                                      "FV_NAB_KOD_POCZTA",
-                                     "FV_NAB_NIP",
                                      "FV_RABAT_PROCENT"};
 
 bool isEmptyValue(const QVariant &value)
@@ -108,23 +110,20 @@ void execute(QSqlQuery &query, const RowValues &row)
         throwDbError(query);
 }
 
-// Rounded to grosze from a value formed in extended precision.
-double grosze(long double value)
+// What the invoice learns from its positions besides their amounts.
+struct PositionFacts
 {
-    return roundExtendedTo(value, 2);
-}
-
-struct Totals
-{
-    long double netto = 0;
-    long double nettoR = 0;
-    long double vat = 0;
-    long double brutto = 0;
+    AmountTotals totals;
+    bool hasParts = false;
+    bool hasExempt = false;
+    bool reverseCharge = false;
 };
 
 // The invoice positions made from the order's positions (services and parts alike), with
-// their sums.
-std::vector<RowValues> readPositions(TdmfZW &dm, int zwId, int fvId, Totals &totals)
+// their sums. `euBusiness`: the buyer is a business of another EU country, whose services at
+// "np" it taxes itself.
+std::vector<RowValues> readPositions(TdmfZW &dm, int zwId, int fvId, bool euBusiness,
+                                     PositionFacts &facts)
 {
     ScratchQuery q(*dm.qryCmn(), QString::fromLatin1(kPositionsSql), {{"zw_id", zwId}});
     std::vector<RowValues> positions;
@@ -133,14 +132,12 @@ std::vector<RowValues> readPositions(TdmfZW &dm, int zwId, int fvId, Totals &tot
         const auto source = [&q, row](const char *column) {
             return q->value(row, q->fieldIndex(QString::fromLatin1(column)));
         };
-        // Each amount from the values already stored with the invoice position: the VAT from
-        // the rounded net after the discount and the stored rate.
-        const double netto = roundTo(source("ZWP_WARTOSC_NETTO").toDouble(), 2);
-        const double nettoR = roundTo(source("ZWP_WARTOSC_NETTO_R").toDouble(), 2);
-        const double rate
-            = double(static_cast<long double>(source("ZWP_VAT_PROCENT").toDouble()) * 0.01L);
-        const double vat = grosze(static_cast<long double>(nettoR) * rate);
-        const double brutto = grosze(static_cast<long double>(nettoR) + vat);
+        const double percent = source("ZWP_VAT_PROCENT").toDouble();
+        const PositionAmounts amounts
+            = positionAmounts(source("ZWP_WARTOSC_NETTO").toDouble(),
+                              source("ZWP_WARTOSC_NETTO_R").toDouble(), percent);
+        const bool service = source("ZWP_F_USLUGA").toInt() == 1;
+        const QString rateText = source("SVAT_KOD").toString();
         RowValues p;
         p.set("FVP_FV_ID", fvId);
         p.set("FVP_LP", row + 1);
@@ -149,17 +146,19 @@ std::vector<RowValues> readPositions(TdmfZW &dm, int zwId, int fvId, Totals &tot
         p.set("FVP_CENA", source("ZWP_CENA"));
         p.set("FVP_ILOSC", source("ZWP_ILOSC"));
         p.set("FVP_JM", source("ZWA_JM_SKROT"));
-        p.set("FVP_NETTO", netto);
-        p.set("FVP_NETTO_R", nettoR);
-        p.set("FVP_STAWKA_VAT_STR", source("SVAT_KOD"));
-        p.set("FVP_STAWKA_VAT_FRAC", rate);
-        p.set("FVP_KWOTA_VAT", vat);
-        p.set("FVP_BRUTTO", brutto);
+        p.set("FVP_NETTO", amounts.net.toDouble());
+        p.set("FVP_NETTO_R", amounts.netDiscounted.toDouble());
+        p.set("FVP_STAWKA_VAT_STR", rateText);
+        p.set("FVP_STAWKA_VAT_FRAC", Decimal::fromDouble(percent).scaled(-2).toDouble());
+        p.set("FVP_KWOTA_VAT", amounts.vat.toDouble());
+        p.set("FVP_BRUTTO", amounts.gross.toDouble());
+        p.set("FVP_F_USLUGA", service ? 1 : 0);
         requireValues(*dm.qryFVP(), p, p.columns());
-        totals.netto += netto;
-        totals.nettoR += nettoR;
-        totals.vat += vat;
-        totals.brutto += brutto;
+        facts.totals.add(amounts);
+        facts.hasParts = facts.hasParts || !service;
+        const std::optional<KsefRate> rate = ksefRate(rateText, euBusiness && service);
+        facts.hasExempt = facts.hasExempt || (rate && rate->bucket == KsefRateBucket::Exempt);
+        facts.reverseCharge = facts.reverseCharge || (rate && isReverseCharge(*rate));
         positions.push_back(std::move(p));
     }
     return positions;
@@ -175,7 +174,9 @@ void setSeller(TdmfZW &dm, int sellerKey, RowValues &h)
     };
     h.set("FV_OSB_WYSTAWCA", fullName(text("K_IMIE"), text("K_NAZWISKO")));
     h.set("FV_SP_NAZWA", seller->value("K_FIRMA"));
-    h.set("FV_SP_ADRES", streetLine(text("K_ULICA"), text("K_NR_DOMU"), text("K_NR_LOKALU")));
+    h.set("FV_SP_ADRES",
+          addressLine(text("K_ULICA"), text("K_NR_DOMU"), text("K_NR_LOKALU"),
+                      text("K_MIEJSCOWOSC")));
     h.set("FV_SP_KOD_POCZTA", postcodeLine(text("K_KOD_POCZTOWY"), text("K_POCZTA")));
     h.set("FV_SP_NIP", seller->value("K_NIP"));
     // A cash invoice carries them too: the printout shows what is stored.
@@ -204,6 +205,22 @@ void restoreInvoiceDatasets(Dataset &fv, bool fvOpen, Dataset &fvp, bool fvpOpen
 }
 
 } // namespace
+
+QString invoiceBuyerProblem(const Dataset &customer)
+{
+    if (customer.text("K_FIRMA").trimmed().isEmpty())
+        return QStringLiteral("nazwa klienta jest pusta.");
+    // A private person may be invoiced without a number (art. 106b ust. 3); a business never.
+    if (customer.value("K_F_PRZEDSIEBIORCA").toInt() != 1)
+        return {};
+    const bool hasNip = !customer.text("K_NIP").trimmed().isEmpty();
+    const QString country = countryCode(customer.text("K_KRAJ"));
+    const bool hasEuNumber = country != kHomeCountry && isEuCountry(country)
+        && !customer.text("K_NIP_UE").trimmed().isEmpty();
+    if (hasNip || hasEuNumber)
+        return {};
+    return QStringLiteral("NIP klienta jest pusty.");
+}
 
 bool InvoiceExists(TdmfZW &dm, int zwId)
 {
@@ -242,22 +259,34 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
         return true;
     if (!zw.isOpen() || !zw.locate("ZW_ID", zwId))
         return false;
+    const Dataset &buyer = *dm.qryKontrah();
+    const QString buyerProblem = invoiceBuyerProblem(buyer);
+    if (!buyerProblem.isEmpty())
+        throw Error(kCannotInvoice + buyerProblem);
     const int sellerKey = dm.config().userRecordKey();
     const int fvId = nextKey(QStringLiteral("g_faktury"), db);
-    Totals totals;
-    const std::vector<RowValues> positions = readPositions(dm, zwId, fvId, totals);
+    const QString country = countryCode(buyer.text("K_KRAJ"));
+    const bool domestic = country == kHomeCountry;
+    const QString vatNumber = normalizedVatNumber(buyer.text("K_NIP_UE"));
+    const QString nip
+        = domestic ? normalizedNip(buyer.text("K_NIP")) : buyer.text("K_NIP").trimmed();
+    const bool euBusiness = !domestic && isEuCountry(country) && !vatNumber.isEmpty();
+    PositionFacts facts;
+    const std::vector<RowValues> positions = readPositions(dm, zwId, fvId, euBusiness, facts);
     // The header holds the plain sums of the stored position amounts.
-    const double brutto = double(totals.brutto);
+    const Decimal gross = facts.totals.gross;
     const bool transfer = zw.value("ZW_F_PLA_PRZEL").toInt() == 1;
     const QDate invoiceDate = zw.value("ZW_FAKT_DATA").toDate();
     const QVariant due = zw.value("ZW_PLA_TERMIN");
-    const Dataset &buyer = *dm.qryKontrah();
+    const QVariant saleDate
+        = zw.isNull("ZW_DATA_SPRZEDAZY") ? zw.value("ZW_FAKT_DATA") : zw.value("ZW_DATA_SPRZEDAZY");
 
     RowValues h;
     h.set("FV_ID", fvId);
     h.set("FV_ZW_ID", zwId);
     h.set("FV_NR", zw.value("ZW_FAKT_NR"));
     h.set("FV_DATA", zw.value("ZW_FAKT_DATA"));
+    h.set("FV_DATA_SPRZEDAZY", saleDate);
     h.set("FV_FORMA_PLATN", transfer ? QStringLiteral("przelew") : QStringLiteral("gotówka"));
     h.set("FV_TERM_PLATN_DN", transfer ? invoiceDate.daysTo(due.toDate()) : 0);
     h.set("FV_DATA_PLATN", due);
@@ -265,14 +294,28 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
     setSeller(dm, sellerKey, h);
     h.set("FV_NAB_NAZWA", buyer.value("K_FIRMA"));
     h.set("FV_NAB_ADRES",
-          streetLine(buyer.text("K_ULICA"), buyer.text("K_NR_DOMU"), buyer.text("K_NR_LOKALU")));
+          addressLine(buyer.text("K_ULICA"), buyer.text("K_NR_DOMU"), buyer.text("K_NR_LOKALU"),
+                      buyer.text("K_MIEJSCOWOSC")));
     h.set("FV_NAB_KOD_POCZTA", postcodeLine(buyer.text("K_KOD_POCZTOWY"), buyer.text("K_POCZTA")));
-    h.set("FV_NAB_NIP", buyer.value("K_NIP"));
-    h.set("FV_NETTO", double(totals.netto));
-    h.set("FV_NETTO_R", double(totals.nettoR));
-    h.set("FV_KWOTA_VAT", double(totals.vat));
-    h.set("FV_BRUTTO", brutto);
-    h.set("FV_BRUTTO_SLOWNIE", AmountInWords(brutto));
+    // A private person without a number: the column holds the empty text.
+    h.set("FV_NAB_NIP", nip);
+    h.set("FV_NAB_KRAJ", country);
+    h.set("FV_NAB_NIP_UE",
+          vatNumber.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(vatNumber));
+    h.set("FV_NETTO", facts.totals.net.toDouble());
+    h.set("FV_NETTO_R", facts.totals.netDiscounted.toDouble());
+    h.set("FV_KWOTA_VAT", facts.totals.vat.toDouble());
+    h.set("FV_BRUTTO", gross.toDouble());
+    h.set("FV_BRUTTO_SLOWNIE", AmountInWords(gross.toDouble()));
+    // Split payment and reverse charge are decided now, from the positions as copied: the
+    // order stays editable for its notes, the invoice does not change with it.
+    h.set("FV_F_MPP",
+          splitPaymentRequired(gross, facts.hasParts, domestic && !nip.isEmpty()) ? 1 : 0);
+    h.set("FV_F_OO", facts.reverseCharge ? 1 : 0);
+    if (facts.hasExempt) {
+        const QString basis = readSetting(db, kExemptionBasisSetting).simplified();
+        h.set("FV_PODSTAWA_ZW", basis.isEmpty() ? kDefaultExemptionBasis : basis);
+    }
     requireValues(*dm.qryFV(), h, kRequiredHeader);
 
     // A value longer than its column is refused by the database, never cut.

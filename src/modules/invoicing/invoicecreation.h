@@ -7,6 +7,16 @@
 // snapshot in faktury and fv_pozycje.
 namespace garo {
 
+// The start of every refusal to invoice an order; the reason follows.
+inline const QString kCannotInvoice
+    = QStringLiteral("Nie można wygenerować faktury do tego zlecenia, ponieważ ");
+
+// Why the customer, the current row of a customer query (K_FIRMA, K_NIP, K_NIP_UE, K_KRAJ,
+// K_F_PRZEDSIEBIORCA), cannot be the buyer of an invoice, as the end of kCannotInvoice; empty
+// when they can. A private person may be invoiced without a NIP; a business needs its NIP, or
+// a foreign one its EU VAT number or its own country's tax number (in K_NIP).
+QString invoiceBuyerProblem(const Dataset &customer);
+
 // Whether the work order `zwId` has an invoice (a row of faktury refers to it).
 bool InvoiceExists(TdmfZW &dm, int zwId);
 // The saved positions of the work order `zwId`, services and parts together.
@@ -26,9 +36,15 @@ int CountPositions(TdmfZW &dm, int zwId);
 // all back and propagates, and the invoice datasets stay as they were. Created, the invoice is
 // the current row of qryFV (opened when closed) and qryFVP holds its positions.
 //
-// Amounts: each position's net values are rounded to grosze, its VAT is the rounded net
-// after the discount × the rate, rounded, and its gross value the sum of those two, rounded;
-// the header sums the stored position values without rounding them again.
+// Amounts: positionAmounts() of each position (half a grosz away from zero, on the exact
+// decimals of the stored values); the header sums them without rounding them again.
+//
+// Copied with the buyer: an address without a street as town and house number, the NIP as
+// its ten digits (empty for a private person), the country and EU VAT number. Decided now and
+// kept: the sale date (the order's, else the issue date), split payment (over 15 000 zł with
+// a part, for a buyer with a NIP), reverse charge (a service at "np" to an EU business, or an
+// "oo" position), and for "zw" positions the workshop's basis of exemption. A buyer that
+// invoiceBuyerProblem() refuses raises Error before anything is written.
 bool CreateInvoice(TdmfZW &dm, int zwId);
 
 } // namespace garo

@@ -19,6 +19,9 @@ namespace {
 const QString kSellerFix = QStringLiteral(
     "Popraw dane firmy w oknie „Dane użytkownika” (menu Ustawienia), a potem usuń fakturę"
     " i wystaw ją ponownie ze zlecenia: faktura zachowuje dane z chwili wystawienia.");
+const QString kBuyerFix = QStringLiteral(
+    "Popraw dane nabywcy w kartotece kontrahentów, a potem usuń fakturę i wystaw ją ponownie"
+    " ze zlecenia: faktura zachowuje dane z chwili wystawienia.");
 const QString kRateFix = QStringLiteral(
     "Popraw kod stawki w słowniku „Stawki VAT” (menu Ustawienia, Słowniki), a potem usuń"
     " fakturę i wystaw ją ponownie ze zlecenia: faktura zachowuje stawki z chwili wystawienia.");
@@ -101,8 +104,10 @@ QStringList sellerProblems(const KsefInvoice &invoice)
         problems << QStringLiteral("Brak nazwy sprzedawcy.");
     if (clean(invoice.sellerAddress).isEmpty() && clean(invoice.sellerPostcodeLine).isEmpty())
         problems << QStringLiteral("Brak adresu sprzedawcy.");
-    if (payment(invoice.paymentForm) == Payment::Transfer) {
-        const QString account = clean(invoice.bankAccount);
+    // The account is not required on an invoice: a transfer invoice without one is exported
+    // without it; one that is there must be right.
+    const QString account = clean(invoice.bankAccount);
+    if (payment(invoice.paymentForm) == Payment::Transfer && !account.isEmpty()) {
         if (!hasAccountLength(account))
             problems << QStringLiteral("Faktura jest płatna przelewem, a rachunek bankowy"
                                        " sprzedawcy „%1” nie ma 26 cyfr.")
@@ -115,13 +120,51 @@ QStringList sellerProblems(const KsefInvoice &invoice)
     return problems;
 }
 
+QStringList buyerProblems(const KsefInvoice &invoice)
+{
+    QStringList problems;
+    const QString country = countryCode(invoice.buyerCountry);
+    static const QRegularExpression countryForm(QStringLiteral("^[A-Z]{2}$"));
+    if (!countryForm.match(country).hasMatch())
+        problems << QStringLiteral("Kod kraju nabywcy „%1” nie jest dwuliterowym kodem ISO.")
+                        .arg(country);
+    const QString nip = clean(invoice.buyerNip);
+    // A wrong number must not pass as "no number": the buyer would lose the invoice.
+    if (country == kHomeCountry && !nip.isEmpty() && !isValidNip(nip))
+        problems << QStringLiteral("NIP nabywcy „%1” nie jest poprawnym numerem NIP (błędna"
+                                   " cyfra kontrolna lub postać).")
+                        .arg(nip);
+    if (isEuBusinessBuyer(invoice)) {
+        static const QRegularExpression vatForm(QStringLiteral("^[0-9A-Z+*]{1,12}$"));
+        const QString body = euVatNumberBody(invoice.buyerEuVatNumber, country);
+        if (euVatPrefix(invoice.buyerEuVatNumber, country).isEmpty()
+            || !vatForm.match(body).hasMatch())
+            problems << QStringLiteral("Numer VAT UE nabywcy „%1” nie ma postaci numeru VAT UE.")
+                            .arg(clean(invoice.buyerEuVatNumber));
+    }
+    return problems;
+}
+
+QStringList positionProblems(const KsefInvoice &invoice)
+{
+    QList<int> unnamed;
+    for (const KsefPosition &p : invoice.positions)
+        if (clean(p.name).isEmpty())
+            unnamed << p.lp;
+    if (unnamed.isEmpty())
+        return {};
+    return {QStringLiteral("Pozycje bez nazwy towaru lub usługi: %1. Usuń fakturę, uzupełnij"
+                           " nazwy w zleceniu i wystaw ją ponownie.")
+                .arg(positionList(unnamed))};
+}
+
 QStringList rateProblems(const KsefInvoice &invoice)
 {
     // Positions by rate text, so a rate used many times is named once.
     QMap<QString, QList<int>> unknown;
     QMap<QString, QList<int>> disagreeing;
     for (const KsefPosition &p : invoice.positions) {
-        const std::optional<KsefRate> rate = ksefRate(p.rateText);
+        const std::optional<KsefRate> rate = ksefRateOf(invoice, p);
         if (!rate)
             unknown[p.rateText].append(p.lp);
         else if (!rateAgrees(*rate, p.rateFraction))
@@ -130,8 +173,8 @@ QStringList rateProblems(const KsefInvoice &invoice)
     QStringList problems;
     for (auto it = unknown.cbegin(); it != unknown.cend(); ++it)
         problems << QStringLiteral("Stawka VAT „%1” (pozycje: %2) nie ma odpowiednika w KSeF;"
-                                   " KSeF przyjmuje stawki 23, 22, 8, 7, 5 i 0 %, „zw” i „np”.")
-                        .arg(it.key(), positionList(it.value()));
+                                   " program przekazuje do KSeF stawki %3.")
+                        .arg(it.key(), positionList(it.value()), kKsefRateNames);
     for (auto it = disagreeing.cbegin(); it != disagreeing.cend(); ++it)
         problems << QStringLiteral("Stawka VAT „%1” (pozycje: %2) nie zgadza się z wartością"
                                    " stawki zapisaną w pozycji.")
@@ -188,7 +231,8 @@ private:
 
     // AdresL1 is the street line, AdresL2 the postcode and town; without a street the
     // postcode line comes first.
-    void address(const QString &street, const QString &postcodeLine)
+    void address(const QString &street, const QString &postcodeLine,
+                 const QString &country = kHomeCountry)
     {
         QStringList lines;
         for (const QString &line : {clean(street), clean(postcodeLine)})
@@ -197,7 +241,7 @@ private:
         if (lines.isEmpty())
             return;
         start(QStringLiteral("Adres"));
-        text(QStringLiteral("KodKraju"), QStringLiteral("PL"));
+        text(QStringLiteral("KodKraju"), countryCode(country));
         text(QStringLiteral("AdresL1"), lines.at(0));
         if (lines.size() > 1)
             text(QStringLiteral("AdresL2"), lines.at(1));
@@ -219,14 +263,24 @@ private:
     {
         start(QStringLiteral("Podmiot2"));
         start(QStringLiteral("DaneIdentyfikacyjne"));
-        if (isValidNip(m_invoice.buyerNip))
-            text(QStringLiteral("NIP"), ksefDigitsOnly(m_invoice.buyerNip));
-        else
+        const QString country = countryCode(m_invoice.buyerCountry);
+        const QString nip = clean(m_invoice.buyerNip);
+        if (country == kHomeCountry && !nip.isEmpty()) {
+            text(QStringLiteral("NIP"), ksefDigitsOnly(nip));
+        } else if (isEuBusinessBuyer(m_invoice)) {
+            text(QStringLiteral("KodUE"), euVatPrefix(m_invoice.buyerEuVatNumber, country));
+            text(QStringLiteral("NrVatUE"), euVatNumberBody(m_invoice.buyerEuVatNumber, country));
+        } else if (country != kHomeCountry && !nip.isEmpty()) {
+            text(QStringLiteral("KodKraju"), country);
+            text(QStringLiteral("NrID"), nip);
+        } else {
+            // A private person, who has given no number.
             text(QStringLiteral("BrakID"), QStringLiteral("1"));
+        }
         if (!clean(m_invoice.buyerName).isEmpty())
             text(QStringLiteral("Nazwa"), clean(m_invoice.buyerName));
         end();
-        address(m_invoice.buyerAddress, m_invoice.buyerPostcodeLine);
+        address(m_invoice.buyerAddress, m_invoice.buyerPostcodeLine, country);
         // Not a subordinate unit of local government, not a member of a VAT group.
         text(QStringLiteral("JST"), QStringLiteral("2"));
         text(QStringLiteral("GV"), QStringLiteral("2"));
@@ -239,6 +293,9 @@ private:
         text(QStringLiteral("KodWaluty"), QStringLiteral("PLN"));
         text(QStringLiteral("P_1"), m_invoice.date.toString(Qt::ISODate));
         text(QStringLiteral("P_2"), clean(m_invoice.number));
+        // The date of sale only where it is not the issue date.
+        if (m_invoice.saleDate.isValid() && m_invoice.saleDate != m_invoice.date)
+            text(QStringLiteral("P_6"), m_invoice.saleDate.toString(Qt::ISODate));
         rateSums();
         text(QStringLiteral("P_15"), ksefAmount(toGrosze(m_invoice.gross)));
         annotations();
@@ -258,9 +315,9 @@ private:
             qint64 net = 0;
             qint64 vat = 0;
         };
-        std::array<Bucket, 6> buckets;
+        std::array<Bucket, 8> buckets;
         for (const KsefPosition &p : m_invoice.positions) {
-            Bucket &b = buckets[size_t(ksefRate(p.rateText)->bucket)];
+            Bucket &b = buckets[size_t(ksefRateOf(m_invoice, p)->bucket)];
             b.used = true;
             b.net += toGrosze(p.netDiscounted);
             b.vat += toGrosze(p.vat);
@@ -280,6 +337,8 @@ private:
             {.bucket = KsefRateBucket::Zero, .net = "P_13_6_1", .vat = nullptr},
             {.bucket = KsefRateBucket::Exempt, .net = "P_13_7", .vat = nullptr},
             {.bucket = KsefRateBucket::NotSubject, .net = "P_13_8", .vat = nullptr},
+            {.bucket = KsefRateBucket::EuService, .net = "P_13_9", .vat = nullptr},
+            {.bucket = KsefRateBucket::ReverseCharge, .net = "P_13_10", .vat = nullptr},
         };
         for (const Fields &f : fields) {
             const Bucket &b = buckets[size_t(f.bucket)];
@@ -294,12 +353,21 @@ private:
     bool hasExemptPositions() const
     {
         for (const KsefPosition &p : m_invoice.positions)
-            if (ksefRate(p.rateText)->bucket == KsefRateBucket::Exempt)
+            if (ksefRateOf(m_invoice, p)->bucket == KsefRateBucket::Exempt)
                 return true;
         return false;
     }
 
-    // Every annotation takes its "does not apply" value but split payment and the exemption.
+    bool hasReverseCharge() const
+    {
+        for (const KsefPosition &p : m_invoice.positions)
+            if (isReverseCharge(*ksefRateOf(m_invoice, p)))
+                return true;
+        return false;
+    }
+
+    // Every annotation takes its "does not apply" value but reverse charge, split payment and
+    // the exemption.
     void annotations()
     {
         const QString yes = QStringLiteral("1");
@@ -307,13 +375,16 @@ private:
         start(QStringLiteral("Adnotacje"));
         text(QStringLiteral("P_16"), no);
         text(QStringLiteral("P_17"), no);
-        text(QStringLiteral("P_18"), no);
-        text(QStringLiteral("P_18A"),
-             splitPaymentRequired(m_invoice.gross, m_invoice.orderHasPartPositions) ? yes : no);
+        text(QStringLiteral("P_18"), hasReverseCharge() ? yes : no);
+        // As decided when the invoice was made.
+        text(QStringLiteral("P_18A"), m_invoice.splitPayment ? yes : no);
         start(QStringLiteral("Zwolnienie"));
         if (hasExemptPositions()) {
             text(QStringLiteral("P_19"), yes);
-            const QString basis = clean(m_options.exemptionBasis);
+            // The basis the invoice states; invoices made before it was kept take the caller's.
+            QString basis = clean(m_invoice.exemptionBasis);
+            if (basis.isEmpty())
+                basis = clean(m_options.exemptionBasis);
             text(QStringLiteral("P_19A"), basis.isEmpty() ? kKsefExemptionBasis : basis);
         } else {
             text(QStringLiteral("P_19N"), yes);
@@ -333,8 +404,7 @@ private:
     {
         start(QStringLiteral("FaWiersz"));
         text(QStringLiteral("NrWierszaFa"), QString::number(row));
-        if (!clean(p.name).isEmpty())
-            text(QStringLiteral("P_7"), clean(p.name));
+        text(QStringLiteral("P_7"), clean(p.name));
         if (!clean(p.code).isEmpty())
             text(QStringLiteral("Indeks"), clean(p.code));
         if (!clean(p.unit).isEmpty())
@@ -346,7 +416,7 @@ private:
         if (discount != 0)
             text(QStringLiteral("P_10"), ksefAmount(discount));
         text(QStringLiteral("P_11"), ksefAmount(toGrosze(p.netDiscounted)));
-        text(QStringLiteral("P_12"), ksefRate(p.rateText)->code);
+        text(QStringLiteral("P_12"), ksefRateOf(m_invoice, p)->code);
         end();
     }
 
@@ -373,7 +443,7 @@ private:
         case Payment::None:
             break;
         }
-        if (kind == Payment::Transfer) {
+        if (kind == Payment::Transfer && !clean(m_invoice.bankAccount).isEmpty()) {
             start(QStringLiteral("RachunekBankowy"));
             text(QStringLiteral("NrRB"), ksefDigitsOnly(m_invoice.bankAccount));
             if (!clean(m_invoice.bank).isEmpty())
@@ -406,6 +476,12 @@ QStringList ksefProblems(const KsefInvoice &invoice)
                                    " (%2 – %3).")
                         .arg(formatDate(invoice.date), formatDate(kFirstIssueDate),
                              formatDate(kLastDate));
+    if (invoice.saleDate.isValid() && invoice.saleDate != invoice.date
+        && (invoice.saleDate < kFirstIssueDate || invoice.saleDate > kLastDate))
+        problems << QStringLiteral("Data sprzedaży %1 leży poza okresem, który przyjmuje KSeF"
+                                   " (%2 – %3).")
+                        .arg(formatDate(invoice.saleDate), formatDate(kFirstIssueDate),
+                             formatDate(kLastDate));
     if (invoice.dueDate.isValid()
         && (invoice.dueDate < kFirstDueDate || invoice.dueDate > kLastDate))
         problems << QStringLiteral("Termin płatności %1 leży poza okresem, który przyjmuje KSeF"
@@ -417,6 +493,10 @@ QStringList ksefProblems(const KsefInvoice &invoice)
         problems << QStringLiteral("Faktura nie ma pozycji.");
         return problems;
     }
+    const QStringList buyer = buyerProblems(invoice);
+    if (!buyer.isEmpty())
+        problems << (buyer + QStringList {kBuyerFix}).join(QLatin1Char(' '));
+    problems << positionProblems(invoice);
     // Amounts beyond what the program's fields take (stored before that limit held, or by
     // another program) are refused before any of them is turned into grosze, which they would
     // overflow.

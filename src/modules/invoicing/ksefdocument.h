@@ -15,16 +15,16 @@ namespace garo {
 inline const QString kKsefNamespace = QStringLiteral("http://crd.gov.pl/wzor/2025/06/25/13775/");
 // What the document names as the program that made it.
 inline const QString kKsefSystemInfo = QStringLiteral("garo");
-// The legal basis written for exempt positions (P_19A) when the caller names none: the
-// exemptions of the VAT act for kinds of services.
-inline const QString kKsefExemptionBasis
-    = QStringLiteral("art. 43 ust. 1 ustawy o podatku od towarów i usług");
+// The legal basis written for exempt positions (P_19A) of an invoice that states none (made
+// before the basis was kept) when the caller names none either.
+inline const QString kKsefExemptionBasis = kDefaultExemptionBasis;
 
 struct KsefOptions
 {
     QDateTime created; // creation time; now when not valid
     QString systemInfo = kKsefSystemInfo; // SystemInfo; left out when empty
-    QString exemptionBasis = kKsefExemptionBasis; // P_19A, when a position is exempt
+    // P_19A of an exempt position on an invoice that states no basis of its own.
+    QString exemptionBasis = kKsefExemptionBasis;
 };
 
 // An invoice whose stored data cannot make a document KSeF would take. The text lists every
@@ -44,9 +44,11 @@ private:
 };
 
 // Every reason why `invoice` cannot be exported, in Polish; empty when it can: the seller's NIP
-// (empty or failing its check), name and address, the number and dates, no positions, a rate
-// text without a counterpart in the schema or not agreeing with the stored fraction, the
-// account of a transfer invoice, and position sums that differ from the header's.
+// (empty or failing its check), name and address, a Polish buyer NIP failing its check, a
+// foreign buyer's country code or EU VAT number of a wrong form, the number and dates, no
+// positions, a position without a name, a rate text without a counterpart in the schema or
+// not agreeing with the stored fraction, a seller account of a wrong form (an account is not
+// required), and position sums that differ from the header's.
 QStringList ksefProblems(const KsefInvoice &invoice);
 
 // The FA(3) document of `invoice` as UTF-8 XML. Raises KsefRefusal when ksefProblems() finds

@@ -12,16 +12,15 @@ namespace {
 const QString kHeaderStatement = QStringLiteral(
     "SELECT fv_id, fv_zw_id, fv_nr, fv_data, fv_data_platn, fv_forma_platn, fv_bank,"
     " fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa,"
-    " fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip, fv_netto_r, fv_kwota_vat, fv_brutto"
+    " fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip, fv_netto_r, fv_kwota_vat, fv_brutto,"
+    " fv_data_sprzedazy, fv_nab_kraj, fv_nab_nip_ue, fv_f_mpp, fv_podstawa_zw"
     " FROM faktury WHERE fv_id = :fv_id");
 
 const QString kPositionsStatement = QStringLiteral(
     "SELECT fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc, fvp_jm, fvp_netto,"
-    " fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto"
+    " fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto,"
+    " fvp_f_usluga"
     " FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id");
-
-const QString kPartsStatement = QStringLiteral(
-    "SELECT COUNT(*) FROM zw_pozycje WHERE zwp_zw_id = :zw_id AND zwp_f_usluga = 0");
 
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QString &parameter, int key)
 {
@@ -50,6 +49,7 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
         .orderKey = header.value(QStringLiteral("fv_zw_id")).toInt(),
         .number = text("fv_nr"),
         .date = header.value(QStringLiteral("fv_data")).toDate(),
+        .saleDate = header.value(QStringLiteral("fv_data_sprzedazy")).toDate(),
         .dueDate = header.value(QStringLiteral("fv_data_platn")).toDate(),
         .paymentForm = text("fv_forma_platn"),
         .bank = text("fv_bank"),
@@ -62,10 +62,14 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
         .buyerAddress = text("fv_nab_adres"),
         .buyerPostcodeLine = text("fv_nab_kod_poczta"),
         .buyerNip = text("fv_nab_nip"),
+        .buyerCountry = text("fv_nab_kraj"),
+        .buyerEuVatNumber = text("fv_nab_nip_ue"),
         .netDiscounted = header.value(QStringLiteral("fv_netto_r")).toDouble(),
         .vat = header.value(QStringLiteral("fv_kwota_vat")).toDouble(),
         .gross = header.value(QStringLiteral("fv_brutto")).toDouble(),
         .positions = {},
+        .splitPayment = header.value(QStringLiteral("fv_f_mpp")).toInt() == 1,
+        .exemptionBasis = text("fv_podstawa_zw"),
     };
 
     QSqlQuery rows = run(db, kPositionsStatement, QStringLiteral(":fv_id"), invoiceKey);
@@ -86,17 +90,24 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
             .rateFraction = number("fvp_stawka_vat_frac"),
             .vat = number("fvp_kwota_vat"),
             .gross = number("fvp_brutto"),
+            .service = rows.isNull(QStringLiteral("fvp_f_usluga"))
+                ? std::nullopt
+                : std::optional<bool>(rows.value(QStringLiteral("fvp_f_usluga")).toInt() == 1),
         });
     }
-
-    invoice.orderHasPartPositions = workOrderHasPartPositions(db, invoice.orderKey);
     return invoice;
 }
 
-bool workOrderHasPartPositions(const QSqlDatabase &db, int orderKey)
+bool isEuBusinessBuyer(const KsefInvoice &invoice)
 {
-    QSqlQuery parts = run(db, kPartsStatement, QStringLiteral(":zw_id"), orderKey);
-    return parts.next() && parts.value(0).toInt() > 0;
+    const QString country = countryCode(invoice.buyerCountry);
+    return country != kHomeCountry && isEuCountry(country)
+        && !invoice.buyerEuVatNumber.trimmed().isEmpty();
+}
+
+std::optional<KsefRate> ksefRateOf(const KsefInvoice &invoice, const KsefPosition &position)
+{
+    return ksefRate(position.rateText, isEuBusinessBuyer(invoice) && position.service == true);
 }
 
 } // namespace garo

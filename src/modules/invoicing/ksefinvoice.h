@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ksefrules.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -26,6 +28,7 @@ struct KsefPosition
     double rateFraction = 0; // FVP_STAWKA_VAT_FRAC
     double vat = 0; // FVP_KWOTA_VAT
     double gross = 0; // FVP_BRUTTO
+    std::optional<bool> service; // FVP_F_USLUGA; unknown on invoices made before it was kept
 };
 
 // One row of faktury with its positions.
@@ -35,6 +38,7 @@ struct KsefInvoice
     int orderKey = 0; // FV_ZW_ID
     QString number; // FV_NR
     QDate date; // FV_DATA
+    QDate saleDate; // FV_DATA_SPRZEDAZY; null on invoices made before it was kept
     QDate dueDate; // FV_DATA_PLATN
     QString paymentForm; // FV_FORMA_PLATN: "gotówka" or "przelew"
     QString bank; // FV_BANK
@@ -46,22 +50,26 @@ struct KsefInvoice
     QString buyerName; // FV_NAB_NAZWA
     QString buyerAddress; // FV_NAB_ADRES
     QString buyerPostcodeLine; // FV_NAB_KOD_POCZTA
-    QString buyerNip; // FV_NAB_NIP
+    QString buyerNip; // FV_NAB_NIP: a Polish NIP, a foreign tax number, or empty
+    QString buyerCountry; // FV_NAB_KRAJ: ISO code; empty on invoices made before it was kept
+    QString buyerEuVatNumber; // FV_NAB_NIP_UE
     double netDiscounted = 0; // FV_NETTO_R
     double vat = 0; // FV_KWOTA_VAT
     double gross = 0; // FV_BRUTTO
     QList<KsefPosition> positions; // by FVP_LP
-    // The invoice's work order holds at least one part or material position.
-    bool orderHasPartPositions = false;
+    bool splitPayment = false; // FV_F_MPP, decided when the invoice was made
+    QString exemptionBasis; // FV_PODSTAWA_ZW
 };
 
-// The stored invoice whose FV_ID is `invoiceKey`, its positions in the order of their
-// numbers, and whether its work order has a part or material position; nullopt when there is
-// no such invoice. Raises DbError when the database refuses a statement.
+// The stored invoice whose FV_ID is `invoiceKey` and its positions in the order of their
+// numbers; nullopt when there is no such invoice. Raises DbError when the database refuses a
+// statement.
 std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKey);
 
-// True when work order `orderKey` (ZW_ID, an invoice's FV_ZW_ID) has at least one part or
-// material position: what splitPaymentRequired() asks besides the gross total.
-bool workOrderHasPartPositions(const QSqlDatabase &db, int orderKey);
+// The buyer is a business of another EU country (an EU country, not Poland, with an EU VAT
+// number): its services at "np" it taxes itself.
+bool isEuBusinessBuyer(const KsefInvoice &invoice);
+// The schema's rate of a position of `invoice`, in the invoice's context (ksefRate()).
+std::optional<KsefRate> ksefRateOf(const KsefInvoice &invoice, const KsefPosition &position);
 
 } // namespace garo

@@ -1,5 +1,7 @@
 #include "ksefrules.h"
 
+#include "data/filenames.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -32,7 +34,7 @@ QString trimZeros(QString text, int minDecimals)
 
 } // namespace
 
-std::optional<KsefRate> ksefRate(const QString &rateText)
+std::optional<KsefRate> ksefRate(const QString &rateText, bool euBusinessService)
 {
     const QString text = rateText.simplified().toLower();
     static const QStringList exempt {QStringLiteral("zw"), QStringLiteral("zw."),
@@ -43,8 +45,15 @@ std::optional<KsefRate> ksefRate(const QString &rateText)
                                          QStringLiteral("niepodlega")};
     if (exempt.contains(text))
         return KsefRate {.code = QStringLiteral("zw"), .bucket = KsefRateBucket::Exempt};
-    if (notSubject.contains(text))
+    static const QStringList reverseCharge {QStringLiteral("oo"),
+                                            QStringLiteral("odwrotne obciążenie")};
+    if (notSubject.contains(text)) {
+        if (euBusinessService)
+            return KsefRate {.code = QStringLiteral("np II"), .bucket = KsefRateBucket::EuService};
         return KsefRate {.code = QStringLiteral("np I"), .bucket = KsefRateBucket::NotSubject};
+    }
+    if (reverseCharge.contains(text))
+        return KsefRate {.code = QStringLiteral("oo"), .bucket = KsefRateBucket::ReverseCharge};
 
     // A whole percent; "23,00" is still 23, "23,5" is no rate of the schema.
     static const QRegularExpression percent(QStringLiteral("^(\\d{1,3})(?:[.,]0+)? ?%?$"));
@@ -71,6 +80,32 @@ std::optional<KsefRate> ksefRate(const QString &rateText)
     }
 }
 
+bool isReverseCharge(const KsefRate &rate)
+{
+    return rate.bucket == KsefRateBucket::EuService || rate.bucket == KsefRateBucket::ReverseCharge;
+}
+
+QString euVatPrefix(const QString &vatNumber, const QString &country)
+{
+    // The prefixes of the schema's list: the ISO codes of the member states but Greece's EL,
+    // and XI for Northern Ireland.
+    static const QStringList prefixes {"AT", "BE", "BG", "CY", "CZ", "DE", "DK", "EE", "EL", "ES",
+                                       "FI", "FR", "HR", "HU", "IE", "IT", "LT", "LU", "LV", "MT",
+                                       "NL", "PL", "PT", "RO", "SE", "SI", "SK", "XI"};
+    const QString number = normalizedVatNumber(vatNumber);
+    if (prefixes.contains(number.left(2)))
+        return number.left(2);
+    const QString code = countryCode(country);
+    const QString fromCountry = code == QStringLiteral("GR") ? QStringLiteral("EL") : code;
+    return prefixes.contains(fromCountry) ? fromCountry : QString();
+}
+
+QString euVatNumberBody(const QString &vatNumber, const QString &country)
+{
+    const QString number = normalizedVatNumber(vatNumber);
+    return number.left(2) == euVatPrefix(number, country) ? number.mid(2) : number;
+}
+
 QString ksefDigitsOnly(const QString &text)
 {
     QString result = text.trimmed();
@@ -78,19 +113,6 @@ QString ksefDigitsOnly(const QString &text)
         result.remove(0, 2);
     result.removeIf([](QChar c) { return c.isSpace() || c == QLatin1Char('-'); });
     return result;
-}
-
-bool isValidNip(const QString &text)
-{
-    const QString nip = ksefDigitsOnly(text);
-    static const QRegularExpression form(QStringLiteral("^[1-9](\\d[1-9]|[1-9]\\d)\\d{7}$"));
-    if (!form.match(nip).hasMatch())
-        return false;
-    static const int weights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        sum += weights[i] * nip.at(i).digitValue();
-    return sum % 11 == nip.at(9).digitValue();
 }
 
 bool hasAccountLength(const QString &text)
@@ -159,9 +181,7 @@ QString ksefFileName(const QString &invoiceNumber)
         return QStringLiteral("faktura.xml");
     // Windows drops a trailing dot, and keeps a few names for devices: their last character
     // is written as its code instead.
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (name.endsWith(QLatin1Char('.')) || device.match(name).hasMatch())
+    if (name.endsWith(QLatin1Char('.')) || isDeviceName(name))
         name = name.chopped(1) + escaped(name.back());
     return name + QStringLiteral(".xml");
 }

@@ -1,6 +1,7 @@
 #include "textnum.h"
 
 #include "data/errors.h"
+#include "data/rules.h"
 
 #include <array>
 #include <cmath>
@@ -105,14 +106,14 @@ QString countedInWords(qint64 count, const NounForms &forms)
 
 QString AmountInWords(double amount)
 {
-    // The whole amount is rounded to grosze, never truncated: 19.799999999999997 is 19,80.
-    // The product is exact in extended precision, and nearbyint rounds ties to even.
-    const long double scaled = std::nearbyint(static_cast<long double>(amount) * 100.0L);
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= static_cast<long double>(kLimit) * 100) {
+    // The whole amount is rounded to grosze as all money is, never truncated:
+    // 19.799999999999997 is 19,80, 0.125 is 0,13.
+    const double rounded = roundMoney(amount);
+    if (!std::isfinite(rounded) || std::fabs(rounded) >= static_cast<double>(kLimit)) {
         throw Error(QStringLiteral("Kwoty %1 nie można zapisać słownie.")
                         .arg(QString::number(amount, 'f', 2)));
     }
-    const qint64 cents = static_cast<qint64>(scaled);
+    const qint64 cents = moneyOf(amount).toFixed(2).remove(u'.').toLongLong();
     const qint64 size = cents < 0 ? -cents : cents;
     const QString text
         = countedInWords(size / 100, kZloty) + u' ' + countedInWords(size % 100, kGrosz);

@@ -7,6 +7,8 @@
 #include "data/rules.h"
 #include "data/transaction.h"
 
+#include <QSqlQuery>
+
 #include <span>
 
 namespace garo {
@@ -18,10 +20,11 @@ const char *const kOrdersSql
       " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_przeglad, zw_awaria,"
       " zw_f_przeglad, zw_f_niezgl, zw_koszt_szac, zw_koszt_max, zw_opis_czyn, zw_uwagi,"
       " zw_mch_id, zw_stan_licznika, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
-      " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, p_id, p_nr_rej, p_model, p_nr_nadwozia,"
-      " p_nr_silnika, m_nazwa, k_id, k_nazwa, k_firma, k_imie, k_nazwisko, k_nip,"
-      " k_miejscowosc, k_ulica, k_nr_domu, k_nr_lokalu, k_kod_pocztowy, k_poczta,"
-      " k_rabat_procent, mch_imie, mch_nazwisko, fv_id, fv_nr"
+      " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, zw_data_sprzedazy, p_id, p_nr_rej,"
+      " p_model, p_nr_nadwozia, p_nr_silnika, m_nazwa, k_id, k_nazwa, k_firma, k_imie,"
+      " k_nazwisko, k_nip, k_miejscowosc, k_ulica, k_nr_domu, k_nr_lokalu, k_kod_pocztowy,"
+      " k_poczta, k_rabat_procent, k_nip_ue, k_kraj, k_f_przedsiebiorca, mch_imie,"
+      " mch_nazwisko, fv_id, fv_nr"
       " FROM zlecenia_warsztatowe"
       " LEFT OUTER JOIN pojazdy ON zw_p_id = p_id"
       " LEFT OUTER JOIN marki ON p_m_id = m_id"
@@ -46,8 +49,8 @@ const char *const kVehicleSql
 
 const char *const kCustomerSql
     = "SELECT k_id, k_firma, k_nazwa, k_imie, k_nazwisko, k_nip, k_miejscowosc, k_ulica,"
-      " k_nr_domu, k_nr_lokalu, k_rabat_procent, k_kod_pocztowy, k_poczta"
-      " FROM kontrahenci WHERE k_id = :p_k_id";
+      " k_nr_domu, k_nr_lokalu, k_rabat_procent, k_kod_pocztowy, k_poczta, k_nip_ue, k_kraj,"
+      " k_f_przedsiebiorca FROM kontrahenci WHERE k_id = :p_k_id";
 
 const char *const kMechanicsSql = "SELECT mch_id, mch_imie, mch_nazwisko FROM mechanicy"
                                   " WHERE mch_f_aktywny = 1 ORDER BY mch_nazwisko";
@@ -57,14 +60,15 @@ const char *const kInvoicesSql
     = "SELECT fv_id, fv_zw_id, fv_nr, fv_data, fv_term_platn_dn, fv_data_platn, fv_forma_platn,"
       " fv_brutto_slownie, fv_osb_wystawca, fv_bank, fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres,"
       " fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip,"
-      " fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto, zw_nr"
+      " fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto, fv_data_sprzedazy,"
+      " fv_f_mpp, fv_f_oo, fv_nab_kraj, fv_nab_nip_ue, fv_podstawa_zw, zw_nr"
       " FROM faktury INNER JOIN zlecenia_warsztatowe ON zw_id = fv_zw_id";
 const char *const kInvoiceOfOrder = " WHERE fv_zw_id = :zw_id";
 
 const char *const kInvoicePositionsSql
     = "SELECT fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc,"
       " fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat,"
-      " fvp_brutto FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id";
+      " fvp_brutto, fvp_f_usluga FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id";
 
 // The vehicle of an order and its brand, as the order list and the vehicle query show them.
 const FieldDecl kVehicleColumns[] = {
@@ -92,6 +96,9 @@ const FieldDecl kCustomerColumns[] = {
     {.name = "K_KOD_POCZTOWY", .label = "Kod pocztowy"},
     {.name = "K_POCZTA", .label = "Poczta"},
     {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
+    {.name = "K_NIP_UE", .label = "NIP UE"},
+    {.name = "K_KRAJ", .label = "Kraj"},
+    {.name = "K_F_PRZEDSIEBIORCA", .label = "Przedsiębiorca"},
 };
 
 void declareOrderFields(Dataset &q)
@@ -124,6 +131,7 @@ void declareOrderFields(Dataset &q)
         {.name = "ZW_FAKT_NR", .label = "Nr faktury"},
         {.name = "ZW_DATA_ZAPLATY", .label = "Data zapłaty"},
         {.name = "ZW_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
+        {.name = "ZW_DATA_SPRZEDAZY", .label = "Data sprzedaży"},
     };
     const FieldDecl joinedColumns[] = {
         {.name = "MCH_IMIE", .label = "Imię mechanika"},
@@ -224,7 +232,8 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         ds.setValue("ZW_DATA", today);
         ds.setValue("ZW_F_PLA_PRZEL", 0);
         ds.setValue("ZW_PLA_TERMIN", today.addDays(7));
-        for (const char *date : {"ZW_TERM_REALIZ", "ZW_FAKT_DATA", "ZW_DATA_ZAPLATY"})
+        for (const char *date :
+             {"ZW_TERM_REALIZ", "ZW_FAKT_DATA", "ZW_DATA_SPRZEDAZY", "ZW_DATA_ZAPLATY"})
             ds.setValue(QString::fromLatin1(date), today);
         for (const char *flag : {"ZW_F_ZAPLACONO", "ZW_F_ZAKONCZONE", "ZW_F_CZEKA_NA_CZE",
                                  "ZW_F_GWARANCYJNE", "ZW_F_JAZDA_PR", "ZW_F_FAKTURA"})
@@ -294,15 +303,16 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     sum.addCalculatedField("clc_sum_brutto", FieldType::Double)
         .setLabel("Wartość brutto")
         .setDisplayFormat(kAmountFormat);
-    sum.setCalcHandler([](CalcRow &row) {
-        // Each total rounded on its own: the gross is not the sum of the rounded net and VAT.
-        for (const auto &[from, to] : {std::pair {"ZW_SUM_NETTO_R", "clc_sum_netto"},
-                                       std::pair {"ZW_SUM_VAT", "clc_sum_vat"},
-                                       std::pair {"ZW_SUM_BRUTTO", "clc_sum_brutto"}}) {
-            const QVariant value = row.value(QString::fromLatin1(from));
-            row.setValue(QString::fromLatin1(to),
-                         value.isNull() ? QVariant() : QVariant(roundTo(value.toDouble(), 2)));
-        }
+    sum.setCalcHandler([this](CalcRow &row) {
+        // The totals the invoice will state: each position rounded to grosze, then summed.
+        const std::optional<AmountTotals> totals
+            = orderTotals(m_db, row.value("ZWP_ZW_ID").toInt());
+        const auto amount = [&totals](const Decimal AmountTotals::*part) {
+            return totals ? QVariant((*totals.*part).toDouble()) : QVariant();
+        };
+        row.setValue("clc_sum_netto", amount(&AmountTotals::netDiscounted));
+        row.setValue("clc_sum_vat", amount(&AmountTotals::vat));
+        row.setValue("clc_sum_brutto", amount(&AmountTotals::gross));
     });
     sum.setMaster(m_qryZW, "ZW_ID", "ZWP_ZW_ID");
 
@@ -360,12 +370,18 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
             {.name = "FV_NAB_NAZWA", .label = "Nabywca", .required = true},
             {.name = "FV_NAB_ADRES", .label = "Adres nabywcy", .required = true},
             {.name = "FV_NAB_KOD_POCZTA", .label = "Poczta nabywcy", .required = true},
-            {.name = "FV_NAB_NIP", .label = "NIP nabywcy", .required = true},
+            {.name = "FV_NAB_NIP", .label = "NIP nabywcy"},
             {.name = "FV_RABAT_PROCENT", .label = "Rabat [%]", .format = "0.00", .required = true},
             {.name = "FV_NETTO", .label = "Wart. netto przed rabatem", .format = "0.00"},
             {.name = "FV_NETTO_R", .label = "Wart. netto", .format = "0.00"},
             {.name = "FV_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
             {.name = "FV_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
+            {.name = "FV_DATA_SPRZEDAZY", .label = "Data sprzedaży"},
+            {.name = "FV_F_MPP", .label = "Mechanizm podzielonej płatności"},
+            {.name = "FV_F_OO", .label = "Odwrotne obciążenie"},
+            {.name = "FV_NAB_KRAJ", .label = "Kraj nabywcy"},
+            {.name = "FV_NAB_NIP_UE", .label = "NIP UE nabywcy"},
+            {.name = "FV_PODSTAWA_ZW", .label = "Podstawa zwolnienia"},
             {.name = "ZW_NR", .label = "Nr zlecenia war.", .readOnly = true},
         });
     fv.setUpdateTable("faktury", "FV_ID");
@@ -393,6 +409,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
                       {.name = "FVP_STAWKA_VAT_FRAC", .label = "Stawka VAT (ułamek)"},
                       {.name = "FVP_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
                       {.name = "FVP_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
+                      {.name = "FVP_F_USLUGA", .label = "Usługa"},
                   });
     fvp.addCalculatedField("clc_st_vat_skrot", FieldType::Text, 16).setLabel("% VAT");
     fvp.setCalcHandler([](CalcRow &row) {
@@ -403,6 +420,26 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         [this](Dataset &ds) { ds.setValue("FVP_ID", nextKey("g_fv_pozycje", m_db)); });
     fvp.setDeleteErrorHandler(deleteErrorRule("pozycji faktury"));
     fvp.setMaster(m_qryFV, "FV_ID", "FVP_FV_ID");
+}
+
+std::optional<AmountTotals> orderTotals(const QSqlDatabase &db, int zwId)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT zwp_wartosc_netto, zwp_wartosc_netto_r, zwp_vat_procent"
+                   " FROM zw_pozycje WHERE zwp_zw_id = ?"))
+        throwDbError(q.lastError());
+    q.addBindValue(zwId);
+    if (!q.exec())
+        throwDbError(q.lastError());
+    std::optional<AmountTotals> totals;
+    while (q.next()) {
+        if (!totals)
+            totals.emplace();
+        totals->add(
+            positionAmounts(q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()));
+    }
+    return totals;
 }
 
 void TdmfZW::setClock(std::function<QDate()> today)

@@ -2,12 +2,14 @@
 
 #include "data/config.h"
 #include "data/dataset.h"
+#include "data/rules.h"
 
 #include <QDate>
 #include <QObject>
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace garo {
@@ -38,8 +40,8 @@ public:
     Dataset *qryZwPozUs() const { return m_qryZwPozUs; }
     Dataset *qryZwPozCiM() const { return m_qryZwPozCiM; }
     // The totals of the order's saved positions: no row when it has none. zw_sum_netto_r,
-    // zw_sum_vat and zw_sum_brutto as summed by the database, clc_sum_netto, clc_sum_vat and
-    // clc_sum_brutto each rounded to grosze on its own.
+    // zw_sum_vat and zw_sum_brutto as summed by the database, unrounded; clc_sum_netto,
+    // clc_sum_vat and clc_sum_brutto as the order's invoice will state them (orderTotals()).
     Dataset *qryZwSum() const { return m_qryZwSum; }
     Dataset *qryPojazd() const { return m_qryPojazd; }
     // The vehicle's owner: the customer of the order and the buyer of its invoice.
@@ -112,6 +114,11 @@ private:
     Dataset *m_qryFV;
     Dataset *m_qryFVP;
 };
+
+// The net after the discount, VAT and gross of the saved positions of order `zwId` exactly as
+// its invoice will state them: positionAmounts() of each position, summed. nullopt when the
+// order has no positions. Raises DbError when the database refuses.
+std::optional<AmountTotals> orderTotals(const QSqlDatabase &db, int zwId);
 
 // One ad-hoc statement on a data module's scratch query: replaces its text, sets the
 // parameters and opens it; closes it again when destroyed, also after an error.

@@ -6,6 +6,11 @@
 
 #include "ui/binder.h"
 
+#include "data/messages.h"
+#include "data/rules.h"
+#include "data/settings.h"
+
+#include <QFormLayout>
 #include <QLineEdit>
 
 namespace garo {
@@ -122,6 +127,10 @@ TKontrahent::TKontrahent(TdmfKontrahenci *dmf, QWidget *parent)
                  .field = "K_KOD_POCZTOWY",
                  .objectName = "edtKodPocztowy"},
                 {.label = "Poczta:", .field = "K_POCZTA", .objectName = "edtPoczta"},
+                {.label = "Kraj:",
+                 .field = "K_KRAJ",
+                 .objectName = "edtKraj",
+                 .hint = "Kod kraju ISO: PL, DE, CZ..."},
                 {.kind = EditField::Break},
                 {.label = "Telefon:", .field = "K_TEL", .objectName = "edtTelefon"},
                 {.label = "Telefon kom.:", .field = "K_TEL_KOM", .objectName = "edtTelKom"},
@@ -160,9 +169,39 @@ TKontrahent::TKontrahent(TdmfKontrahenci *dmf, QWidget *parent)
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setMinimumWidth(230);
     control("edtFirma")->setMinimumWidth(330);
-    for (const char *name : {"edtNrDomu", "edtNrLokalu", "edtKodPocztowy", "edtRabatProcent"})
+    for (const char *name :
+         {"edtNrDomu", "edtNrLokalu", "edtKodPocztowy", "edtKraj", "edtRabatProcent"})
         control(QString::fromLatin1(name))->setMinimumWidth(80);
     control("edtRabatProcent")->setMaximumWidth(80);
+}
+
+void TKontrahent::addExemptionBasis()
+{
+    const QSqlDatabase db = dataset()->database();
+    auto *basis = new QLineEdit(this);
+    basis->setObjectName("edtPodstawaZwolnienia");
+    basis->setMaxLength(256);
+    basis->setMinimumWidth(330);
+    basis->setToolTip("Przepis, na podstawie którego pozycje ze stawką „zw” są zwolnione z VAT;"
+                      " drukowany na fakturze i przekazywany do KSeF");
+    basis->setPlaceholderText(kDefaultExemptionBasis);
+    try {
+        basis->setText(readSetting(db, kExemptionBasisSetting));
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+    formLayout()->addRow("Podstawa zwolnienia z VAT:", basis);
+    setAfterSave([db, basis] {
+        try {
+            const QString text = basis->text().simplified();
+            if (text.isEmpty())
+                removeSetting(db, kExemptionBasisSetting);
+            else
+                writeSetting(db, kExemptionBasisSetting, text);
+        } catch (...) {
+            reportException(std::current_exception());
+        }
+    });
 }
 
 void TKontrahent::lockRolesAndDiscount()

@@ -34,6 +34,9 @@ public:
     explicit TKontrahent(TdmfKontrahenci *dmf, QWidget *parent = nullptr);
     // For the workshop's own data: the four roles and the discount cannot be changed.
     void lockRolesAndDiscount();
+    // For the workshop's own data: the basis of exemption its invoices state for "zw"
+    // positions, a setting the whole workshop shares, kept when the dialog saves.
+    void addExemptionBasis();
 };
 
 // "Kontrahenci": picks a customer of the caller's qryKontrah. It opens on the row where the

@@ -20,8 +20,6 @@ namespace garo {
 namespace {
 
 const QString kInvoiceErrorCaption = QStringLiteral("Błąd tworzenie faktury");
-const QString kCannotInvoice
-    = QStringLiteral("Nie można wygenerować faktury do tego zlecenia, ponieważ ");
 
 } // namespace
 
@@ -47,9 +45,18 @@ void TZWszczeg::generateInvoiceNumber()
     if (!m_order->commit())
         return;
     const Dataset &zw = *m_dmf->qryZW();
+    // The invoice keeps the number it was made with: another one would only be lost.
+    if (zw.value("clc_jest_faktura").toBool()) {
+        messages().inform(QStringLiteral("Do zlecenia wystawiono już fakturę nr %1; nowego numeru"
+                                         " nie pobrano.")
+                              .arg(zw.text("FV_NR").trimmed()));
+        return;
+    }
     if (!zw.text("ZW_FAKT_NR").trimmed().isEmpty()
-        && !messages().ask("Pole Nr faktury nie jest puste. \n"
-                           "Czy zastąpić obecny numer faktury nowym?"))
+        && !messages().ask(QStringLiteral("Pole Nr faktury nie jest puste. \n"
+                                          "Czy zastąpić obecny numer faktury nowym? Numer %1"
+                                          " pozostanie niewykorzystany.")
+                               .arg(zw.text("ZW_FAKT_NR").trimmed())))
         return;
     m_dmf->GenerateInvoiceNumber();
 }
@@ -61,10 +68,8 @@ bool TZWszczeg::checkInvoicePreconditions()
     QString reason;
     if (zw.isNull("ZW_ID"))
         reason = "identyfikator zlecenia jest pusty.";
-    else if (customer.text("K_FIRMA").trimmed().isEmpty())
-        reason = "nazwa klienta jest pusta.";
-    else if (customer.text("K_NIP").trimmed().isEmpty())
-        reason = "NIP klienta jest pusty.";
+    else if (!invoiceBuyerProblem(customer).isEmpty())
+        reason = invoiceBuyerProblem(customer);
     else if (CountPositions(*m_dmf, zw.value("ZW_ID").toInt()) == 0)
         reason = "zlecenie nie posiada pozycji.";
     if (reason.isEmpty())

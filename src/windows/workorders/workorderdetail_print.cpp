@@ -13,7 +13,13 @@ void TZWszczeg::print()
         if (!postIfEditing(*q))
             return;
     }
-    previewWorkOrder(this, m_dmf->database(), m_dmf->qryZW()->value("ZW_ID").toInt());
+    // The workshop heads the page; a k_ua_id that cannot be read leaves the heading out.
+    int workshop = 0;
+    try {
+        workshop = m_dmf->config().userRecordKey();
+    } catch (const Error &) {
+    }
+    previewWorkOrder(this, m_dmf->database(), m_dmf->qryZW()->value("ZW_ID").toInt(), workshop);
 }
 
 } // namespace garo

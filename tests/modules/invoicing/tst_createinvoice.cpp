@@ -446,7 +446,9 @@ void TestCreateInvoice::madeAgainAfterDeletionWithTheSameNumber()
         const QSqlRecord after = invoiceOf(m_db->db(), order);
         QVERIFY(after.value("FV_ID") != before.value("FV_ID"));
         for (int c = 1; c < before.count(); ++c)
-            QVERIFY2(same(after.value(c), before.value(c)), qPrintable(before.fieldName(c)));
+            QVERIFY2(same(after.value(c), before.value(c)),
+                     qPrintable(before.fieldName(c) + ": " + after.value(c).toString() + " / "
+                                + before.value(c).toString()));
         const QList<QSqlRecord> positionsAfter = invoicePositions(m_db->db(), after.value("FV_ID"));
         QCOMPARE(positionsAfter.size(), positionsBefore.size());
         for (int i = 0; i < positionsAfter.size(); ++i) {
@@ -466,8 +468,10 @@ void TestCreateInvoice::emptyRequiredValueCreatesNothing_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("no invoice number")
         << 3 << "" << QByteArray("1") << "Pole 'Nr faktury' musi mieć wartość.";
-    QTest::newRow("buyer without NIP")
-        << 1 << "1/3/2024" << QByteArray("1") << "Pole 'NIP nabywcy' musi mieć wartość.";
+    // Vehicle 5's owner, made a business: a private person is invoiced without a NIP.
+    QTest::newRow("business buyer without NIP")
+        << 5 << "1/3/2024" << QByteArray("1")
+        << "Nie można wygenerować faktury do tego zlecenia, ponieważ NIP klienta jest pusty.";
     QTest::newRow("no seller record")
         << 3 << "1/3/2024" << QByteArray("999") << "Pole 'Sprzedawca' musi mieć wartość.";
     QTest::newRow("seller key not a number") << 3 << "1/3/2024" << QByteArray("x") << "";
@@ -479,6 +483,7 @@ void TestCreateInvoice::emptyRequiredValueCreatesNothing()
     QFETCH(QString, number);
     QFETCH(QByteArray, seller);
     QFETCH(QString, error);
+    m_db->exec("UPDATE kontrahenci SET k_f_przedsiebiorca = 1 WHERE k_id = 5");
     const int order = test::addOrder(
         m_db->db(), {.vehicle = vehicle, .invoiceNumber = number, .positions = {{.price = 10}}});
     writeConfig(m_db->folder(), seller);

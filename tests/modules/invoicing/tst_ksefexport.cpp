@@ -156,11 +156,13 @@ int TestKsefExport::addInvoice(const Sample &sample)
     QList<QVariantList> positions;
     int lp = 0;
     for (const Line &line : sample.lines) {
-        const double lineNet = roundTo(lineValue(line.price, line.quantity), 2);
-        const double lineNetR
-            = roundTo(discountedLineValue(line.price, line.quantity, sample.discount), 2);
-        const double lineVat = roundExtendedTo((long double)lineNetR * line.fraction, 2);
-        const double lineGross = roundExtendedTo((long double)lineNetR + lineVat, 2);
+        const PositionAmounts amounts = positionAmounts(
+            lineValue(line.price, line.quantity),
+            discountedLineValue(line.price, line.quantity, sample.discount), line.fraction * 100);
+        const double lineNet = amounts.net.toDouble();
+        const double lineNetR = amounts.netDiscounted.toDouble();
+        const double lineVat = amounts.vat.toDouble();
+        const double lineGross = amounts.gross.toDouble();
         positions.append({m_nextKey++, invoice, ++lp, line.code, line.name, line.price,
                           line.quantity, line.unit, lineNet, lineNetR, line.rate, line.fraction,
                           lineVat, lineGross});
@@ -173,30 +175,18 @@ int TestKsefExport::addInvoice(const Sample &sample)
         " fv_forma_platn, fv_brutto_slownie, fv_osb_wystawca, fv_bank, fv_bank_rachunek,"
         " fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa, fv_nab_adres,"
         " fv_nab_kod_poczta, fv_nab_nip, fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat,"
-        " fv_brutto) VALUES (?, ?, ?, ?, ?, ?, ?, 'słownie', 'Marek Wiśniewski', ?, ?, ?, ?, ?,"
-        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {invoice,
-         order,
-         sample.number,
-         sample.date,
-         int(sample.date.daysTo(sample.due)),
-         sample.due,
-         sample.form,
-         sample.bank,
-         sample.bankAccount,
-         sample.sellerName,
-         sample.sellerAddress,
-         sample.sellerPostcodeLine,
-         sample.sellerNip,
-         sample.buyerName,
-         sample.buyerAddress,
-         sample.buyerPostcodeLine,
-         sample.buyerNip,
-         sample.discount,
-         net,
-         netDiscounted,
-         vat,
-         sample.storedGross.value_or(gross)});
+        " fv_brutto, fv_f_mpp) VALUES (?, ?, ?, ?, ?, ?, ?, 'słownie', 'Marek Wiśniewski', ?,"
+        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {invoice, order, sample.number, sample.date, int(sample.date.daysTo(sample.due)),
+         sample.due, sample.form, sample.bank, sample.bankAccount, sample.sellerName,
+         sample.sellerAddress, sample.sellerPostcodeLine, sample.sellerNip, sample.buyerName,
+         sample.buyerAddress, sample.buyerPostcodeLine, sample.buyerNip, sample.discount, net,
+         netDiscounted, vat, sample.storedGross.value_or(gross),
+         // Split payment as invoice creation decides it for a buyer with a NIP.
+         splitPaymentRequired(moneyOf(sample.storedGross.value_or(gross)), sample.orderHasPart,
+                              !sample.buyerNip.isEmpty())
+             ? 1
+             : 0});
     for (const QVariantList &values : positions)
         run("INSERT INTO fv_pozycje (fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us,"
             " fvp_cena, fvp_ilosc, fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str,"
@@ -391,12 +381,12 @@ void TestKsefExport::buyerWithoutNip_data()
     QTest::newRow("private person") << ""
                                     << "ul. Kościuszki 12/4"
                                     << "05-500 Piaseczno" << 2;
-    QTest::newRow("wrong check digit") << "1230597188"
-                                       << ""
-                                       << "05-530 Góra Kalwaria" << 1;
-    QTest::newRow("PESEL typed as NIP") << "85031215643"
+    QTest::newRow("postcode line only") << ""
                                         << ""
-                                        << "" << 0;
+                                        << "05-530 Góra Kalwaria" << 1;
+    QTest::newRow("no address") << ""
+                                << ""
+                                << "" << 0;
 }
 
 void TestKsefExport::buyerWithoutNip()
@@ -510,7 +500,11 @@ void TestKsefExport::refusals_data()
     row("transfer, short account", transfer("55 1020 1039 0000 2702 0123 456"),
         {"płatna przelewem", "„55 1020 1039 0000 2702 0123 456”", "nie ma 26 cyfr",
          "„Dane użytkownika”"});
-    row("transfer, no account", transfer(""), {"nie ma 26 cyfr"});
+    // Never "no tax ID" in silence: the buyer would not find the invoice in KSeF.
+    row("buyer NIP check digit", [](Sample &s) { s.buyerNip = "1230597188"; },
+        {"NIP nabywcy „1230597188” nie jest poprawnym numerem NIP"});
+    row("PESEL typed as buyer NIP", [](Sample &s) { s.buyerNip = "85031215643"; },
+        {"NIP nabywcy „85031215643” nie jest poprawnym numerem NIP"});
     row("transfer, wrong check digits", transfer("55 1020 1039 0000 2702 0123 4568"),
         {"błędne cyfry kontrolne", "„Dane użytkownika”"});
     row("unknown rate",

@@ -61,7 +61,8 @@ void TestKsefRules::rateTexts_data()
     refused("15%");
     refused("-23%");
     refused("23%%");
-    refused("oo"); // reverse charge is not sold by a workshop
+    row("oo", "oo", KsefRateBucket::ReverseCharge, 0);
+    row("OO ", "oo", KsefRateBucket::ReverseCharge, 0);
     refused("stawka 23%");
 }
 
@@ -80,6 +81,12 @@ void TestKsefRules::rateTexts()
     QCOMPARE(rate->code, code);
     QCOMPARE(int(rate->bucket), bucket);
     QCOMPARE(rate->percent, percent);
+    // A service to a business of another EU country: "np" is the buyer's (np II); every other
+    // rate stays as it is.
+    const std::optional<KsefRate> euService = ksefRate(text, true);
+    QVERIFY(euService);
+    QCOMPARE(euService->code, code == "np I" ? QString("np II") : code);
+    QCOMPARE(int(euService->bucket), code == "np I" ? int(KsefRateBucket::EuService) : bucket);
 }
 
 void TestKsefRules::nip_data()
@@ -153,7 +160,7 @@ void TestKsefRules::splitPayment()
     QFETCH(double, gross);
     QFETCH(bool, parts);
     QFETCH(bool, required);
-    QCOMPARE(splitPaymentRequired(gross, parts), required);
+    QCOMPARE(splitPaymentRequired(moneyOf(gross), parts, true), required);
 }
 
 void TestKsefRules::numberTexts()

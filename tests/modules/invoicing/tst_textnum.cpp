@@ -108,10 +108,11 @@ void TestTextNum::amountInWords_data()
     row("4.35 stored below", 4.35, "cztery złote trzydzieści pięć groszy");
     row("1.15 stored below", 1.15, "jeden złoty piętnaście groszy");
     row("0.57 stored below", 0.57, "zero złotych pięćdziesiąt siedem groszy");
-    // Exact halves of a grosz go to the even neighbour.
-    row("0.125", 0.125, "zero złotych dwanaście groszy");
+    // Half a grosz goes up (art. 106e ust. 11), also when the double lies below it.
+    row("0.125", 0.125, "zero złotych trzynaście groszy");
     row("0.375", 0.375, "zero złotych trzydzieści osiem groszy");
-    row("2.625", 2.625, "dwa złote sześćdziesiąt dwa grosze");
+    row("2.625", 2.625, "dwa złote sześćdziesiąt trzy grosze");
+    row("2.675 stored below", 2.675, "dwa złote sześćdziesiąt osiem groszy");
 
     // Below zero (a correction or a discount over 100 %) the text takes a sign.
     row("-2.50", -2.50, "minus dwa złote pięćdziesiąt groszy");

@@ -45,8 +45,8 @@ private slots:
     void failedSaveWritesNeitherHalf();
     void staleWindowTakesTheStoredDiscount();
     void discountOutsideRangeRefused();
-    void totalsRoundedEachOnItsOwn_data();
-    void totalsRoundedEachOnItsOwn();
+    void totalsAsTheInvoiceStatesThem_data();
+    void totalsAsTheInvoiceStatesThem();
 
     void calculatedFieldsOfTheList_data();
     void calculatedFieldsOfTheList();
@@ -704,23 +704,27 @@ void TestDmfZW::discountOutsideRangeRefused()
     verifyStoredValues(m_db->db(), order, 100);
 }
 
-void TestDmfZW::totalsRoundedEachOnItsOwn_data()
+void TestDmfZW::totalsAsTheInvoiceStatesThem_data()
 {
     QTest::addColumn<QList<double>>("nets");
     QTest::addColumn<QList<double>>("percents");
     QTest::addColumn<QString>("expected"); // net, VAT, gross as shown; empty: no totals row
+    // Each position rounded to grosze, then summed, as the invoice does: the gross is the net
+    // and the VAT shown, never a sum rounded apart from them.
     QTest::newRow("10.004 / 2.204 / 12.208")
-        << QList<double> {10.004} << QList<double> {2.204 / 10.004 * 100} << "10,00 2,20 12,21";
+        << QList<double> {10.004} << QList<double> {2.204 / 10.004 * 100} << "10,00 2,20 12,20";
+    QTest::newRow("half a grosz of VAT goes up")
+        << QList<double> {16.70} << QList<double> {5} << "16,70 0,84 17,54";
     QTest::newRow("22 % and 7 %") << QList<double> {100, 50} << QList<double> {22, 7}
                                   << "150,00 25,50 175,50";
     QTest::newRow("three 0.05 at 22 %, rounded once")
         << QList<double> {0.05, 0.05, 0.05} << QList<double> {22, 22, 22} << "0,15 0,03 0,18";
-    QTest::newRow("an exact half in base 2 goes down")
-        << QList<double> {0.125} << QList<double> {0} << "0,12 0,00 0,12";
+    QTest::newRow("an exact half goes up")
+        << QList<double> {0.125} << QList<double> {0} << "0,13 0,00 0,13";
     QTest::newRow("no positions") << QList<double> {} << QList<double> {} << "";
 }
 
-void TestDmfZW::totalsRoundedEachOnItsOwn()
+void TestDmfZW::totalsAsTheInvoiceStatesThem()
 {
     QFETCH(QList<double>, nets);
     QFETCH(QList<double>, percents);
@@ -748,7 +752,7 @@ void TestDmfZW::totalsRoundedEachOnItsOwn()
     // The values themselves are rounded, not only their display.
     for (const char *field : {"clc_sum_netto", "clc_sum_vat", "clc_sum_brutto"}) {
         const double value = sum.value(field).toDouble();
-        QVERIFY2(value == roundTo(value, 2), field);
+        QVERIFY2(value == roundMoney(value), field);
     }
 }
 

@@ -670,9 +670,11 @@ void TestWorkOrderWindows::invoiceNumberAsksBeforeReplacing()
 
         m_f.messages->answer(false);
         click(detail, "btnGenNrFakt");
+        // The number drawn first would stay unused: the question says so.
         QCOMPARE(m_f.messages->texts(),
                  QStringList {"Pole Nr faktury nie jest puste. \n"
-                              "Czy zastąpić obecny numer faktury nowym?"});
+                              "Czy zastąpić obecny numer faktury nowym? Numer "
+                              + first + " pozostanie niewykorzystany."});
         QCOMPARE(m_f.messages->shown()[0].caption, "Decyzja");
         QCOMPARE(boxText(detail, "edtNrFaktury"), first);
 
@@ -699,10 +701,11 @@ void TestWorkOrderWindows::invoicePreconditions_data()
     QTest::addColumn<int>("vehicle"); // -1: no order at all
     QTest::addColumn<bool>("positions");
     QTest::addColumn<QString>("reason");
-    // Vehicle 1 belongs to Anna Nowak, without NIP; vehicle 4 to a company with one.
+    // Vehicle 1 belongs to Anna Nowak, without NIP, here made a business (a private person is
+    // invoiced without one); vehicle 4 to a company with one.
     QTest::newRow("no order") << -1 << true << "identyfikator zlecenia jest pusty.";
     QTest::newRow("no vehicle") << 0 << true << "nazwa klienta jest pusta.";
-    QTest::newRow("no NIP") << 1 << true << "NIP klienta jest pusty.";
+    QTest::newRow("business without NIP") << 1 << true << "NIP klienta jest pusty.";
     QTest::newRow("no position") << 4 << false << "zlecenie nie posiada pozycji.";
 }
 
@@ -711,6 +714,7 @@ void TestWorkOrderWindows::invoicePreconditions()
     QFETCH(int, vehicle);
     QFETCH(bool, positions);
     QFETCH(QString, reason);
+    m_f.db->exec("UPDATE kontrahenci SET k_f_przedsiebiorca = 1 WHERE k_id = 2");
     test::OrderSpec spec {.vehicle = qMax(vehicle, 0)};
     if (positions)
         spec.positions = {test::PositionSpec {.price = 10}};

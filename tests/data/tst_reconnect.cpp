@@ -106,8 +106,7 @@ void TestReconnect::lostServerFoundAgain()
     customer.setValue("K_TEL", "22 111 22 33");
     guarded([&] { customer.post(); });
     QCOMPARE(messages.shown().size(), 1);
-    QVERIFY2(messages.shown().last().text.startsWith(
-                 "Utracono połączenie z serwerem bazy danych"),
+    QVERIFY2(messages.shown().last().text.startsWith("Utracono połączenie z serwerem bazy danych"),
              qPrintable(messages.shown().last().text));
     QVERIFY(isConnectionLost());
     QCOMPARE(customer.state(), Dataset::State::Edit);
@@ -116,8 +115,7 @@ void TestReconnect::lostServerFoundAgain()
     // While the server is still away, the next action cannot reconnect and says so again.
     guarded([&] { customer.post(); });
     QCOMPARE(messages.shown().size(), 2);
-    QVERIFY2(messages.shown().last().text.startsWith(
-                 "Utracono połączenie z serwerem bazy danych"),
+    QVERIFY2(messages.shown().last().text.startsWith("Utracono połączenie z serwerem bazy danych"),
              qPrintable(messages.shown().last().text));
     QVERIFY(isConnectionLost());
     QCOMPARE(readAgain, 0);

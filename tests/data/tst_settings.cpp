@@ -39,15 +39,8 @@ private slots:
     {
         test::TestDatabase db(false);
         writeSetting(db.db(), "firma", "przed");
-        TRConProp props;
-        props.embedded = true;
-        props.port = QStringLiteral("3050");
-        props.database = db.path();
-        props.user = QStringLiteral("SYSDBA");
-        props.password = QStringLiteral("masterkey");
         {
-            QSqlDatabase other = configureConnection(props, "other");
-            openConnection(other);
+            QSqlDatabase other = test::connectEmbedded(db.path(), "other");
             std::optional<Transaction> held(std::in_place, other, Transaction::Begin);
             writeSetting(other, "firma", "inne");
             setLockWaitLimit(1000);

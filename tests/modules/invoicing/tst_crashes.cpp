@@ -30,23 +30,6 @@ constexpr int kRounds = 4; // kills of each kind
 constexpr int kOrdersForDiscounts = 3;
 constexpr int kVehicleOfACompany = 3; // its owner has a name and a NIP, and a 10 % discount
 
-TRConProp serverProps(const QString &target)
-{
-    TRConProp props;
-    props.port = QStringLiteral("3050"); // the host and port are inside the target
-    props.database = target;
-    props.user = QStringLiteral("SYSDBA");
-    props.password = test::testServerPassword();
-    return props;
-}
-
-QSqlDatabase connectTo(const QString &target, const QString &name)
-{
-    QSqlDatabase db = configureConnection(serverProps(target), name);
-    openConnection(db);
-    return db;
-}
-
 test::OrderSpec orderWithPositions(double discount)
 {
     return {.vehicle = kVehicleOfACompany,
@@ -101,7 +84,7 @@ int child(const QStringList &args)
     QTextStream out(stdout);
     ScriptedMessages messages;
     try {
-        const QSqlDatabase db = connectTo(args.at(2), QStringLiteral("child"));
+        const QSqlDatabase db = test::connectToTestServer(args.at(2), QStringLiteral("child"));
         TdmfZW dm(db, Config(args.at(3)));
         for (Dataset *q : {dm.qryZW(), dm.qryPojazd(), dm.qryKontrah(), dm.qryFV(), dm.qryFVP(),
                            dm.qryZwPozUs(), dm.qryZwPozCiM()})
@@ -166,7 +149,7 @@ void TestCrashes::init()
         m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
     m_target = test::testServer() + ':' + m_path;
     test::writeGaroIni(m_dir.path(), test::kUserRecordIni);
-    m_db = connectTo(m_target, QStringLiteral("here"));
+    m_db = test::connectToTestServer(m_target, QStringLiteral("here"));
 }
 
 void TestCrashes::cleanup()

@@ -96,14 +96,7 @@ QSqlDatabase TestDmfZW::otherWorkstation()
     QSqlDatabase other = QSqlDatabase::database("other", false);
     if (other.isOpen())
         return other;
-    TRConProp props;
-    props.embedded = true;
-    props.port = QStringLiteral("3050");
-    props.database = m_db->path();
-    props.user = QStringLiteral("SYSDBA");
-    props.password = QStringLiteral("masterkey");
-    other = configureConnection(props, "other");
-    openConnection(other);
+    other = test::connectEmbedded(m_db->path(), "other");
     return other;
 }
 

@@ -305,8 +305,9 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         .setDisplayFormat(kAmountFormat);
     sum.setCalcHandler([this](CalcRow &row) {
         // The totals the invoice will state: each position rounded to grosze, then summed.
+        // While a changed discount waits for the order's save, as the positions show it.
         const std::optional<AmountTotals> totals
-            = orderTotals(m_db, row.value("ZWP_ZW_ID").toInt());
+            = discountPending() ? shownTotals() : orderTotals(m_db, row.value("ZWP_ZW_ID").toInt());
         const auto amount = [&totals](const Decimal AmountTotals::*part) {
             return totals ? QVariant((*totals.*part).toDouble()) : QVariant();
         };
@@ -556,6 +557,28 @@ void TdmfZW::RecalcAllPositions()
     sum.setShownValue(0, "ZW_SUM_NETTO_R", sums.nettoR);
     sum.setShownValue(0, "ZW_SUM_VAT", sums.vat);
     sum.setShownValue(0, "ZW_SUM_BRUTTO", sums.brutto);
+}
+
+std::optional<AmountTotals> TdmfZW::shownTotals() const
+{
+    std::optional<AmountTotals> totals;
+    for (const Dataset *positions : {m_qryZwPozUs, m_qryZwPozCiM}) {
+        const auto column = [positions](const char *field) {
+            return positions->fieldIndex(QString::fromLatin1(field));
+        };
+        for (int row = 0; row < positions->rowCount(); ++row) {
+            // A new position not yet saved is not in the totals.
+            if (row == positions->currentRow() && positions->state() == Dataset::State::Insert)
+                continue;
+            if (!totals)
+                totals.emplace();
+            totals->add(
+                positionAmounts(positions->value(row, column("ZWP_WARTOSC_NETTO")).toDouble(),
+                                positions->value(row, column("ZWP_WARTOSC_NETTO_R")).toDouble(),
+                                positions->value(row, column("ZWP_VAT_PROCENT")).toDouble()));
+        }
+    }
+    return totals;
 }
 
 void TdmfZW::RefreshTotals()

@@ -94,6 +94,8 @@ private:
     // Whether the order being edited holds a discount other than the one it was read with.
     bool discountPending() const;
     double storedDiscount(const QVariant &order);
+    // The totals of the positions as shown (a new one not yet saved left out).
+    std::optional<AmountTotals> shownTotals() const;
     // Inside the transaction of a save: every position of `order` is written priced with the
     // order's stored discount, its row held meanwhile.
     void priceStoredPositions(const QVariant &order);

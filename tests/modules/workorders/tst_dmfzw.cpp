@@ -476,6 +476,7 @@ static void verifyStoredValues(const QSqlDatabase &db, int order, double discoun
 static void verifyShownValues(TdmfZW &dm, double discount)
 {
     double net = 0;
+    AmountTotals totals;
     int count = 0;
     for (Dataset *q : {dm.qryZwPozUs(), dm.qryZwPozCiM()}) {
         for (int row = 0; row < q->rowCount(); ++row, ++count) {
@@ -484,11 +485,15 @@ static void verifyShownValues(TdmfZW &dm, double discount)
             const double shown = q->value(row, q->fieldIndex("ZWP_WARTOSC_NETTO_R")).toDouble();
             QCOMPARE(shown, discountedLineValue(price, quantity, discount));
             net += shown;
+            totals.add(positionAmounts(lineValue(price, quantity), shown,
+                                       q->value(row, q->fieldIndex("ZWP_VAT_PROCENT")).toDouble()));
         }
     }
     QCOMPARE(count, 5);
     QVERIFY(std::abs(dm.qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - net) < 1e-9);
-    QCOMPARE(dm.qryZwSum()->value("clc_sum_netto").toDouble(), roundTo(net, 2));
+    // The totals boxes show them as the invoice will state them.
+    QCOMPARE(dm.qryZwSum()->value("clc_sum_netto").toDouble(), totals.netDiscounted.toDouble());
+    QCOMPARE(dm.qryZwSum()->value("clc_sum_brutto").toDouble(), totals.gross.toDouble());
 }
 
 static double storedDiscount(const test::TestDatabase &db, int order)

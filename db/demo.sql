@@ -37,7 +37,8 @@ INSERT INTO kontrahenci VALUES (4, 'Transport Drogowy Kaczmarek Sp. j.', 'Transp
     '62 1240 6159 1111 0010 9876 5432', '22 727 30 16', 1, 0, NULL);
 INSERT INTO kontrahenci VALUES (5, 'Katarzyna Wójcik', 'Wójcik Katarzyna', 'Katarzyna', 'Wójcik',
     NULL, NULL, '77092307182', NULL, '693 410 257', NULL, NULL, 'Konstancin-Jeziorna',
-    'Piaseczyńska', '27', NULL, '05-520', 'Konstancin-Jeziorna', 1, 0, 0, NULL, NULL, NULL, 0, 0, NULL);
+    'Piaseczyńska', '27', NULL, '05-520', 'Konstancin-Jeziorna', 1, 0, 0, NULL, NULL, NULL, 0,
+    0, NULL);
 INSERT INTO kontrahenci VALUES (6, 'Piekarnia Złoty Kłos Sp. z o.o.', 'Piekarnia Złoty Kłos',
     'Stanisław', 'Olszewski', '7971802295', NULL, NULL, '48 664 21 90', '698 002 314',
     'zamowienia@zlotyklos.pl', NULL, 'Grójec', 'Mogielnicka', '8', NULL, '05-600', 'Grójec', 1, 0,
@@ -292,44 +293,47 @@ INSERT INTO zlecenia_warsztatowe VALUES (1, 'ZW/2025/7', DATE '2025-11-18', DATE
     0, 0, 1, 0, 0, NULL, NULL, '0', 0, 1500, 1800,
     'Wymiana rozrządu z pompą wody i paska osprzętu, uzupełnienie płynu chłodniczego.',
     'Kolejna wymiana rozrządu za 120 000 km lub 5 lat.', 5, 248310, 1, DATE '2025-11-25', 1,
-    DATE '2025-11-18', NULL, DATE '2025-11-20', 0, NULL);
+    DATE '2025-11-18', NULL, DATE '2025-11-20', 0, DATE '2025-11-18');
 INSERT INTO zlecenia_warsztatowe VALUES (2, 'ZW/2025/9', DATE '2025-12-09', DATE '2025-12-10', 1,
     0, 0, 1, 0, 0, NULL, 'Bicie kierownicy przy hamowaniu', '0', 0, 800, 900,
     'Wymiana tarcz i klocków hamulcowych osi przedniej, wymiana płynu hamulcowego.', NULL, 2,
-    231455, 12, DATE '2025-12-16', 1, DATE '2025-12-09', NULL, DATE '2025-12-10', 10, NULL);
+    231455, 12, DATE '2025-12-16', 1, DATE '2025-12-09', NULL, DATE '2025-12-10', 10,
+    DATE '2025-12-09');
 INSERT INTO zlecenia_warsztatowe VALUES (3, 'ZW/2026/1', DATE '2026-01-14', DATE '2026-01-15', 1,
     0, 0, 0, 0, 0, 'Przegląd okresowy 100 000 km', NULL, '1', 0, 600, 650,
     'Przegląd okresowy wg książki serwisowej: olej, filtry, świece zapłonowe.', NULL, 3, 98760, 5,
-    DATE '2026-01-21', 1, DATE '2026-01-14', NULL, DATE '2026-01-15', 0, NULL);
+    DATE '2026-01-21', 1, DATE '2026-01-14', NULL, DATE '2026-01-15', 0, DATE '2026-01-14');
 INSERT INTO zlecenia_warsztatowe VALUES (4, 'ZW/2026/2', DATE '2026-06-23', DATE '2026-06-24', 1,
     0, 0, 1, 0, 1, NULL, 'Słabo chłodzi klimatyzacja', '0', 0, 500, 500,
     'Serwis klimatyzacji, wymiana filtra kabinowego, ustawienie geometrii kół.',
     'Samochód ściąga w prawo; po geometrii jazda próbna bez uwag.', 2, 187402, 8,
-    DATE '2026-06-30', 1, DATE '2026-06-23', NULL, DATE '2026-06-29', 0, NULL);
+    DATE '2026-06-30', 1, DATE '2026-06-23', NULL, DATE '2026-06-29', 0, DATE '2026-06-23');
 INSERT INTO zlecenia_warsztatowe VALUES (5, 'ZW/2026/3', DATE '2026-11-03', DATE '2026-11-05', 1,
     0, 0, 1, 1, 1, 'Przegląd co 40 000 km', NULL, '1', 1, 1200, 1500,
     'Przegląd okresowy, wymiana oleju i filtrów, wymiana klocków hamulcowych osi przedniej.',
     'Faktura przelewem, termin 14 dni.', 1, 284117, 3, DATE '2026-11-19', 0, DATE '2026-11-05',
-    '3/11/2026', DATE '2026-11-03', 10, NULL);
+    '3/11/2026', DATE '2026-11-03', 10, DATE '2026-11-05');
 INSERT INTO zlecenia_warsztatowe VALUES (6, 'ZW/2026/4', DATE '2026-12-14', DATE '2026-12-18', 0,
     1, 0, 0, 0, 0, NULL, 'Stuki w przednim zawieszeniu', '0', 0, 700, 900,
     'Diagnoza zawieszenia, wymiana przednich amortyzatorów.',
     'Amortyzatory zamówione w AutoPart, dostawa do 17.12. Przed wymianą zadzwonić do klienta.',
-    NULL, 176020, 2, DATE '2026-12-21', 0, DATE '2026-12-14', NULL, DATE '2026-12-14', 5, NULL);
+    NULL, 176020, 2, DATE '2026-12-21', 0, DATE '2026-12-14', NULL, DATE '2026-12-14', 5,
+    DATE '2026-12-14');
 INSERT INTO zlecenia_warsztatowe VALUES (7, 'ZW/2026/5', DATE '2026-12-07', DATE '2026-12-08', 1,
     0, 0, 0, 0, 1, NULL, NULL, '0', 0, 1100, 1300,
     'Wymiana oleju i filtrów, wymiana akumulatora, utylizacja zużytych materiałów.',
     'Faktura przelewem, termin 14 dni. Stary akumulator klient zabrał.', 4, 312540, 4,
-    DATE '2026-12-22', 0, DATE '2026-12-08', '1/12/2026', DATE '2026-12-07', 10, NULL);
+    DATE '2026-12-22', 0, DATE '2026-12-08', '1/12/2026', DATE '2026-12-07', 10, DATE '2026-12-08');
 INSERT INTO zlecenia_warsztatowe VALUES (8, 'ZW/2026/6', DATE '2026-12-10', DATE '2026-12-11', 1,
     0, 0, 0, 0, 0, NULL, 'Nie świeci lewy reflektor', '0', 1, 200, 300,
     'Diagnostyka komputerowa, wymiana żarówek świateł mijania, nowa książka serwisowa.', NULL,
-    4, 98412, 16, DATE '2026-12-17', 1, DATE '2026-12-11', '2/12/2026', DATE '2026-12-11', 0, NULL);
+    4, 98412, 16, DATE '2026-12-17', 1, DATE '2026-12-11', '2/12/2026', DATE '2026-12-11', 0,
+    DATE '2026-12-11');
 INSERT INTO zlecenia_warsztatowe VALUES (9, 'ZW/2026/7', DATE '2026-12-15', DATE '2026-12-17', 0,
     0, 0, 1, 0, 0, NULL, 'Piszczą hamulce przy hamowaniu', '0', 0, 450, 600,
     'Sprawdzenie układu hamulcowego, wymiana klocków osi przedniej.',
     'Klient czeka na wycenę wymiany tarcz; zadzwonić przed dalszą naprawą.', 3, 201334, 2,
-    DATE '2026-12-22', 0, DATE '2026-12-15', NULL, DATE '2026-12-15', 5, NULL);
+    DATE '2026-12-22', 0, DATE '2026-12-15', NULL, DATE '2026-12-15', 5, DATE '2026-12-15');
 
 /* ---- zw_pozycje: services first, then parts, numbered per order.
    Net value = price x quantity; discounted net value = (1 - discount/100) x net value. */

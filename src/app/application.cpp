@@ -5,6 +5,7 @@
 #include "splash.h"
 
 #include "data/messages.h"
+#include "windows/backup/backupwindows.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 #include <csignal>
@@ -160,7 +162,14 @@ int GaroApplication::run(const Config &config)
     int code = 0;
     if (!m_endRequested) {
         mainWindow.show();
+        const TRConProp props = config.databaseSettings();
+        QTimer::singleShot(0, &mainWindow, [&] {
+            remindAboutBackup(&mainWindow, dmfDB.cnGaro(), props, QDate::currentDate());
+        });
         code = exec();
+        // At closing as well: the day's work is what a backup would keep.
+        if (!m_endRequested)
+            remindAboutBackup(nullptr, dmfDB.cnGaro(), props, QDate::currentDate());
     }
     // Closing the main window closes the register windows first; a signal closes them here,
     // without the question.

@@ -11,6 +11,7 @@
 #include "ui/busyreading.h"
 #include "ui/dialogbuttons.h"
 #include "ui/registerview.h"
+#include "windows/backup/backupwindows.h"
 #include "windows/customers/customerwindows.h"
 
 #include <QActionGroup>
@@ -128,6 +129,33 @@ void TMain::buildMenus()
     QMenuBar *bar = menuBar();
 
     QMenu *file = bar->addMenu(QStringLiteral("Plik"));
+    QAction *backup = addAction(file,
+                                {.name = "actKopia",
+                                 .category = "File",
+                                 .caption = "Kopia &zapasowa bazy danych…",
+                                 .hint = "Kopia zapasowa|Robi i sprawdza kopię zapasową bazy "
+                                         "danych"});
+    connect(backup, &QAction::triggered, this, [this] {
+        guarded([this] {
+            TKopiaZapasowa dialog(m_db, m_config.databaseSettings(), this);
+            dialog.exec();
+        });
+    });
+    QAction *restore = addAction(file,
+                                 {.name = "actOdtworz",
+                                  .category = "File",
+                                  .caption = "&Odtwórz z kopii…",
+                                  .hint = "Odtwórz z kopii|Odtwarza bazę danych z kopii "
+                                          "zapasowej"});
+    connect(restore, &QAction::triggered, this, [this] {
+        guarded([this] {
+            // Every window reads the database: they go before it is replaced.
+            restoreFromBackup(this, m_db, m_config.databaseSettings(), [this] {
+                m_mdi->closeAllSubWindows();
+                return m_mdi->subWindowList().isEmpty();
+            });
+        });
+    });
     QAction *reconnectAction = addAction(file,
                                          {.name = "actPolaczPonownie",
                                           .category = "File",

@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "clienttext.h"
 #include "dberrortext.h"
 
 #include "errors.h"
@@ -45,17 +46,6 @@ QHash<QString, Attachment> &attachments()
 
 std::atomic<int> g_lockWaitLimit {20000};
 std::atomic<int> g_connectTimeout {15};
-
-// The client's text of a failed call, one message a line.
-QString clientText(const ISC_STATUS *status)
-{
-    QStringList lines;
-    char buffer[512];
-    const ISC_STATUS *vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector))
-        lines << QString::fromLocal8Bit(buffer);
-    return lines.join('\n');
-}
 
 // The engine's handle of the attachment `db` holds, as the driver keeps it; 0 when closed.
 isc_db_handle engineHandle(const QSqlDatabase &db)
@@ -158,6 +148,16 @@ private:
 };
 
 } // namespace
+
+QString clientText(const ISC_STATUS *status)
+{
+    QStringList lines;
+    char buffer[512];
+    const ISC_STATUS *vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector))
+        lines << QString::fromLocal8Bit(buffer);
+    return lines.join('\n');
+}
 
 QString connectionString(const TRConProp &props)
 {

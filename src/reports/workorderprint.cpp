@@ -121,14 +121,16 @@ private:
         lines.removeAll(QString());
         const Font name {.size = 11, .bold = true};
         const Font details {.size = 9};
+        // Clear of the page frame above.
+        const double top = 2;
         band.items << Text {.x = kLeft,
-                            .y = 0,
+                            .y = top,
                             .width = 110,
                             .height = lineHeight(name),
                             .text = field("K_FIRMA"),
                             .font = name}
                    << Text {.x = kLeft,
-                            .y = lineHeight(name),
+                            .y = top + lineHeight(name),
                             .width = 110,
                             .height = lineHeight(details) * lines.size(),
                             .text = lines.join(u'\n'),
@@ -390,6 +392,8 @@ private:
         if (m_zw.value("ZW_F_PLA_PRZEL").toInt() == 1)
             band.items << pair(second, top + 2 * row, "Termin płatności:", date("ZW_PLA_TERMIN"),
                                kLabel, kValue, kRight);
+        // Its three rows, so that what follows (the signatures) starts below them.
+        band.height = top + 3 * row;
         return band;
     }
 

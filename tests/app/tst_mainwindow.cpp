@@ -78,7 +78,9 @@ void TestMainWindow::menusInOrder()
     QCOMPARE(
         titles,
         QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki", "Ustawienia", "Okno", "Pomoc"}));
-    QCOMPARE(menuTexts(top[0]->menu()), QStringList({"&Połącz ponownie", "-", "Za&kończ"}));
+    QCOMPARE(menuTexts(top[0]->menu()),
+             QStringList({"Kopia &zapasowa bazy danych…", "&Odtwórz z kopii…", "&Połącz ponownie",
+                          "-", "Za&kończ"}));
     QCOMPARE(menuTexts(top[1]->menu()),
              QStringList({"Wy&tnij", "&Kopiuj", "Wkl&ej", "Zazn&acz wszystko"}));
     QCOMPARE(menuTexts(top[2]->menu()),

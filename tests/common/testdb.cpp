@@ -79,14 +79,19 @@ TestDatabase::TestDatabase(bool withDemo, const QString &connectionName)
     , m_name(connectionName)
 {
     createDatabase(m_path, withDemo);
+    QSqlDatabase database = configureConnection(props(), m_name);
+    openConnection(database);
+}
+
+TRConProp TestDatabase::props() const
+{
     TRConProp props;
     props.embedded = true;
     props.port = "3050";
     props.database = m_path;
     props.user = "SYSDBA";
     props.password = "masterkey";
-    QSqlDatabase database = configureConnection(props, m_name);
-    openConnection(database);
+    return props;
 }
 
 TestDatabase::~TestDatabase()

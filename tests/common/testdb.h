@@ -39,6 +39,8 @@ public:
     TestDatabase &operator=(const TestDatabase &) = delete;
 
     QSqlDatabase db() const;
+    // What the connection was configured with (embedded).
+    TRConProp props() const;
     QString path() const { return m_path; }
     QString folder() const { return m_dir.path(); }
     // Runs one statement on the connection and fails the program with its error.

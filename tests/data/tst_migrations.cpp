@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -318,6 +319,7 @@ private slots:
     void upgradedSchemaEqualsFreshOne_data();
     void upgradedSchemaEqualsFreshOne();
     void failedMigrationLeavesPreviousVersion();
+    void interruptedMigrationFinishesWhenRunAgain();
     void newerDatabaseLeftAlone();
     void backupTakenWhileNobodyHoldsTheFile();
     void refusedWhileAnotherProgramIsAttached();
@@ -480,6 +482,38 @@ void TestMigrations::failedMigrationLeavesPreviousVersion()
     QCOMPARE(metadata(db.db()), schema);
     QCOMPARE(contents(db.db()), before);
     QCOMPARE(scalar(db.db(), "SELECT SUM(fv_brutto) FROM faktury"), gross);
+}
+
+// A migration in steps (COMMIT between them) whose later step fails keeps its earlier steps,
+// each committed on its own, and the version before it; run again in full, it finishes, and
+// the database is the one db/schema.sql makes.
+void TestMigrations::interruptedMigrationFinishesWhenRunAgain()
+{
+    const QList<Migration> migrations = loadMigrations();
+    const QRegularExpression commit(QStringLiteral("^COMMIT;"),
+                                    QRegularExpression::MultilineOption);
+    qsizetype stepped = 0;
+    while (stepped < migrations.size() && !migrations[stepped].sql.contains(commit))
+        ++stepped;
+    if (stepped == migrations.size())
+        QSKIP("no built-in migration has steps");
+    QList<Migration> cut = migrations.mid(0, stepped + 1);
+    QString &sql = cut.last().sql;
+    sql = sql.left(sql.lastIndexOf(commit) + 7) + "\nINSERT INTO nie_ma_takiej VALUES (1);\n";
+
+    const QString path = m_dir.filePath(QStringLiteral("interrupted.fdb"));
+    makeVersionOne(path);
+    const Connection db(path, QStringLiteral("interrupted"));
+    QVERIFY_THROWS_EXCEPTION(MigrationFailed, upgradeDatabase(db.db(), cut, "test"));
+    QCOMPARE(databaseSchemaVersion(db.db()), int(stepped));
+
+    const UpgradeResult result = upgradeDatabase(db.db(), migrations, "test");
+    QCOMPARE(result.from, int(stepped));
+    QCOMPARE(result.to, programSchemaVersion());
+    const Connection fresh(m_fresh, QStringLiteral("fresh after interruption"));
+    const QStringList upgraded = metadata(db.db());
+    const QStringList made = metadata(fresh.db());
+    QVERIFY2(upgraded == made, qPrintable(difference(upgraded, made)));
 }
 
 // A database upgraded by a newer program: this one must not touch it.

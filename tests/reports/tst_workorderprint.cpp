@@ -32,6 +32,7 @@ private slots:
     void sumsRoundedAsShown();
     void longOrderOnTwoPages();
     void unknownOrder();
+    void workshopHeadAndSignatures();
     void pdfHoldsTheTexts();
 
 private:
@@ -361,6 +362,34 @@ void TestWorkOrderPrint::longOrderOnTwoPages()
 void TestWorkOrderPrint::unknownOrder()
 {
     QVERIFY_THROWS_EXCEPTION(Error, print(123456));
+}
+
+// The page the customer signs: headed with the workshop's own record, inside the frame, and
+// ending with two signature lines below everything else.
+void TestWorkOrderPrint::workshopHeadAndSignatures()
+{
+    WorkOrderPrintData data(m_db->db());
+    data.open(9002, 1);
+    const Document doc = layOutWorkOrder(data, test::kPrintedAt);
+    const Page &first = doc.pages.first();
+    const QString details = "ul. Puławska 38\n05-500 Piaseczno\nNIP: 1230834519\n"
+                            "tel. 22 756 41 20, 601 482 935";
+    const QRectF name = test::rectOf(first, "Auto Serwis GARO Marek Wiśniewski");
+    QVERIFY(name.top() > 10);
+    QCOMPARE(test::rectOf(first, details).top(), name.bottom());
+    QVERIFY(test::rectOf(first, details).bottom()
+            <= test::rectOf(first, "ZLECENIE WARSZTATOWE").top());
+    const Page &last = doc.pages.last();
+    double lowest = 0;
+    for (const PlacedText &t : last.texts) {
+        if (!t.text.startsWith("Podpis") && !t.text.startsWith("Data wydruku")
+            && !t.text.startsWith("Strona"))
+            lowest = qMax(lowest, t.rect.bottom());
+    }
+    for (const char *caption : {"Podpis klienta", "Podpis przyjmującego zlecenie"})
+        QVERIFY2(test::rectOf(last, caption).top() > lowest, caption);
+    // Without the workshop's record the order prints as before, titled alone.
+    QVERIFY(!test::allTexts(print(9002)).contains("Auto Serwis GARO Marek Wiśniewski"));
 }
 
 void TestWorkOrderPrint::pdfHoldsTheTexts()

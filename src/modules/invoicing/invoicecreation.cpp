@@ -293,9 +293,13 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
     h.set("FV_RABAT_PROCENT", zw.value("ZW_RABAT_PROCENT"));
     setSeller(dm, sellerKey, h);
     h.set("FV_NAB_NAZWA", buyer.value("K_FIRMA"));
+    // Abroad a street goes without the Polish "ul.": "Hauptstraße 5".
+    const QString street = buyer.text("K_ULICA").trimmed();
+    const bool plainStreet = !domestic && !street.isEmpty();
     h.set("FV_NAB_ADRES",
-          addressLine(buyer.text("K_ULICA"), buyer.text("K_NR_DOMU"), buyer.text("K_NR_LOKALU"),
-                      buyer.text("K_MIEJSCOWOSC")));
+          addressLine(plainStreet ? QString() : street, buyer.text("K_NR_DOMU"),
+                      buyer.text("K_NR_LOKALU"),
+                      plainStreet ? street : buyer.text("K_MIEJSCOWOSC")));
     h.set("FV_NAB_KOD_POCZTA", postcodeLine(buyer.text("K_KOD_POCZTOWY"), buyer.text("K_POCZTA")));
     // A private person without a number: the column holds the empty text.
     h.set("FV_NAB_NIP", nip);

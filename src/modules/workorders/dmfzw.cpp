@@ -6,6 +6,7 @@
 #include "data/numbering.h"
 #include "data/rules.h"
 #include "data/transaction.h"
+#include "orderrules.h"
 
 #include <QSqlQuery>
 
@@ -189,6 +190,71 @@ void setMechanicName(CalcRow &row)
     row.setValue("clc_mechanik", surnameAndInitial(row.text("MCH_IMIE"), row.text("MCH_NAZWISKO")));
 }
 
+// The number of the invoice made from order `zwId`, as the database has it now (another
+// window or workstation may have made it); empty when the order has none.
+QString invoiceNumberOf(const QSqlDatabase &db, const QVariant &zwId)
+{
+    if (zwId.isNull())
+        return {};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT fv_nr FROM faktury WHERE fv_zw_id = ?"))
+        throwDbError(q.lastError());
+    q.addBindValue(zwId);
+    if (!q.exec())
+        throwDbError(q.lastError());
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+// An order whose invoice exists keeps what the invoice copied: a change of it is refused
+// with the field named. Checked on every save, so no window can go around it.
+void checkOrderAgainstInvoice(Dataset &zw)
+{
+    if (zw.state() != Dataset::State::Edit)
+        return;
+    QStringList changed;
+    for (const QString &name : invoiceCopiedOrderFields()) {
+        if (!sameValue(zw.value(name), zw.oldValue(name)))
+            changed << name;
+    }
+    if (changed.isEmpty())
+        return;
+    const QString invoice = invoiceNumberOf(zw.database(), zw.value("ZW_ID"));
+    if (!invoice.isEmpty())
+        throw Error(lockedByInvoiceMessage(invoice, zw.field(changed.first()).label()));
+}
+
+// A position is refused a negative quantity or price and a blank name; one of an invoiced
+// order is not changed at all (a save of unchanged values, as a repricing makes, passes).
+void checkPosition(Dataset &position)
+{
+    const QString problem
+        = positionEntryProblem({.quantity = position.value("ZWP_ILOSC").toDouble(),
+                                .price = position.value("ZWP_CENA").toDouble(),
+                                .name = position.text("ZWP_A_NAZWA"),
+                                .nameLabel = position.field("ZWP_A_NAZWA").label()});
+    bool changed = position.state() == Dataset::State::Insert;
+    for (int i = 0; !changed && i < position.fieldCount(); ++i) {
+        const Field &field = position.field(i);
+        changed = !field.isCalculated()
+            && !sameValue(position.value(field.name()), position.oldValue(field.name()));
+    }
+    if (changed) {
+        const QString invoice = invoiceNumberOf(position.database(), position.value("ZWP_ZW_ID"));
+        if (!invoice.isEmpty())
+            throw Error(lockedByInvoiceMessage(invoice));
+    }
+    if (!problem.isEmpty())
+        throw Error(problem);
+}
+
 } // namespace
 
 ScratchQuery::ScratchQuery(Dataset &query, const QString &sql,
@@ -245,7 +311,21 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         ds.setValue("ZW_KOSZT_MAX", 0.0);
     });
     // Outside 0-100 % positions and invoices would turn negative: refused before it is kept.
-    zw.field("ZW_RABAT_PROCENT").setValueCheck(checkDiscountPercent);
+    // Once the order has an invoice, another discount is refused here too: assigned, it would
+    // price every position anew.
+    zw.field("ZW_RABAT_PROCENT").setValueCheck([this](const QVariant &percent) {
+        checkDiscountPercent(percent);
+        if (percent.toDouble() == m_qryZW->value("ZW_RABAT_PROCENT").toDouble())
+            return;
+        const QString invoice = invoiceNumberOf(m_db, m_qryZW->value("ZW_ID"));
+        if (!invoice.isEmpty())
+            throw Error(
+                lockedByInvoiceMessage(invoice, m_qryZW->field("ZW_RABAT_PROCENT").label()));
+    });
+    zw.setBeforePost([](Dataset &ds) {
+        checkOrderAgainstInvoice(ds);
+        return true;
+    });
     // The positions are shown priced anew at once and written with the discount at the
     // order's save, in its transaction: never one half without the other.
     zw.setFieldChangeHandler("ZW_RABAT_PROCENT",
@@ -274,6 +354,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         // A window may show a discount another workstation has changed since: unless this
         // window is changing it, a position is priced with the one the order stores.
         q->setBeforePost([this](Dataset &ds) {
+            checkPosition(ds);
             if (!discountPending())
                 priceRow(ds, storedDiscount(ds.value("ZWP_ZW_ID")));
             return true;
@@ -613,6 +694,9 @@ void TdmfZW::priceStoredPositions(const QVariant &order)
     });
     if (!held.next())
         return; // no order: no positions
+    // An invoiced order keeps the positions its invoice copied.
+    if (!invoiceNumberOf(m_db, order).isEmpty())
+        return;
     const double discount = held.value(0).toDouble();
     QSqlQuery stored = execQuery(m_db,
                                  QStringLiteral("SELECT zwp_id, zwp_cena, zwp_ilosc,"

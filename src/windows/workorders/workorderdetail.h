@@ -96,6 +96,7 @@ private:
     QCheckBox *m_inspection = nullptr;
     QLineEdit *m_invoiceNumber = nullptr;
     QDateTimeEdit *m_invoiceDate = nullptr;
+    QDateTimeEdit *m_saleDate = nullptr;
     QDateTimeEdit *m_dueDate = nullptr;
     QCheckBox *m_transfer = nullptr;
     QPushButton *m_invoiceButton = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/binder.h"
 #include "ui/editdialog.h"
 #include "ui/fieldrows.h"
+#include "ui/registerview.h"
 #include "windows/invoicing/invoicewindows.h"
 
 #include <QAction>
@@ -28,9 +29,17 @@ void TZWszczeg::updateInvoiceControls()
     const Dataset &zw = *m_dmf->qryZW();
     const bool invoiced = zw.value("clc_jest_faktura").toBool();
     setShownOnly(m_order, m_invoiceNumber, invoiced);
+    // What the invoice copied stays as it states it (the data module refuses it too).
     m_invoiceDate->setEnabled(!invoiced);
+    m_saleDate->setEnabled(!invoiced);
     m_dueDate->setEnabled(!invoiced);
     m_order->setReadOnly(m_transfer, invoiced);
+    setShownOnly(m_order, findChild<QLineEdit *>("edtRabat"), invoiced);
+    findChild<QWidget *>("btnPojazd")->setEnabled(!invoiced);
+    for (RegisterView *positions : {m_services, m_parts}) {
+        if (positions)
+            positions->updateActions();
+    }
     auto *actFaktura = findChild<QAction *>("actFaktura");
     actFaktura->setText(invoiced ? "Przegląd faktury" : "Tworzenie faktury");
     actFaktura->setToolTip(invoiced ? "Przeglądaj fakturę utworzoną do tego zlecenia"

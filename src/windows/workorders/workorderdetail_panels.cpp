@@ -350,6 +350,12 @@ QWidget *TZWszczeg::makeTotalsAndPayment()
                                                           .field = "ZW_FAKT_DATA",
                                                           .objectName = "dtpkrFaktData",
                                                           .hint = "Data wystawienia faktury"}));
+    m_saleDate = static_cast<QDateTimeEdit *>(control({.kind = EditField::Date,
+                                                       .label = "Data sprzedaży:",
+                                                       .field = "ZW_DATA_SPRZEDAZY",
+                                                       .objectName = "dtpkrDataSprzedazy",
+                                                       .hint = "Data wykonania usługi lub"
+                                                               " dostawy części"}));
     m_transfer = static_cast<QCheckBox *>(control({.kind = EditField::Check,
                                                    .label = "Płatność przelewem do:",
                                                    .field = "ZW_F_PLA_PRZEL",
@@ -367,6 +373,8 @@ QWidget *TZWszczeg::makeTotalsAndPayment()
     payment->addWidget(line(box, {m_invoiceNumber, generate}), 1, 3, 1, 2);
     payment->addWidget(new QLabel("Data faktury:", box), 2, 3);
     payment->addWidget(m_invoiceDate, 2, 4);
+    payment->addWidget(new QLabel("Data sprzedaży:", box), 3, 3);
+    payment->addWidget(m_saleDate, 3, 4);
     return box;
 }
 

@@ -71,7 +71,9 @@ const PositionGrid kParts = {
     .removeKey = QKeySequence("Ctrl+V"),
 };
 
-RegisterDecl positionsDecl(const PositionGrid &g, std::function<void(RegisterView &)> picker)
+// `notInvoiced` keeps the positions of an invoiced order as the invoice copied them.
+RegisterDecl positionsDecl(const PositionGrid &g, std::function<void(RegisterView &)> picker,
+                           const std::function<bool(RegisterView &)> &notInvoiced)
 {
     return {
         .objectName = g.objectName,
@@ -84,9 +86,21 @@ RegisterDecl positionsDecl(const PositionGrid &g, std::function<void(RegisterVie
             {.kind = ActionKind::Prior},
             {.kind = ActionKind::Next},
             {.kind = ActionKind::Last},
-            {.kind = ActionKind::Add, .name = g.add, .hint = g.addHint, .shortcut = g.addKey},
-            {.kind = ActionKind::Edit, .name = g.edit, .hint = g.editHint, .shortcut = g.editKey},
-            {.kind = ActionKind::Delete, .name = g.remove, .hint = "Usuń", .shortcut = g.removeKey},
+            {.kind = ActionKind::Add,
+             .name = g.add,
+             .hint = g.addHint,
+             .shortcut = g.addKey,
+             .enabled = notInvoiced},
+            {.kind = ActionKind::Edit,
+             .name = g.edit,
+             .hint = g.editHint,
+             .shortcut = g.editKey,
+             .enabled = notInvoiced},
+            {.kind = ActionKind::Delete,
+             .name = g.remove,
+             .hint = "Usuń",
+             .shortcut = g.removeKey,
+             .enabled = notInvoiced},
         },
         .toolbar = kNavigation + ActionList {"-", g.add, g.edit, g.remove},
         .menu = {g.add, g.edit, g.remove},
@@ -109,7 +123,10 @@ RegisterView *TZWszczeg::makePositions(bool services)
         }
     };
     Dataset *positions = services ? m_dmf->qryZwPozUs() : m_dmf->qryZwPozCiM();
-    auto *view = new RegisterView(positionsDecl(g, picker), positions, nullptr, this);
+    const auto notInvoiced = [this](RegisterView &) {
+        return !m_dmf->qryZW()->value("clc_jest_faktura").toBool();
+    };
+    auto *view = new RegisterView(positionsDecl(g, picker, notInvoiced), positions, nullptr, this);
     // The positions stay with the list's module when the window goes.
     view->setClosesDataset(false);
     setInfoColour(view->grid());

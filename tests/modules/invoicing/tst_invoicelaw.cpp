@@ -196,21 +196,25 @@ void TestInvoiceLaw::invoices_data()
                     .header = {{"FV_NAB_NIP", "1230597188"}},
                     .refusedToExport = "NIP nabywcy „1230597188” nie jest poprawnym numerem NIP"};
     // A service to a business of another EU country is taxed there by the buyer.
-    QTest::newRow("EU firm, service not subject") << LawCase {
-        .customer = kBusiness
-            + ", k_nip = NULL, k_nip_ue = 'de 123 456 789', k_kraj = 'DE',"
-              " k_ulica = 'Hauptstraße', k_nr_domu = '5', k_kod_pocztowy = '10115',"
-              " k_poczta = 'Berlin'",
-        .order = {.positions = {service(2, 150, 0, "nie podlega")}},
-        .totals = {"300.00", "0.00", "300.00"},
-        .header = {{"FV_NAB_KRAJ", "DE"}, {"FV_NAB_NIP_UE", "DE123456789"}, {"FV_F_OO", "1"}},
-        .document = {{"Podmiot2/DaneIdentyfikacyjne/KodUE", {"DE"}},
-                     {"Podmiot2/DaneIdentyfikacyjne/NrVatUE", {"123456789"}},
-                     {"Podmiot2/Adres/KodKraju", {"DE"}},
-                     {"Fa/FaWiersz/P_12", {"np II"}},
-                     {"Fa/P_13_9", {"300.00"}},
-                     {"Fa/P_13_8", {}},
-                     {"Fa/Adnotacje/P_18", {"1"}}}};
+    QTest::newRow("EU firm, service not subject")
+        << LawCase {.customer = kBusiness
+                        + ", k_nip = NULL, k_nip_ue = 'de 123 456 789', k_kraj = 'DE',"
+                          " k_ulica = 'Hauptstraße', k_nr_domu = '5', k_kod_pocztowy = '10115',"
+                          " k_poczta = 'Berlin'",
+                    .order = {.positions = {service(2, 150, 0, "nie podlega")}},
+                    .totals = {"300.00", "0.00", "300.00"},
+                    .header = {{"FV_NAB_KRAJ", "DE"},
+                               {"FV_NAB_NIP_UE", "DE123456789"},
+                               {"FV_F_OO", "1"},
+                               {"FV_NAB_ADRES", "Hauptstraße 5"}},
+                    .document = {{"Podmiot2/DaneIdentyfikacyjne/KodUE", {"DE"}},
+                                 {"Podmiot2/Adres/AdresL1", {"Hauptstraße 5"}},
+                                 {"Podmiot2/DaneIdentyfikacyjne/NrVatUE", {"123456789"}},
+                                 {"Podmiot2/Adres/KodKraju", {"DE"}},
+                                 {"Fa/FaWiersz/P_12", {"np II"}},
+                                 {"Fa/P_13_9", {"300.00"}},
+                                 {"Fa/P_13_8", {}},
+                                 {"Fa/Adnotacje/P_18", {"1"}}}};
     QTest::newRow("Greek firm") << LawCase {
         .customer = kBusiness + ", k_nip = NULL, k_nip_ue = '094259216', k_kraj = 'GR'",
         .order = {.positions = {service(1, 100, 0, "np")}},

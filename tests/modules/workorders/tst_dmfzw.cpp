@@ -5,6 +5,7 @@
 #include "data/transaction.h"
 #include "modules/catalogue/dmfasortyment.h"
 #include "modules/workorders/dmfzw.h"
+#include "modules/workorders/orderrules.h"
 #include "orderfixture.h"
 #include "scriptedmessages.h"
 
@@ -55,6 +56,12 @@ private slots:
     void invoicesFollowOrdersOnlyWhileTheyAreOpen();
     void refusalsAreTold_data();
     void refusalsAreTold();
+
+    void positionEntryChecked_data();
+    void positionEntryChecked();
+    void invoicedOrderKeepsWhatTheInvoiceCopied_data();
+    void invoicedOrderKeepsWhatTheInvoiceCopied();
+    void invoicedOrderKeepsItsPositions();
 
 private:
     // A new position in insert mode, of the kind of catalogue item `item`, in a new order with
@@ -939,6 +946,7 @@ void TestDmfZW::refusalsAreTold()
     const auto newPosition = [&](Dataset &q) {
         q.append();
         q.setValue("ZWP_ID", 32); // the key of a saved service
+        q.setValue("ZWP_ZW_ID", 6); // of an order without an invoice, which takes positions
         q.setValue("ZWP_A_ID", 1);
         q.setValue("ZWP_A_KOD", "K");
         q.setValue("ZWP_A_NAZWA", "N");
@@ -988,6 +996,140 @@ void TestDmfZW::refusalsAreTold()
         QCOMPARE(target->state(), Dataset::State::Browse);
     else
         QVERIFY(target->isEditing());
+}
+
+// A position is saved only with a quantity and price of zero or more and a name that is more
+// than blanks; the refusal names the field and leaves the row open for correcting.
+void TestDmfZW::positionEntryChecked_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error"); // empty: saved
+    QTest::newRow("usual") << 2.0 << 15.5 << "Wymiana żarówki"
+                           << "";
+    QTest::newRow("nothing charged") << 0.0 << 0.0 << "Kontrola"
+                                     << "";
+    QTest::newRow("negative quantity") << -3.0 << 15.5 << "Wymiana żarówki"
+                                       << "Pole 'Ilość' nie może mieć wartości ujemnej.";
+    QTest::newRow("negative price") << 1.0 << -0.01 << "Wymiana żarówki"
+                                    << "Pole 'Cena' nie może mieć wartości ujemnej.";
+    QTest::newRow("blank name") << 1.0 << 15.5 << "   "
+                                << "Pole 'Czynność obsługowa' musi mieć wartość.";
+}
+
+void TestDmfZW::positionEntryChecked()
+{
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    const int order = test::addOrder(m_db->db(), {.positions = {{.quantity = 1, .price = 10}}});
+    auto dm = editedOrder(order);
+    Dataset &position = *dm->qryZwPozUs();
+    position.edit();
+    position.setValue("ZWP_ILOSC", quantity);
+    position.setValue("ZWP_CENA", price);
+    position.setValue("ZWP_A_NAZWA", name);
+    const QString saved = QString("SELECT zwp_ilosc || ' ' || zwp_cena || ' ' || zwp_a_nazwa"
+                                  " FROM zw_pozycje WHERE zwp_zw_id = %1")
+                              .arg(order);
+    const QString before = scalar(saved).toString();
+    try {
+        QVERIFY(position.post());
+        QVERIFY2(error.isEmpty(), "saved");
+        QCOMPARE(position.value("ZWP_ILOSC").toDouble(), quantity);
+    } catch (const Error &e) {
+        QCOMPARE(e.text(), error);
+        QVERIFY(position.isEditing());
+        QCOMPARE(scalar(saved).toString(), before);
+    }
+}
+
+// Demo order 7 has invoice 1/12/2026: what the invoice copied is refused, naming the field and
+// the invoice; notes and flags are saved.
+void TestDmfZW::invoicedOrderKeepsWhatTheInvoiceCopied_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("label"); // empty: saved
+    QTest::newRow("notes") << "ZW_UWAGI" << QVariant("Klient odbierze w piątek") << "";
+    QTest::newRow("completed") << "ZW_F_ZAKONCZONE" << QVariant(1) << "";
+    QTest::newRow("paid") << "ZW_F_ZAPLACONO" << QVariant(1) << "";
+    QTest::newRow("mechanic") << "ZW_MCH_ID" << QVariant(2) << "";
+    QTest::newRow("vehicle and customer") << "ZW_P_ID" << QVariant(3) << "Pojazd";
+    QTest::newRow("discount") << "ZW_RABAT_PROCENT" << QVariant(5.0) << "Rabat";
+    QTest::newRow("invoice number") << "ZW_FAKT_NR" << QVariant("9/12/2026") << "Nr faktury";
+    QTest::newRow("invoice date") << "ZW_FAKT_DATA" << QVariant(QDate(2026, 12, 9))
+                                  << "Data faktury";
+    QTest::newRow("payment form") << "ZW_F_PLA_PRZEL" << QVariant(0) << "Płatność przelewem";
+    QTest::newRow("payment term") << "ZW_PLA_TERMIN" << QVariant(QDate(2026, 12, 29))
+                                  << "Termin płatności";
+    QTest::newRow("sale date") << "ZW_DATA_SPRZEDAZY" << QVariant(QDate(2026, 12, 5))
+                               << "Data sprzedaży";
+}
+
+void TestDmfZW::invoicedOrderKeepsWhatTheInvoiceCopied()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, label);
+    auto dm = editedOrder(7);
+    Dataset &zw = *dm->qryZW();
+    const QString stored
+        = QString("SELECT %1 FROM zlecenia_warsztatowe WHERE zw_id = 7").arg(field);
+    const QVariant before = scalar(stored);
+    try {
+        // The discount is refused when assigned: it would reprice the positions at once.
+        zw.setValue(field, value);
+        QVERIFY(zw.post());
+        QVERIFY2(label.isEmpty(), "saved");
+        QCOMPARE(scalar(stored).toString(), zw.value(field).toString());
+    } catch (const Error &e) {
+        QCOMPARE(e.text(),
+                 QString("Pola '%1' nie można zmienić: do zlecenia wystawiono fakturę nr"
+                         " 1/12/2026, która przejęła dane zlecenia. Zmienić można uwagi i"
+                         " znaczniki zlecenia.")
+                     .arg(label));
+        QCOMPARE(scalar(stored), before);
+    }
+}
+
+// Its positions are the invoice's lines: none changed, added or repriced by another
+// discount; saving them as they are (a repricing at the same discount) passes.
+void TestDmfZW::invoicedOrderKeepsItsPositions()
+{
+    const QString refusal = lockedByInvoiceMessage("1/12/2026");
+    QVERIFY(refusal.startsWith("Pozycji zlecenia nie można zmienić: do zlecenia wystawiono"
+                               " fakturę nr 1/12/2026"));
+    auto dm = editedOrder(7);
+    Dataset &services = *dm->qryZwPozUs();
+    const QVariant sum = scalar("SELECT SUM(zwp_wartosc_netto_r) FROM zw_pozycje"
+                                " WHERE zwp_zw_id = 7");
+    dm->qryZW()->setValue("ZW_RABAT_PROCENT", 10.0);
+    QCOMPARE(scalar("SELECT SUM(zwp_wartosc_netto_r) FROM zw_pozycje WHERE zwp_zw_id = 7"), sum);
+
+    services.edit();
+    services.setValue("ZWP_CENA", 70.0);
+    try {
+        services.post();
+        QFAIL("the changed position was saved");
+    } catch (const Error &e) {
+        QCOMPARE(e.text(), refusal);
+    }
+    services.cancel();
+
+    Dataset &parts = *dm->qryZwPozCiM();
+    const int count = parts.rowCount();
+    parts.append();
+    parts.setValue("ZWP_A_ID", 1);
+    parts.setValue("ZWP_A_KOD", "K");
+    parts.setValue("ZWP_A_NAZWA", "Filtr");
+    parts.setValue("ZWP_SVAT_ID", 1);
+    QVERIFY_THROWS_EXCEPTION(Error, parts.post());
+    parts.cancel();
+    QCOMPARE(parts.rowCount(), count);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM zw_pozycje WHERE zwp_zw_id = 7").toInt(), 8);
 }
 
 QTEST_MAIN(TestDmfZW)

@@ -760,6 +760,10 @@ void TestWorkOrderWindows::invoiceMadeFromANewOrder()
         pickItem(item);
         window->servicesView()->action("actUsDodaj")->trigger();
         QCOMPARE(boxText(detail, "edtSumBrutto"), "131,76");
+        // The date of sale starts as the issue date; the work was done the day before.
+        auto *saleDate = detail->findChild<QDateEdit *>("dtpkrDataSprzedazy");
+        QCOMPARE(saleDate->date(), detail->findChild<QDateEdit *>("dtpkrFaktData")->date());
+        saleDate->setDate(saleDate->date().addDays(-1));
 
         onNextModal([&](QWidget *invoice) {
             invoiceShown = true;
@@ -777,6 +781,11 @@ void TestWorkOrderWindows::invoiceMadeFromANewOrder()
         QVERIFY(!number->text().isEmpty());
         QVERIFY(!detail->findChild<QDateEdit *>("dtpkrFaktData")->isEnabled());
         QVERIFY(!detail->findChild<QDateEdit *>("dtpkrPlaTermin")->isEnabled());
+        QVERIFY(!saleDate->isEnabled());
+        QVERIFY(detail->findChild<QLineEdit *>("edtRabat")->isReadOnly());
+        QVERIFY(!detail->findChild<QAbstractButton *>("btnPojazd")->isEnabled());
+        for (const char *action : {"actUsDodaj", "actUsPopraw", "actUsUsun"})
+            QVERIFY2(!window->servicesView()->action(action)->isEnabled(), action);
         auto *transfer = detail->findChild<QCheckBox *>("chkPlaPrzel");
         QTest::mouseClick(transfer, Qt::LeftButton);
         QTest::keyClick(transfer, Qt::Key_Space);
@@ -801,6 +810,11 @@ void TestWorkOrderWindows::invoiceMadeFromANewOrder()
     QCOMPARE(
         scalar(QString("SELECT fv_brutto FROM faktury WHERE fv_zw_id = %1").arg(id)).toDouble(),
         131.76);
+    QCOMPARE(
+        scalar(
+            QString("SELECT fv_data - fv_data_sprzedazy FROM faktury WHERE fv_zw_id = %1").arg(id))
+            .toInt(),
+        1);
     // The order stays, with its invoice, and the list's invoice action shows it.
     QVERIFY(list->dataset()->locate("ZW_ID", id));
     QCOMPARE(list->dataset()->text("FV_NR"),

@@ -2,6 +2,8 @@
 
 #include "splash.h"
 
+#include "data/connection.h"
+#include "data/dataset.h"
 #include "data/errors.h"
 #include "data/messages.h"
 #include "help/usermanual.h"
@@ -68,6 +70,9 @@ TMain::TMain(const Config &config, const QSqlDatabase &db, const QList<MenuEntry
     connect(action("actDaneUzytkownika"), &QAction::triggered, this,
             [this] { guarded([this] { editUserData(); }); });
 
+    // The windows show what the database holds once the connection is back.
+    whenReconnected(this, [this] { readWindowsAgain(); });
+
     // F1 in every window, too.
     m_manual = new UserManual(m_config.helpFilePath(), this);
 
@@ -82,6 +87,32 @@ TMain::~TMain()
     disconnect(m_mdi, nullptr, this, nullptr);
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+}
+
+void TMain::reconnectNow()
+{
+    try {
+        reconnect();
+    } catch (const Error &e) {
+        messages().error(QStringLiteral("Nie udało się połączyć ponownie z serwerem bazy danych. "
+                                        "Sprawdź, czy serwer działa, i spróbuj za chwilę.\n\n"
+                                        "Szczegóły błędu: ")
+                         + e.text());
+        return;
+    }
+    messages().inform(QStringLiteral("Połączono ponownie z serwerem bazy danych."));
+}
+
+void TMain::readWindowsAgain()
+{
+    for (QMdiSubWindow *window : m_mdi->subWindowList()) {
+        for (Dataset *dataset : window->findChildren<Dataset *>()) {
+            // Details follow their masters; an edit stays to be saved again.
+            if (!dataset->isOpen() || dataset->master() || dataset->isEditing())
+                continue;
+            guarded([dataset] { dataset->refresh(); });
+        }
+    }
 }
 
 QAction *TMain::action(const QString &name) const
@@ -134,6 +165,12 @@ void TMain::buildMenus()
             });
         });
     });
+    QAction *reconnectAction = addAction(file,
+                                         {.name = "actPolaczPonownie",
+                                          .category = "File",
+                                          .caption = "&Połącz ponownie",
+                                          .hint = "Połącz ponownie z serwerem bazy danych"});
+    connect(reconnectAction, &QAction::triggered, this, &TMain::reconnectNow);
     file->addSeparator();
     QAction *exit = addAction(file,
                               {.name = "FileExit1",

@@ -41,6 +41,9 @@ public:
     void showAboutBox();
     // "&Dane użytkownika": the workshop's own customer record (k_ua_id), made when missing.
     void editUserData();
+    // Plik › "Połącz ponownie": the connection opened again (once its server answers) and the
+    // open windows read again; says how it went.
+    void reconnectNow();
     // The main window's own customers module, which serves only the user data.
     TdmfKontrahenci *dmfKontrahenci() const { return m_dmfKontrahenci; }
 
@@ -48,6 +51,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The rows of every open window read again (a window with an edit keeps it).
+    void readWindowsAgain();
     // One of the main window's actions: its object name, the category it is listed under,
     // its caption and its hint (a short and a long one separated by "|").
     struct MainAction

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -24,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace garo {
 
@@ -209,6 +211,72 @@ void checkLocalDatabasePath(const QString &path)
                                 .arg(abbreviated(path, 200), reason));
 }
 
+namespace {
+
+// What each connection was configured with, for reconnect().
+QHash<QString, TRConProp> &settingsOf()
+{
+    static QHash<QString, TRConProp> settings;
+    return settings;
+}
+
+bool g_connectionLost = false;
+
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> &reconnectListeners()
+{
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+    return listeners;
+}
+
+} // namespace
+
+bool isConnectionLost()
+{
+    return g_connectionLost;
+}
+
+void noteConnectionLost()
+{
+    g_connectionLost = true;
+}
+
+void reconnect()
+{
+    QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+    if (!db.isValid())
+        throw Error(QStringLiteral("Brak połączenia z bazą danych."));
+    // The old attachment is gone with its server; the driver only forgets it.
+    db.close();
+    probeServer(settingsOf().value(kConnectionName));
+    openConnection(db);
+    g_connectionLost = false;
+    auto &listeners = reconnectListeners();
+    std::erase_if(listeners, [](const auto &entry) { return !entry.first; });
+    // A copy: a listener may add another.
+    const auto current = listeners;
+    for (const auto &[context, listener] : current) {
+        if (context)
+            listener();
+    }
+}
+
+void whenReconnected(QObject *context, std::function<void()> listener)
+{
+    reconnectListeners().emplace_back(context, std::move(listener));
+}
+
+void restoreLostConnection()
+{
+    if (!g_connectionLost)
+        return;
+    try {
+        reconnect();
+    } catch (const Error &error) {
+        // Still lost: the action says so when it reaches the database.
+        qWarning("The database connection could not be opened again: %s", error.what());
+    }
+}
+
 QSqlDatabase configureConnection(const TRConProp &props, const QString &name)
 {
     // The settings are checked before anything is registered, so a bad one leaves no
@@ -231,6 +299,7 @@ QSqlDatabase configureConnection(const TRConProp &props, const QString &name)
     db.setDatabaseName(target);
     db.setUserName(props.user);
     db.setPassword(props.password);
+    settingsOf()[name] = props;
     return db;
 }
 
@@ -239,6 +308,17 @@ static int sqlCode(const QSqlError &error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? code : 0;
+}
+
+static bool isLostConnectionText(const QString &engineText)
+{
+    for (const char *words :
+         {"Error writing data to the connection", "Error reading data from the connection",
+          "connection shutdown", "connection lost", "Unable to complete network request"}) {
+        if (engineText.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 QString explainedDbError(const QString &engineText)
@@ -262,12 +342,13 @@ QString explainedDbError(const QString &engineText)
         polish = QStringLiteral("Tekst zawiera znak, którego baza danych nie może zapisać "
                                 "(na przykład emoji albo litery cyrylicy lub chińskie), i zmian "
                                 "nie zapisano. Usuń ten znak i zapisz ponownie.");
-    } else if (has("Error writing data to the connection")
-               || has("Error reading data from the connection") || has("connection shutdown")
-               || has("connection lost") || has("Unable to complete network request")) {
-        polish = QStringLiteral("Utracono połączenie z serwerem bazy danych i zmian nie "
-                                "zapisano. Sprawdź, czy serwer działa i czy sieć jest dostępna, "
-                                "a potem uruchom program ponownie.");
+    } else if (isLostConnectionText(engineText)) {
+        polish = QStringLiteral("Utracono połączenie z serwerem bazy danych: tego, co było w "
+                                "toku, nie zapisano. Sprawdź, czy serwer działa i czy sieć jest "
+                                "dostępna. Program połączy się ponownie przy następnej "
+                                "czynności, gdy serwer odpowie (albo wybierz Plik › Połącz "
+                                "ponownie); niezapisane zmiany zostają w oknie, by można je było "
+                                "zapisać ponownie.");
     } else if (has("lock time-out")) {
         polish = QStringLiteral("Rekord jest zajęty przez inne stanowisko i zmian nie zapisano. "
                                 "Spróbuj ponownie za chwilę.");
@@ -282,6 +363,12 @@ QString explainedDbError(const QString &engineText)
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.driverText();
+    if (isLostConnectionText(text))
+        throw ConnectionLost(explainedDbError(text), sqlCode(error));
+    // Closed after an attempt to open it again failed: still the lost connection.
+    if (g_connectionLost && (error.type() == QSqlError::ConnectionError || text.isEmpty()))
+        throw ConnectionLost(explainedDbError(QStringLiteral("connection lost: ") + text),
+                             sqlCode(error));
     throw DbError(explainedDbError(text), sqlCode(error));
 }
 

@@ -88,6 +88,19 @@ int attachmentGeneration(const QSqlDatabase &db);
 // opened again. Returns false when that could not be done (the database no longer answers).
 bool endFailedTransaction(QSqlDatabase &db);
 
+// Whether the program's connection was found lost (a ConnectionLost was reported to the user)
+// and has not been opened again since.
+bool isConnectionLost();
+void noteConnectionLost();
+// Opens the program's connection (kConnectionName) again, on a new attachment, once its
+// server answers (bounded as at start, see probeServer()); raises DbError with the client's
+// text when it does not. Then calls every listener of whenReconnected(), so that the open
+// windows read their rows again. Whatever was being edited stays in its dataset, to be saved
+// again on the new attachment.
+void reconnect();
+// `listener` is called after each reconnect() for as long as `context` lives.
+void whenReconnected(QObject *context, std::function<void()> listener);
+
 // Runs `query` (prepared, its values bound), or `sql` on it: false when the statement failed,
 // and also when it ran but the commit the driver makes after it was refused (the driver then
 // reports the statement as done). Hand the query to throwDbError() then.

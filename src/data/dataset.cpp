@@ -435,6 +435,20 @@ QVariant Dataset::oldValue(const QString &field) const
     return value(field);
 }
 
+void Dataset::setShownValue(int row, const QString &name, const QVariant &value)
+{
+    Field &f = d->fieldAt(name);
+    if (row < 0 || row >= int(d->view.size()))
+        throw Error(QStringLiteral("Brak wiersza %1.").arg(row + 1));
+    if (f.isCalculated() || (isEditing() && row == d->current)) {
+        throw Error(QStringLiteral("Pola '%1' tego wiersza nie można tak zmienić.").arg(f.label()));
+    }
+    const int physical = d->view[row];
+    d->rows[size_t(physical)][f.index()] = f.convert(value);
+    d->recalcAt(physical);
+    d->emitRowData(row);
+}
+
 void Dataset::setValue(const QString &name, const QVariant &value)
 {
     Field &f = d->fieldAt(name);
@@ -569,6 +583,8 @@ void declareFields(Dataset &dataset, std::span<const FieldDecl> fields)
             field.setRequired(*f.required);
         if (f.readOnly)
             field.setReadOnly(true);
+        if (f.multiLine)
+            field.setMultiLine(true);
     }
 }
 

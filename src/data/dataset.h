@@ -148,6 +148,11 @@ public:
     // theirs.
     void setValue(const QString &field, const QVariant &value);
     void clearValue(const QString &field) { setValue(field, QVariant()); }
+    // Shows `value` in `field` of the visible `row` without writing it anywhere, as though it
+    // had been read so: what a window shows of a change that another row's save will write.
+    // The next read shows the stored value again. No handler runs; the calculated fields
+    // follow. Not for the row being edited (Error).
+    void setShownValue(int row, const QString &field, const QVariant &value);
 
     // --- Editing --------------------------------------------------------------------------
     // Adds an empty row at the end and makes it current in Insert state; a detail fills its
@@ -209,6 +214,12 @@ public:
     // the post, which then returns false (the check has told the user why or asked).
     void setBeforePost(std::function<bool(Dataset &)> check);
     void setDeleteErrorHandler(ErrorHandler handler);
+    // Work that belongs to every save of a row: it runs right after the row's insert or
+    // modify (also when the edit changed no column), with the row still in Edit or Insert
+    // state, in one transaction with it (joining one the caller has begun), so that a failure
+    // of either leaves both unwritten. Its errors reach the post-error handler as the
+    // statement's would.
+    void setWriteStep(Handler step);
 
     // --- Master/detail ----------------------------------------------------------------------
     // Makes this dataset show the rows whose `detailField` equals the master's current
@@ -289,7 +300,8 @@ QStringList duplicateKeyFields(Dataset &dataset, const DbError &error);
 
 // A stored field as a data module declares it: the column's name, the label grids and
 // messages show (none: the name), and optionally a display format, whether the field is
-// required (unset: as the database's NOT NULL says) and whether bound controls leave it alone.
+// required (unset: as the database's NOT NULL says), whether bound controls leave it alone and
+// whether its text may hold line breaks (see Field::isMultiLine()).
 struct FieldDecl
 {
     QString name;
@@ -297,6 +309,7 @@ struct FieldDecl
     QString format = {};
     std::optional<bool> required = {};
     bool readOnly = false;
+    bool multiLine = false;
 };
 
 // Adds the declared fields to `dataset` in their order.

@@ -67,6 +67,7 @@ struct Dataset::Private
     QHash<QString, FieldHandler> fieldHandlers; // by upper-case field name
     CalcHandler calc;
     ErrorHandler postError, deleteError;
+    Handler writeStep;
     QSet<QString> runningHandlers;
 
     QPointer<Dataset> master;
@@ -236,6 +237,12 @@ struct Dataset::Private
     void addRow(int position);
     // Returns the rows the statement touched (-1 when the driver cannot tell).
     int execute(const QString &statement, const Row &values, const Row &oldValues) const;
+    // Raises UpdateConflict, in Polish, when `error` means that another workstation holds or
+    // has just changed the record; returns otherwise.
+    static void raiseConflict(const DbError &error);
+    // Raises a DbError that names the field and the character when `error` is the database's
+    // refusal of a character it cannot store; returns otherwise.
+    void raiseUnstorable(const DbError &error, const Row &values) const;
     static void run(QSqlQuery &query, const sqlmeta::PositionalStatement &statement,
                     const QVariantList &values);
     static void bindAndExec(QSqlQuery &query, const QVariantList &values);

@@ -1,6 +1,10 @@
 #include "dataset_p.h"
 
 #include "connection.h"
+#include "rules.h"
+#include "transaction.h"
+
+#include <optional>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,15 +97,46 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
         withBoundedLockWait(db, [&] { bindAndExec(*kept, bound); });
         return kept->numRowsAffected();
     } catch (const DbError &error) {
-        if (!isUpdateConflict(error))
-            throw;
-        // The client's own text is English and says "deadlock": the user only needs to know
-        // that someone else is at the same record and that trying again will do.
-        throw UpdateConflict(QStringLiteral("Ten zapis jest właśnie zmieniany na innym "
-                                            "stanowisku i zmian nie zapisano. "
-                                            "Spróbuj zapisać je ponownie."),
-                             error.code());
+        raiseConflict(error);
+        throw;
     }
+}
+
+void Dataset::Private::raiseUnstorable(const DbError &error, const Row &values) const
+{
+    if (!error.text().contains(QLatin1String("Cannot transliterate character")))
+        return;
+    // The engine says only that a character could not be converted, not where it was.
+    for (const auto &f : fields) {
+        if (!f->isText() || f->isCalculated())
+            continue;
+        const QString character = unstorableCharacter(values[f->index()].toString());
+        if (character.isEmpty())
+            continue;
+        const QString details = QStringLiteral("\n\nSzczegóły błędu: ");
+        const qsizetype engine = error.text().indexOf(details);
+        throw DbError(QStringLiteral("Pole '%1' zawiera znak „%2” (U+%3), którego baza danych "
+                                     "nie może zapisać, i zmian nie zapisano. Usuń ten znak i "
+                                     "zapisz ponownie.")
+                              .arg(f->label(), character,
+                                   QString::number(character.toUcs4().value(0), 16)
+                                       .toUpper()
+                                       .rightJustified(4, u'0'))
+                          + (engine < 0 ? details + error.text() : error.text().mid(engine)),
+                      error.code());
+    }
+}
+
+void Dataset::Private::raiseConflict(const DbError &error)
+{
+    if (!isUpdateConflict(error))
+        return;
+    // The client's own text is English and says "deadlock": the user only needs to know
+    // that someone else is at the same record and that trying again will do.
+    throw UpdateConflict(QStringLiteral("Ten zapis jest właśnie zmieniany na innym "
+                                        "stanowisku i zmian nie zapisano. "
+                                        "Spróbuj zapisać je ponownie."),
+                         error.code());
 }
 
 void Dataset::Private::fillDefaults(Row &values) const
@@ -189,17 +224,37 @@ bool Dataset::post()
     const int physical = d->physicalCurrent();
     Row values = d->rows[size_t(physical)];
     try {
+        // Ended (rolled back unless committed) before the error handler tells the user.
+        std::optional<Transaction> transaction;
+        if (d->writeStep) {
+            transaction.emplace(
+                d->db, Transaction::isOpen(d->db) ? Transaction::Join : Transaction::Begin);
+        }
         if (inserting)
             d->fillDefaults(values);
         d->checkRequired(values);
-        if (inserting) {
-            d->execute(d->statement(d->insertSql, 'i'), values, values);
-        } else if (const QString modify = d->statement(d->modifySql, 'm', values);
-                   !modify.isEmpty() || !d->generatedStatements) {
-            if (d->execute(modify, values, d->backup) == 0)
-                // Deleted meanwhile by another window or workstation: nothing was saved.
-                throw Error(
-                    QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
+        try {
+            if (inserting) {
+                d->execute(d->statement(d->insertSql, 'i'), values, values);
+            } else if (const QString modify = d->statement(d->modifySql, 'm', values);
+                       !modify.isEmpty() || !d->generatedStatements) {
+                if (d->execute(modify, values, d->backup) == 0)
+                    // Deleted meanwhile by another window or workstation: nothing was saved.
+                    throw Error(
+                        QStringLiteral("Nie zapisano zmian: zapisu nie ma już w bazie danych."));
+            }
+        } catch (const DbError &error) {
+            d->raiseUnstorable(error, values);
+            throw;
+        }
+        if (transaction) {
+            try {
+                d->writeStep(*this);
+            } catch (const DbError &error) {
+                Private::raiseConflict(error);
+                throw;
+            }
+            transaction->commit();
         }
     } catch (const Error &error) {
         if (d->postError && d->postError(*this, error) == ErrorAction::Abort)
@@ -346,6 +401,11 @@ void Dataset::setPostErrorHandler(ErrorHandler handler)
 void Dataset::setDeleteErrorHandler(ErrorHandler handler)
 {
     d->deleteError = std::move(handler);
+}
+
+void Dataset::setWriteStep(Handler step)
+{
+    d->writeStep = std::move(step);
 }
 
 QStringList duplicateKeyFields(Dataset &dataset, const DbError &error)

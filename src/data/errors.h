@@ -53,6 +53,15 @@ public:
     using DbError::DbError;
 };
 
+// The connection to the database server is gone (the server stopped or went down, the network
+// failed); the text says so in Polish. Once the user is told (reportException()), the program's
+// connection is opened again before the next action (restoreLostConnection()).
+class ConnectionLost : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 // A write cancelled after waiting too long for a record that another workstation holds; the
 // text says so in Polish.
 class LockTimeout : public DbError

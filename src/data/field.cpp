@@ -73,6 +73,12 @@ Field &Field::setNullForEmpty(bool nullForEmpty)
     return *this;
 }
 
+Field &Field::setMultiLine(bool multiLine)
+{
+    m_multiLine = multiLine;
+    return *this;
+}
+
 // Delphi-style date format letters (yyyy, mm, dd, hh, nn, ss; mm after hh means minutes) turned
 // into QDateTime::toString() format letters; other letters are quoted.
 static QString qtDateFormat(const QString &format)
@@ -216,6 +222,18 @@ QVariant Field::convert(const QVariant &value) const
                     .arg(label())
                     .arg(text.size())
                     .arg(m_size));
+        }
+        if (!m_calculated) {
+            for (const QChar c : std::as_const(text)) {
+                if (c.unicode() >= 0x20 || c == u'\t'
+                    || (m_multiLine && (c == u'\n' || c == u'\r')))
+                    continue;
+                throw ConversionError(QStringLiteral("Pole '%1' zawiera znak sterujący (kod %2), "
+                                                     "którego nie można zapisać. Usuń go i "
+                                                     "spróbuj ponownie.")
+                                          .arg(label())
+                                          .arg(c.unicode()));
+            }
         }
         if (text.isEmpty() && m_nullForEmpty)
             return {};

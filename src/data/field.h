@@ -62,6 +62,12 @@ public:
     const QString &displayFormat() const { return m_displayFormat; }
     Field &setDisplayFormat(const QString &format);
 
+    // A text of several lines (notes, descriptions) keeps its line breaks; any other control
+    // character (the C0 codes but the tab) is refused on assignment in a stored text field,
+    // naming the field: it cannot be seen, and the database keeps it behind the user's back.
+    bool isMultiLine() const { return m_multiLine; }
+    Field &setMultiLine(bool multiLine);
+
     // When set, assigning an empty text stores NULL. By default '' stays ''.
     bool storesNullForEmpty() const { return m_nullForEmpty; }
     Field &setNullForEmpty(bool nullForEmpty);
@@ -106,6 +112,7 @@ private:
     bool m_calculated;
     bool m_readOnly = false;
     bool m_nullForEmpty = false;
+    bool m_multiLine = false;
     bool m_sizeSet = false;
     bool m_typeSet = false;
     bool m_dbNotNull = false;

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "connection.h"
+
 #include "errors.h"
 
 #include <QDebug>
@@ -40,6 +42,9 @@ void reportException(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const ConnectionLost &e) {
+        noteConnectionLost();
+        messages().generalError(e.text());
     } catch (const Error &e) {
         messages().generalError(e.text());
     } catch (const std::exception &e) {

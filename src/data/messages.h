@@ -47,11 +47,18 @@ inline Messages &messages()
 // Shows the text of the current exception (call inside a catch block) in the general error box.
 void reportException(std::exception_ptr error);
 
+// Before an action of the user: when the program's connection was found lost, an attempt to
+// open it again (see reconnect() in connection.h). Whatever the outcome, the action runs: one
+// that needs the database then says the connection is still lost, the others do their work.
+void restoreLostConnection();
+
 // Runs `action`, showing whatever it lets escape in the general error box: the slots of menu
-// items and buttons go through here, so no error crosses Qt's own code.
+// items and buttons go through here, so no error crosses Qt's own code. A connection found
+// lost is opened again first (restoreLostConnection()).
 template<typename Action> void guarded(Action &&action)
 {
     try {
+        restoreLostConnection();
         action();
     } catch (...) {
         reportException(std::current_exception());

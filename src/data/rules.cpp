@@ -102,6 +102,23 @@ QString digitsOf(const QString &text)
     return digits;
 }
 
+QString unstorableCharacter(const QString &text)
+{
+    // The upper half of windows-1250; below it, ASCII.
+    static const QString upper = QStringLiteral(
+        "€‚„…†‡‰Š‹ŚŤŽŹ‘’“”•–—™š›śťžź\u00A0ˇ˘Ł¤Ą¦§¨©Ş«¬\u00AD®Ż°±˛ł´µ¶·¸ąş»Ľ˝ľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐ"
+        "ŃŇÓÔŐÖ×ŘŮÚŰÜÝŢßŕáâăäĺćçčéęëěíîďđńňóôőö÷řůúűüýţ˙");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80 || upper.contains(c))
+            continue;
+        const bool pair
+            = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1);
+    }
+    return {};
+}
+
 double lineValue(double price, double quantity)
 {
     return (Decimal::fromDouble(price) * Decimal::fromDouble(quantity)).toDouble();

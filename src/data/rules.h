@@ -30,6 +30,10 @@ QString customerDisplayName(const QString &shortName, const QString &firstName,
 // numbers trimmed; the flat number only follows a house number.
 QString streetLine(const QString &street, const QString &houseNumber, const QString &flatNumber);
 
+// The first character of `text` that the database's character set (WIN1250) cannot hold, whole
+// (an emoji is two UTF-16 units); empty when every one fits.
+QString unstorableCharacter(const QString &text);
+
 // The digits of a text alone, in order ("PL 727-001-23-45" gives "7270012345").
 QString digitsOf(const QString &text);
 

@@ -15,17 +15,22 @@ QString readSetting(const QSqlDatabase &db, const QString &key, const QString &f
     return query.value(0).toString();
 }
 
+// Another workstation writing the same setting holds its row: the wait for it is bounded.
 void writeSetting(const QSqlDatabase &db, const QString &key, const QString &value)
 {
-    execQuery(db,
-              QStringLiteral("UPDATE OR INSERT INTO ustawienia (U_KLUCZ, U_WARTOSC) VALUES (?, ?) "
-                             "MATCHING (U_KLUCZ)"),
-              {key, value});
+    withBoundedLockWait(db, [&] {
+        execQuery(db,
+                  QStringLiteral("UPDATE OR INSERT INTO ustawienia (U_KLUCZ, U_WARTOSC)"
+                                 " VALUES (?, ?) MATCHING (U_KLUCZ)"),
+                  {key, value});
+    });
 }
 
 void removeSetting(const QSqlDatabase &db, const QString &key)
 {
-    execQuery(db, QStringLiteral("DELETE FROM ustawienia WHERE U_KLUCZ = ?"), {key});
+    withBoundedLockWait(db, [&] {
+        execQuery(db, QStringLiteral("DELETE FROM ustawienia WHERE U_KLUCZ = ?"), {key});
+    });
 }
 
 } // namespace garo

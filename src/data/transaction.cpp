@@ -40,6 +40,11 @@ Transaction::Transaction(const QSqlDatabase &db, Mode mode)
     m_active = true;
 }
 
+bool Transaction::isOpen(const QSqlDatabase &db)
+{
+    return openTransactions().contains(db.connectionName());
+}
+
 Transaction::~Transaction()
 {
     rollback();

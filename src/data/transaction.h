@@ -22,6 +22,10 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
+    // Whether a Transaction has begun one on `db` and not yet ended it: work that must be
+    // whole joins it rather than beginning its own.
+    static bool isOpen(const QSqlDatabase &db);
+
     // True when this object began the transaction, false when it joined the caller's.
     bool isOwn() const { return m_own; }
     bool isActive() const { return m_active; }

@@ -156,6 +156,9 @@ void Binder::bind(QLineEdit *edit, const QString &field)
 template<typename Memo> void Binder::bindMemo(Memo *memo, const QString &field)
 {
     Binding &b = add(memo, std::is_same_v<Memo, QTextEdit> ? RichText : PlainText, field);
+    // What a memo holds has lines.
+    if (Field *f = m_dataset->findField(field))
+        f->setMultiLine(true);
     connect(memo, &Memo::textChanged, this, [this, &b, memo] {
         if (m_showing)
             return;

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "data/dataset.h"
 #include "data/errors.h"
 #include "ui/registerview.h"
 #include "windowtest.h"
@@ -31,6 +32,7 @@ private slots:
     void userManualMissing();
     void aboutBox();
     void menuTable();
+    void reconnectReadsTheWindowsAgain();
 
 private:
     test::WindowFixture m_f;
@@ -77,7 +79,8 @@ void TestMainWindow::menusInOrder()
         titles,
         QStringList({"Plik", "Edycja", "Warsztat", "Kartoteki", "Ustawienia", "Okno", "Pomoc"}));
     QCOMPARE(menuTexts(top[0]->menu()),
-             QStringList({"Kopia &zapasowa bazy danych…", "&Odtwórz z kopii…", "-", "Za&kończ"}));
+             QStringList({"Kopia &zapasowa bazy danych…", "&Odtwórz z kopii…", "&Połącz ponownie",
+                          "-", "Za&kończ"}));
     QCOMPARE(menuTexts(top[1]->menu()),
              QStringList({"Wy&tnij", "&Kopiuj", "Wkl&ej", "Zazn&acz wszystko"}));
     QCOMPARE(menuTexts(top[2]->menu()),
@@ -318,6 +321,39 @@ void TestMainWindow::menuTable()
     // An entry naming a menu the main menu does not have is a mistake found at once.
     const QList<MenuEntry> wrong = {{.menu = "Kartoteka", .name = "actX", .caption = "&X"}};
     QVERIFY_THROWS_EXCEPTION(Error, TMain(m_f.config(), m_f.db->db(), wrong));
+}
+
+// "Połącz ponownie" opens the connection again and every open window reads its rows again;
+// an edit in progress stays in its window.
+void TestMainWindow::reconnectReadsTheWindowsAgain()
+{
+    m_main->action("actMechanicy")->trigger();
+    QMdiSubWindow *sub = m_main->mdiArea()->currentSubWindow();
+    QVERIFY(sub);
+    Dataset *mechanics = nullptr;
+    for (Dataset *d : sub->findChildren<Dataset *>()) {
+        if (d->isOpen() && d->fieldIndex("MCH_NAZWISKO") >= 0 && !d->master())
+            mechanics = d;
+    }
+    QVERIFY(mechanics);
+    const int rows = mechanics->rowCount();
+    m_f.db->exec("INSERT INTO mechanicy (mch_id, mch_imie, mch_nazwisko, mch_f_aktywny)"
+                 " VALUES (GEN_ID(g_mechanicy, 1), 'Jan', 'Nowy', 1)");
+    m_main->action("actPolaczPonownie")->trigger();
+    QCOMPARE(m_f.messages->shown().size(), 1);
+    QCOMPARE(m_f.messages->shown().last().text, "Połączono ponownie z serwerem bazy danych.");
+    QCOMPARE(mechanics->rowCount(), rows + 1);
+    m_f.messages->clear();
+
+    // Once more with an edit under way: it is kept, and saved on the new attachment.
+    mechanics->edit();
+    mechanics->setValue("MCH_IMIE", "Janusz");
+    m_main->action("actPolaczPonownie")->trigger();
+    QCOMPARE(mechanics->state(), Dataset::State::Edit);
+    QCOMPARE(mechanics->text("MCH_IMIE"), "Janusz");
+    QCOMPARE(m_f.messages->texts(), QStringList {"Połączono ponownie z serwerem bazy danych."});
+    m_f.messages->clear();
+    QVERIFY(mechanics->post());
 }
 
 QTEST_MAIN(TestMainWindow)

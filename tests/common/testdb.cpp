@@ -136,4 +136,30 @@ QString testServerPassword()
     return qEnvironmentVariable("GARO_TEST_SERVER_PASSWORD");
 }
 
+static QSqlDatabase connectAs(TRConProp props, const QString &name)
+{
+    props.port = QStringLiteral("3050"); // a server's port is inside its target
+    props.user = QStringLiteral("SYSDBA");
+    QSqlDatabase db = configureConnection(props, name);
+    openConnection(db);
+    return db;
+}
+
+QSqlDatabase connectToTestServer(const QString &target, const QString &name)
+{
+    TRConProp props;
+    props.database = target;
+    props.password = testServerPassword();
+    return connectAs(props, name);
+}
+
+QSqlDatabase connectEmbedded(const QString &path, const QString &name)
+{
+    TRConProp props;
+    props.embedded = true;
+    props.database = path;
+    props.password = QStringLiteral("masterkey");
+    return connectAs(props, name);
+}
+
 } // namespace garo::test

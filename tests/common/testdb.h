@@ -65,6 +65,16 @@ QString testServerPassword();
 
 } // namespace garo::test
 
+namespace garo::test {
+
+// Opens connection `name` as SYSDBA to `target` ("host/port:path") on the test server.
+QSqlDatabase connectToTestServer(const QString &target, const QString &name);
+// Opens connection `name` of this process to the database file `path` (embedded): another
+// workstation's, beside the program's own.
+QSqlDatabase connectEmbedded(const QString &path, const QString &name);
+
+} // namespace garo::test
+
 // Skips the test when no test server runs, or fails it when the run demands one.
 #define GARO_REQUIRE_TEST_SERVER()                                                                 \
     do {                                                                                           \

@@ -32,6 +32,10 @@ private slots:
     void fieldChangeHandlerRunsOnEveryAssignment();
     void calculatedFields();
     void textLongerThanColumnRefused();
+    void controlCharactersRefusedNamingTheField_data();
+    void controlCharactersRefusedNamingTheField();
+    void unstorableCharacterNamedWithItsField_data();
+    void unstorableCharacterNamedWithItsField();
     void valueCheckRefusesBeforeStoring();
     void insertAtCursor();
     void masterDetail_data();
@@ -427,6 +431,88 @@ void TestDataset::textLongerThanColumnRefused()
              QString("1234"));
     QCOMPARE(m_db->scalar("SELECT k_nazwa FROM kontrahenci WHERE k_id = 1").toString(),
              QString(40, QChar(0x0105)));
+}
+
+void TestDataset::controlCharactersRefusedNamingTheField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("tab") << "a\tb" << false << true;
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << false << false;
+    QTest::newRow("escape") << "a\x1b[0m" << true << false;
+    QTest::newRow("bell in a note") << "dzwonek\a" << true << false;
+    QTest::newRow("line break in one line") << "a\nb" << false << false;
+    QTest::newRow("carriage return in one line") << "a\rb" << false << false;
+    QTest::newRow("line breaks in a note") << "pierwsza\r\ndruga\nL" << true << true;
+    QTest::newRow("delete and Polish letters") << "ąę\x7f" << false << true;
+}
+
+// A control character cannot be seen and would be kept behind the user's back: refused on
+// assignment, naming the field; a note keeps its line breaks and the tab passes everywhere.
+void TestDataset::controlCharactersRefusedNamingTheField()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, multiLine);
+    QFETCH(bool, taken);
+    Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    ds.setUpdateTable("kontrahenci", "K_ID");
+    declareFields(ds, {{.name = "K_NAZWA", .label = "Skrót", .multiLine = multiLine}});
+    ds.open();
+    const QVariant before = ds.value("K_NAZWA");
+    ds.edit();
+    try {
+        ds.setValue("K_NAZWA", text);
+        QVERIFY2(taken, "a control character was taken");
+        QVERIFY(ds.post());
+        QCOMPARE(m_db->scalar("SELECT k_nazwa FROM kontrahenci WHERE k_id = 1").toString(), text);
+    } catch (const ConversionError &e) {
+        QVERIFY2(!taken, qPrintable(e.text()));
+        QVERIFY2(e.text().contains("'Skrót'") && e.text().contains("sterujący"),
+                 qPrintable(e.text()));
+        QCOMPARE(ds.value("K_NAZWA"), before);
+    }
+}
+
+void TestDataset::unstorableCharacterNamedWithItsField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("car") << "Auto 🚗 serwis"
+                         << "🚗"
+                         << "U+1F697";
+    QTest::newRow("Cyrillic") << "Жuk"
+                              << "Ж"
+                              << "U+0416";
+    QTest::newRow("Chinese") << "ąę中"
+                             << "中"
+                             << "U+4E2D";
+}
+
+// The database says only that a character could not be converted: the message names the
+// field and the character, with the database's text below.
+void TestDataset::unstorableCharacterNamedWithItsField()
+{
+    QFETCH(QString, text);
+    Dataset ds(db(), "SELECT * FROM kontrahenci ORDER BY k_id");
+    ds.setUpdateTable("kontrahenci", "K_ID");
+    declareFields(ds, {{.name = "K_MIEJSCOWOSC", .label = "Miejscowość"}});
+    ds.open();
+    ds.edit();
+    ds.setValue("K_MIEJSCOWOSC", text);
+    try {
+        ds.post();
+        QFAIL("a character the database cannot store was saved");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().startsWith("Pole 'Miejscowość' zawiera znak „"), qPrintable(e.text()));
+        QFETCH(QString, character);
+        QFETCH(QString, code);
+        QVERIFY2(e.text().contains("„" + character + "” (" + code + ")"), qPrintable(e.text()));
+        QVERIFY2(e.text().contains("Szczegóły błędu: ") && e.text().contains("transliterate"),
+                 qPrintable(e.text()));
+    }
+    QCOMPARE(ds.state(), State::Edit);
 }
 
 void TestDataset::valueCheckRefusesBeforeStoring()

@@ -18,6 +18,8 @@ class TestRules : public QObject
 {
     Q_OBJECT
 private slots:
+    void unstorableCharacter_data();
+    void unstorableCharacter();
     void flagTexts_data();
     void flagTexts();
     void personTexts_data();
@@ -50,6 +52,34 @@ private slots:
     void parseDate_data();
     void parseDate();
 };
+
+void TestRules::unstorableCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Polish letters, euro, dashes and quotes") << "Zażółć gęślą jaźń ŁÓDŹ – „€” ×§°"
+                                                             << "";
+    QTest::newRow("Czech and German letters") << "Řeřicha Straße ťž"
+                                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("car, a pair of units") << "ab🚗c"
+                                          << "🚗";
+    QTest::newRow("Cyrillic") << "Лада"
+                              << "Л";
+    QTest::newRow("Chinese after Polish") << "ąę中国"
+                                          << "中";
+    QTest::newRow("Latin-1 letter outside the set") << "ÿ"
+                                                    << "ÿ";
+    QTest::newRow("a lone half of a pair")
+        << QString(QChar(0xD83D)) + "x" << QString(QChar(0xD83D));
+}
+
+void TestRules::unstorableCharacter()
+{
+    QFETCH(QString, text);
+    QTEST(garo::unstorableCharacter(text), "expected");
+}
 
 void TestRules::flagTexts_data()
 {

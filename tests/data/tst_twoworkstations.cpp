@@ -24,23 +24,6 @@ constexpr char kSaveArgument[] = "--save-field";
 constexpr int kCustomer = 2;
 constexpr int kSaves = 150;
 
-TRConProp serverProps(const QString &target)
-{
-    TRConProp props;
-    props.port = QStringLiteral("3050"); // unused: the host and port are inside the target
-    props.database = target;
-    props.user = QStringLiteral("SYSDBA");
-    props.password = test::testServerPassword();
-    return props;
-}
-
-QSqlDatabase connectTo(const QString &target, const QString &name)
-{
-    QSqlDatabase db = configureConnection(serverProps(target), name);
-    openConnection(db);
-    return db;
-}
-
 std::unique_ptr<Dataset> openCustomer(const QSqlDatabase &db)
 {
     auto ds = std::make_unique<Dataset>(
@@ -61,7 +44,7 @@ int holdRow(const QStringList &args)
 {
     QTextStream out(stdout);
     try {
-        QSqlDatabase db = connectTo(args.at(2), QStringLiteral("holder"));
+        QSqlDatabase db = test::connectToTestServer(args.at(2), QStringLiteral("holder"));
         if (!db.transaction())
             return 2;
         QSqlQuery q(db);
@@ -88,7 +71,7 @@ int saveField(const QStringList &args)
     const QString field = args.at(3);
     const int count = args.at(4).toInt();
     try {
-        QSqlDatabase db = connectTo(args.at(2), QStringLiteral("saver"));
+        QSqlDatabase db = test::connectToTestServer(args.at(2), QStringLiteral("saver"));
         const auto customer = openCustomer(db);
         out << "ready" << Qt::endl;
         QFile in;
@@ -174,7 +157,7 @@ void TestTwoWorkstations::cleanup()
 
 void TestTwoWorkstations::conflictReportedInPolishAndEditKept()
 {
-    const QSqlDatabase db = connectTo(m_target, QStringLiteral("here"));
+    const QSqlDatabase db = test::connectToTestServer(m_target, QStringLiteral("here"));
     const auto customer = openCustomer(db);
     customer->edit();
     customer->setValue("K_FAX", "22 333 44 55");
@@ -232,7 +215,7 @@ void TestTwoWorkstations::savesOfDifferentFieldsKeepEachOther()
         last << words[0];
     }
     // What each saved last is what the record holds: no save put back the other's field.
-    const QSqlDatabase db = connectTo(m_target, QStringLiteral("here"));
+    const QSqlDatabase db = test::connectToTestServer(m_target, QStringLiteral("here"));
     QSqlQuery q(db);
     QVERIFY(q.exec(
         QStringLiteral("SELECT k_tel, k_fax FROM kontrahenci WHERE k_id = %1").arg(kCustomer)));

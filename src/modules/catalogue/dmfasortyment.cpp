@@ -50,7 +50,7 @@ TdmfAsortyment::TdmfAsortyment(const QSqlDatabase &db, const Config &config, QOb
                       {.name = "A_CENA", .label = "Cena", .format = "0.0000", .required = true},
                       {.name = "A_K_PRODUCENT_ID", .label = "Producent"},
                       {.name = "A_K_DOSTAWCA_ID", .label = "Dostawca"},
-                      {.name = "A_OPIS", .label = "Opis"},
+                      {.name = "A_OPIS", .label = "Opis", .multiLine = true},
                       {.name = "A_SVAT_ID", .label = "Stawka VAT", .required = true},
                   });
     // The joined columns are only shown; a save reads them again.

@@ -126,8 +126,8 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
                       {.name = "PU_MCH_ID", .label = "Mechanik"},
                       {.name = "PU_PUS_ID", .label = "Punkt obsługowy"},
                       {.name = "PU_P_ID", .label = "Pojazd"},
-                      {.name = "PU_NOTATKA", .label = "Opis usługi"},
-                      {.name = "PU_DANE_KLIENTA", .label = "Klient - notatka"},
+                      {.name = "PU_NOTATKA", .label = "Opis usługi", .multiLine = true},
+                      {.name = "PU_DANE_KLIENTA", .label = "Klient - notatka", .multiLine = true},
                       {.name = "PU_CZAS_TRWANIA", .label = "Czas trwania", .format = kAmountFormat},
                   });
     // The joined names are shown only; a save writes planowane_uslugi alone.

@@ -124,8 +124,8 @@ void declareOrderFields(Dataset &q)
         {.name = "ZW_F_NIEZGL", .label = "Uszkodzenia niezgłoszone"},
         {.name = "ZW_KOSZT_SZAC", .label = "Koszt przewidywany", .format = "0.00"},
         {.name = "ZW_KOSZT_MAX", .label = "Koszt maks.", .format = "0.00"},
-        {.name = "ZW_OPIS_CZYN", .label = "Opis usługi"},
-        {.name = "ZW_UWAGI", .label = "Uwagi"},
+        {.name = "ZW_OPIS_CZYN", .label = "Opis usługi", .multiLine = true},
+        {.name = "ZW_UWAGI", .label = "Uwagi", .multiLine = true},
         {.name = "ZW_MCH_ID", .label = "Mechanik"},
         {.name = "ZW_STAN_LICZNIKA", .label = "Stan licznika"},
         {.name = "ZW_P_ID", .label = "Pojazd"},
@@ -191,42 +191,6 @@ void setCustomerName(CalcRow &row)
 void setMechanicName(CalcRow &row)
 {
     row.setValue("clc_mechanik", surnameAndInitial(row.text("MCH_IMIE"), row.text("MCH_NAZWISKO")));
-}
-
-// For as long as it lives, a dataset's controls are held and its write statements kept
-// prepared; both end also when an error ends the work early.
-class SavingRun
-{
-public:
-    explicit SavingRun(Dataset &dataset)
-        : m_dataset(dataset)
-    {
-        m_dataset.disableControls();
-        m_dataset.setKeepWriteStatements(true);
-    }
-    ~SavingRun()
-    {
-        m_dataset.setKeepWriteStatements(false);
-        m_dataset.enableControls();
-    }
-    SavingRun(const SavingRun &) = delete;
-    SavingRun &operator=(const SavingRun &) = delete;
-
-private:
-    Dataset &m_dataset;
-};
-
-// Commits what a run saved before it stopped. The user has been told what stopped the run (the
-// refused save's message or the error on its way up); a failing commit would only hide that
-// behind a second box (the run's positions are then rolled back). So it is logged, not shown.
-void commitWhatPassed(Transaction &transaction)
-{
-    try {
-        transaction.commit();
-    } catch (const Error &error) {
-        qWarning("Positions saved before the recalculation stopped were not committed: %s",
-                 error.what());
-    }
 }
 
 // The number of the invoice made from order `zwId`, as the database has it now (another
@@ -351,7 +315,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     });
     // Outside 0-100 % positions and invoices would turn negative: refused before it is kept.
     // Once the order has an invoice, another discount is refused here too: assigned, it would
-    // reprice and save every position at once.
+    // price every position anew.
     zw.field("ZW_RABAT_PROCENT").setValueCheck([this](const QVariant &percent) {
         checkDiscountPercent(percent);
         if (percent.toDouble() == m_qryZW->value("ZW_RABAT_PROCENT").toDouble())
@@ -365,12 +329,11 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         checkOrderAgainstInvoice(ds);
         return true;
     });
-    zw.setFieldChangeHandler("ZW_RABAT_PROCENT", [this](Dataset &, Field &) {
-        RecalcAllPositions();
-        // Also after a stopped loop: the totals show what was saved.
-        if (m_qryZwSum->isOpen())
-            m_qryZwSum->refresh();
-    });
+    // The positions are shown priced anew at once and written with the discount at the
+    // order's save, in its transaction: never one half without the other.
+    zw.setFieldChangeHandler("ZW_RABAT_PROCENT",
+                             [this](Dataset &, Field &) { RecalcAllPositions(); });
+    zw.setWriteStep([this](Dataset &ds) { priceStoredPositions(ds.value("ZW_ID")); });
     zw.setFieldChangeHandler("ZW_KOSZT_SZAC", [](Dataset &ds, Field &) {
         if (ds.value("ZW_KOSZT_MAX").toDouble() == 0)
             ds.setValue("ZW_KOSZT_MAX", ds.value("ZW_KOSZT_SZAC"));
@@ -391,10 +354,17 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
                                      [this](Dataset &ds, Field &) { recalcPosition(ds); });
         }
         q->setDeleteErrorHandler(deleteErrorRule("pozycji zlecenia warsztatowego"));
-        q->setBeforePost([](Dataset &ds) {
+        // A window may show a discount another workstation has changed since: unless this
+        // window is changing it, a position is priced with the one the order stores.
+        q->setBeforePost([this](Dataset &ds) {
             checkPosition(ds);
+            if (!discountPending())
+                priceRow(ds, storedDiscount(ds.value("ZWP_ZW_ID")));
             return true;
         });
+        // Whatever the window shows, what is written is priced with the stored discount,
+        // checked with the order's row held so that its discount cannot change meanwhile.
+        q->setWriteStep([this](Dataset &ds) { priceStoredPositions(ds.value("ZWP_ZW_ID")); });
     }
     // A duplicate key of a part position is shown as the database reports it.
     m_qryZwPozUs->setPostErrorHandler(postErrorRule("Pozycja zlecenia warsztatowego"));
@@ -419,8 +389,9 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         .setDisplayFormat(kAmountFormat);
     sum.setCalcHandler([this](CalcRow &row) {
         // The totals the invoice will state: each position rounded to grosze, then summed.
+        // While a changed discount waits for the order's save, as the positions show it.
         const std::optional<AmountTotals> totals
-            = orderTotals(m_db, row.value("ZWP_ZW_ID").toInt());
+            = discountPending() ? shownTotals() : orderTotals(m_db, row.value("ZWP_ZW_ID").toInt());
         const auto amount = [&totals](const Decimal AmountTotals::*part) {
             return totals ? QVariant((*totals.*part).toDouble()) : QVariant();
         };
@@ -602,13 +573,17 @@ void TdmfZW::GenerateInvoiceNumber()
     zw.setValue("ZW_FAKT_NR", invoiceNumber(zw.value("ZW_FAKT_DATA").toDate(), m_db));
 }
 
-void TdmfZW::recalcPosition(Dataset &position)
+void TdmfZW::priceRow(Dataset &position, double discount)
 {
     const double quantity = position.value("ZWP_ILOSC").toDouble();
     const double price = position.value("ZWP_CENA").toDouble();
-    const double discount = m_qryZW->value("ZW_RABAT_PROCENT").toDouble();
     position.setValue("ZWP_WARTOSC_NETTO", lineValue(price, quantity));
     position.setValue("ZWP_WARTOSC_NETTO_R", discountedLineValue(price, quantity, discount));
+}
+
+void TdmfZW::recalcPosition(Dataset &position)
+{
+    priceRow(position, m_qryZW->value("ZW_RABAT_PROCENT").toDouble());
 }
 
 void TdmfZW::RecalcServicePosition()
@@ -621,45 +596,142 @@ void TdmfZW::RecalcPartPosition()
     recalcPosition(*m_qryZwPozCiM);
 }
 
-bool TdmfZW::recalcEvery(Dataset &positions)
+bool TdmfZW::discountPending() const
 {
-    SavingRun run(positions);
-    if (positions.isEmpty())
-        return true;
-    if (!positions.first())
-        return false;
-    for (;;) {
-        positions.edit();
-        recalcPosition(positions);
-        if (!positions.post())
-            return false;
-        if (!positions.next())
-            break;
-    }
-    positions.first();
-    return true;
+    const Dataset &zw = *m_qryZW;
+    return zw.isEditing()
+        && zw.value("ZW_RABAT_PROCENT").toDouble() != zw.oldValue("ZW_RABAT_PROCENT").toDouble();
 }
 
-bool TdmfZW::RecalcAllPositions()
+void TdmfZW::RecalcAllPositions()
 {
     if (!m_qryZwPozUs->isOpen() || !m_qryZwPozCiM->isOpen())
-        return true;
-    // One transaction for the whole run, committed also when a save stops it: the positions
-    // passed stay saved, and a run cut off by a lost connection or a crash leaves none.
-    Transaction transaction(m_db, Transaction::Begin);
-    bool done = false;
-    try {
-        done = recalcEvery(*m_qryZwPozUs) && recalcEvery(*m_qryZwPozCiM);
-    } catch (...) {
-        commitWhatPassed(transaction);
-        throw;
+        return;
+    const double discount = m_qryZW->value("ZW_RABAT_PROCENT").toDouble();
+    struct Sums
+    {
+        double nettoR = 0, vat = 0, brutto = 0;
+    } sums;
+    for (Dataset *positions : {m_qryZwPozUs, m_qryZwPozCiM}) {
+        for (int row = 0; row < positions->rowCount(); ++row) {
+            const bool editing = positions->isEditing() && row == positions->currentRow();
+            if (editing) {
+                recalcPosition(*positions);
+            } else {
+                const double price
+                    = positions->value(row, positions->fieldIndex("ZWP_CENA")).toDouble();
+                const double quantity
+                    = positions->value(row, positions->fieldIndex("ZWP_ILOSC")).toDouble();
+                positions->setShownValue(row, "ZWP_WARTOSC_NETTO", lineValue(price, quantity));
+                positions->setShownValue(row, "ZWP_WARTOSC_NETTO_R",
+                                         discountedLineValue(price, quantity, discount));
+            }
+            // The totals as the database sums the saved positions (a new one not yet saved
+            // is not in them).
+            if (editing && positions->state() == Dataset::State::Insert)
+                continue;
+            const double value
+                = positions->value(row, positions->fieldIndex("ZWP_WARTOSC_NETTO_R")).toDouble();
+            const double vat = 0.01
+                * positions->value(row, positions->fieldIndex("ZWP_VAT_PROCENT")).toDouble()
+                * value;
+            sums.nettoR += value;
+            sums.vat += vat;
+            sums.brutto += value + vat;
+        }
     }
-    if (!done) {
-        commitWhatPassed(transaction);
-        return false;
+    Dataset &sum = *m_qryZwSum;
+    if (!sum.isOpen() || sum.isEmpty())
+        return;
+    sum.setShownValue(0, "ZW_SUM_NETTO_R", sums.nettoR);
+    sum.setShownValue(0, "ZW_SUM_VAT", sums.vat);
+    sum.setShownValue(0, "ZW_SUM_BRUTTO", sums.brutto);
+}
+
+std::optional<AmountTotals> TdmfZW::shownTotals() const
+{
+    std::optional<AmountTotals> totals;
+    for (const Dataset *positions : {m_qryZwPozUs, m_qryZwPozCiM}) {
+        const auto column = [positions](const char *field) {
+            return positions->fieldIndex(QString::fromLatin1(field));
+        };
+        for (int row = 0; row < positions->rowCount(); ++row) {
+            // A new position not yet saved is not in the totals.
+            if (row == positions->currentRow() && positions->state() == Dataset::State::Insert)
+                continue;
+            if (!totals)
+                totals.emplace();
+            totals->add(
+                positionAmounts(positions->value(row, column("ZWP_WARTOSC_NETTO")).toDouble(),
+                                positions->value(row, column("ZWP_WARTOSC_NETTO_R")).toDouble(),
+                                positions->value(row, column("ZWP_VAT_PROCENT")).toDouble()));
+        }
     }
-    transaction.commit();
-    return true;
+    return totals;
+}
+
+void TdmfZW::RefreshTotals()
+{
+    if (m_qryZwSum->isOpen())
+        m_qryZwSum->refresh();
+    if (discountPending())
+        RecalcAllPositions();
+}
+
+double TdmfZW::storedDiscount(const QVariant &order)
+{
+    ScratchQuery stored(*m_qryCmn,
+                        QStringLiteral("SELECT zw_rabat_procent FROM zlecenia_warsztatowe"
+                                       " WHERE zw_id = :zw_id"),
+                        {{"zw_id", order}});
+    // An order not (or no longer) saved: the one shown is all there is.
+    if (stored->isEmpty())
+        return m_qryZW->value("ZW_RABAT_PROCENT").toDouble();
+    return stored->value("ZW_RABAT_PROCENT").toDouble();
+}
+
+void TdmfZW::priceStoredPositions(const QVariant &order)
+{
+    // Held to the end of the transaction: no other save can change the discount, nor price a
+    // position with another one, until these are written.
+    QSqlQuery held = withBoundedLockWait(m_db, [&] {
+        return execQuery(m_db,
+                         QStringLiteral("SELECT zw_rabat_procent FROM zlecenia_warsztatowe"
+                                        " WHERE zw_id = ? WITH LOCK"),
+                         {order});
+    });
+    if (!held.next())
+        return; // no order: no positions
+    // An invoiced order keeps the positions its invoice copied.
+    if (!invoiceNumberOf(m_db, order).isEmpty())
+        return;
+    const double discount = held.value(0).toDouble();
+    QSqlQuery stored = execQuery(m_db,
+                                 QStringLiteral("SELECT zwp_id, zwp_cena, zwp_ilosc,"
+                                                " zwp_wartosc_netto, zwp_wartosc_netto_r"
+                                                " FROM zw_pozycje WHERE zwp_zw_id = ?"),
+                                 {order});
+    struct Priced
+    {
+        QVariant id;
+        double netto, nettoR;
+    };
+    QList<Priced> changed;
+    while (stored.next()) {
+        const double price = stored.value(1).toDouble(), quantity = stored.value(2).toDouble();
+        const Priced p {stored.value(0), lineValue(price, quantity),
+                        discountedLineValue(price, quantity, discount)};
+        if (stored.value(3).toDouble() != p.netto || stored.value(4).toDouble() != p.nettoR)
+            changed << p;
+    }
+    for (const Priced &p : std::as_const(changed)) {
+        withBoundedLockWait(m_db, [&] {
+            execQuery(m_db,
+                      QStringLiteral("UPDATE zw_pozycje SET zwp_wartosc_netto = ?,"
+                                     " zwp_wartosc_netto_r = ? WHERE zwp_id = ?"),
+                      {p.netto, p.nettoR, p.id});
+        });
+    }
 }
 
 QVariant TdmfZW::defaultVatPercent()

@@ -63,13 +63,14 @@ public:
     // price and the current order's discount; empty values count as 0. Nothing is rounded.
     void RecalcServicePosition();
     void RecalcPartPosition();
-    // Recomputes and saves every position of the current order, services then parts, one by
-    // one, with the controls of each position dataset held, in one transaction. Does nothing
-    // while either is closed. A save the post-error handler stops (it has told the user) ends
-    // the loop there and returns false; an error ends it and propagates. Either way the
-    // positions passed before stay saved (their part is committed); that row stays in edit
-    // mode.
-    bool RecalcAllPositions();
+    // Shows every position of the current order priced anew with the order's discount as it
+    // stands, and the totals with them; nothing is written. The order's save writes the
+    // positions' new values together with its discount, in one transaction, so that neither
+    // is ever stored without the other. Does nothing while either position list is closed.
+    void RecalcAllPositions();
+    // Reads the totals of the saved positions again; while the order's discount is changed
+    // and not yet saved, shows the positions and the totals priced with it.
+    void RefreshTotals();
     // The ordinal of a new position: the number of saved positions of all orders, plus 1.
     int NextPositionLp();
     // The VAT percent a new position shows until an item is picked: that of the default rate
@@ -89,7 +90,15 @@ public:
 
 private:
     void recalcPosition(Dataset &position);
-    bool recalcEvery(Dataset &positions);
+    static void priceRow(Dataset &position, double discount);
+    // Whether the order being edited holds a discount other than the one it was read with.
+    bool discountPending() const;
+    double storedDiscount(const QVariant &order);
+    // The totals of the positions as shown (a new one not yet saved left out).
+    std::optional<AmountTotals> shownTotals() const;
+    // Inside the transaction of a save: every position of `order` is written priced with the
+    // order's stored discount, its row held meanwhile.
+    void priceStoredPositions(const QVariant &order);
     void newPosition(Dataset &position, int service);
     void linkInvoicesToOrders(bool linked);
 

@@ -19,8 +19,9 @@ class TdmfZW;
 
 // "Szczegóły zlecenia": the current order of the list's qryZW, which the list has put into
 // Edit state, with its vehicle, customer, positions, totals, invoice and payment. Positions
-// are added and changed through the pickers and saved at once; the order's own fields are
-// saved by "Zapisz", by printing and by making the invoice.
+// are added and changed through the pickers and saved at once; the order's own fields, and the
+// positions priced anew by a changed discount, are saved by "Zapisz", by printing and by
+// making the invoice.
 class TZWszczeg : public QDialog
 {
     Q_OBJECT
@@ -36,7 +37,8 @@ public:
     bool deletesUnsaved() const { return m_deleteUnsaved; }
 
     // The vehicle button: the vehicle lookup on the order's vehicle; a choice becomes the
-    // order's vehicle, and its owner's discount the order's, which prices every position anew.
+    // order's vehicle, and its owner's discount the order's, which prices every position anew
+    // (written at the order's save).
     void chooseVehicle();
     // actGenNrFakt: a new invoice number, over a number already there only when the user says
     // so.
@@ -75,8 +77,8 @@ private:
     void updateInvoiceControls();
 
     // workorderdetail_closing.cpp
-    // Drops the order's unsaved fields; positions priced with a discount that is dropped are
-    // priced again with the one that stays.
+    // Drops the order's unsaved fields; positions shown priced with a discount that is
+    // dropped are read again as saved.
     void dropOrderEdits();
 
     TdmfZW *m_dmf;

@@ -31,9 +31,13 @@ void TZWszczeg::dropOrderEdits()
     const bool discountDropped
         = zw.value("ZW_RABAT_PROCENT").toDouble() != zw.oldValue("ZW_RABAT_PROCENT").toDouble();
     zw.cancel();
-    // The positions were saved with the discount being dropped.
+    // The positions were shown priced with the discount dropped; the database holds them as
+    // they were.
     if (discountDropped) {
-        m_dmf->RecalcAllPositions();
+        for (Dataset *positions : {m_dmf->qryZwPozUs(), m_dmf->qryZwPozCiM()}) {
+            if (positions->isOpen())
+                positions->refresh();
+        }
         readTotals();
     }
 }

@@ -44,10 +44,7 @@ void TZWszczeg::followInspectionText(const QString &text)
 
 void TZWszczeg::readTotals()
 {
-    guarded([this] {
-        if (m_dmf->qryZwSum()->isOpen())
-            m_dmf->qryZwSum()->refresh();
-    });
+    guarded([this] { m_dmf->RefreshTotals(); });
 }
 
 void TZWszczeg::chooseVehicle()

@@ -1,6 +1,8 @@
+#include "data/connection.h"
 #include "data/errors.h"
 #include "data/messages.h"
 #include "data/rules.h"
+#include "data/transaction.h"
 #include "modules/catalogue/dmfasortyment.h"
 #include "modules/workorders/dmfzw.h"
 #include "modules/workorders/orderrules.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+#include <optional>
 
 using namespace garo;
 
@@ -37,8 +40,11 @@ private slots:
     void pickedItemGivesPriceAndVatPercent();
     void positionWithoutItemIsRefused();
 
-    void discountRecomputesAndSavesEveryPosition();
-    void refusedPositionStopsTheRecalculation();
+    void discountWrittenWithTheOrder();
+    void positionSavedBeforeTheOrder();
+    void failedSaveWritesNeitherHalf_data();
+    void failedSaveWritesNeitherHalf();
+    void staleWindowTakesTheStoredDiscount();
     void discountOutsideRangeRefused();
     void totalsAsTheInvoiceStatesThem_data();
     void totalsAsTheInvoiceStatesThem();
@@ -71,6 +77,8 @@ private:
     // A module with `order` current in Edit state and both position lists open.
     std::unique_ptr<TdmfZW> editedOrder(int order);
     QVariant scalar(const QString &sql) const { return m_db->scalar(sql); }
+    // Another workstation's connection to the test's database.
+    QSqlDatabase otherWorkstation();
 
     std::unique_ptr<test::TestDatabase> m_db;
     std::unique_ptr<ScriptedMessages> m_messages;
@@ -85,7 +93,18 @@ void TestDmfZW::init()
 void TestDmfZW::cleanup()
 {
     m_messages.reset();
+    QSqlDatabase::database("other", false).close();
+    QSqlDatabase::removeDatabase("other");
     m_db.reset();
+}
+
+QSqlDatabase TestDmfZW::otherWorkstation()
+{
+    QSqlDatabase other = QSqlDatabase::database("other", false);
+    if (other.isOpen())
+        return other;
+    other = test::connectEmbedded(m_db->path(), "other");
+    return other;
 }
 
 std::unique_ptr<TdmfZW> TestDmfZW::module()
@@ -443,7 +462,8 @@ static test::OrderSpec fivePositions()
 }
 
 // Every saved position of `order` holds the values of `discount`.
-static void verifyStoredValues(const QSqlDatabase &db, int order, double discount)
+static void verifyStoredValues(const QSqlDatabase &db, int order, double discount,
+                               int positions = 5)
 {
     QSqlQuery q(db);
     QVERIFY(q.exec(QString("SELECT zwp_cena, zwp_ilosc, zwp_wartosc_netto, zwp_wartosc_netto_r"
@@ -456,43 +476,67 @@ static void verifyStoredValues(const QSqlDatabase &db, int order, double discoun
         QVERIFY(q.value(3).toDouble() == discountedLineValue(price, quantity, discount));
         ++count;
     }
-    QCOMPARE(count, 5);
+    QCOMPARE(count, positions);
 }
 
-void TestDmfZW::discountRecomputesAndSavesEveryPosition()
+// Every position as `positions` shows it is priced with `discount`; the totals shown with them.
+static void verifyShownValues(TdmfZW &dm, double discount)
+{
+    double net = 0;
+    AmountTotals totals;
+    int count = 0;
+    for (Dataset *q : {dm.qryZwPozUs(), dm.qryZwPozCiM()}) {
+        for (int row = 0; row < q->rowCount(); ++row, ++count) {
+            const double price = q->value(row, q->fieldIndex("ZWP_CENA")).toDouble();
+            const double quantity = q->value(row, q->fieldIndex("ZWP_ILOSC")).toDouble();
+            const double shown = q->value(row, q->fieldIndex("ZWP_WARTOSC_NETTO_R")).toDouble();
+            QCOMPARE(shown, discountedLineValue(price, quantity, discount));
+            net += shown;
+            totals.add(positionAmounts(lineValue(price, quantity), shown,
+                                       q->value(row, q->fieldIndex("ZWP_VAT_PROCENT")).toDouble()));
+        }
+    }
+    QCOMPARE(count, 5);
+    QVERIFY(std::abs(dm.qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - net) < 1e-9);
+    // The totals boxes show them as the invoice will state them.
+    QCOMPARE(dm.qryZwSum()->value("clc_sum_netto").toDouble(), totals.netDiscounted.toDouble());
+    QCOMPARE(dm.qryZwSum()->value("clc_sum_brutto").toDouble(), totals.gross.toDouble());
+}
+
+static double storedDiscount(const test::TestDatabase &db, int order)
+{
+    return db
+        .scalar(QString("SELECT zw_rabat_procent FROM zlecenia_warsztatowe WHERE zw_id = %1")
+                    .arg(order))
+        .toDouble();
+}
+
+// A changed discount prices the positions anew in the window at once; the database gets the
+// new values and the discount together, at the order's save, and never one without the other.
+void TestDmfZW::discountWrittenWithTheOrder()
 {
     const int order = test::addOrder(m_db->db(), fivePositions());
     // One position with a description: its save is written by a statement of its own.
     m_db->exec(QString("UPDATE zw_pozycje SET zwp_opis = 'opis' WHERE zwp_zw_id = %1"
                        " AND zwp_lp = 2")
                    .arg(order));
-    auto dm = module();
+    auto dm = editedOrder(order);
     Dataset &zw = *dm->qryZW();
-    zw.open();
-    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryZwSum()})
-        q->open();
-    QVERIFY(zw.locate("ZW_ID", order));
+    dm->qryZwSum()->open();
     const double before = dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble();
-    dm->qryZwPozUs()->last();
 
-    QSignalSpy usChanged(dm->qryZwPozUs(), &Dataset::rowDataChanged);
-    QSignalSpy usReset(dm->qryZwPozUs(), &Dataset::rowsReset);
-    QSignalSpy cimChanged(dm->qryZwPozCiM(), &Dataset::rowDataChanged);
-    QSignalSpy cimReset(dm->qryZwPozCiM(), &Dataset::rowsReset);
-    zw.edit();
     zw.setValue("ZW_RABAT_PROCENT", 5.0);
-    verifyStoredValues(m_db->db(), order, 5);
-    // The grids were held through the loop and read everything once afterwards.
-    QCOMPARE(usChanged.count() + cimChanged.count(), 0);
-    QCOMPARE(usReset.count(), 1);
-    QCOMPARE(cimReset.count(), 1);
-    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM()}) {
-        QVERIFY(!q->controlsDisabled());
-        QCOMPARE(q->state(), Dataset::State::Browse);
-        QCOMPARE(q->currentRow(), 0);
-    }
-    QCOMPARE(zw.state(), Dataset::State::Edit);
+    verifyShownValues(*dm, 5);
     QVERIFY(std::abs(dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - 0.95 * before) < 1e-9);
+    verifyStoredValues(m_db->db(), order, 0);
+    QCOMPARE(storedDiscount(*m_db, order), 0.0);
+    // Re-reading the totals while the discount is not saved still shows the new prices.
+    dm->RefreshTotals();
+    verifyShownValues(*dm, 5);
+
+    QVERIFY(zw.post());
+    verifyStoredValues(m_db->db(), order, 5);
+    QCOMPARE(storedDiscount(*m_db, order), 5.0);
     QCOMPARE(scalar(QString("SELECT LIST(COALESCE(zwp_opis, '-'), ',') FROM"
                             " (SELECT zwp_opis FROM zw_pozycje WHERE zwp_zw_id = %1"
                             " ORDER BY zwp_lp)")
@@ -500,49 +544,142 @@ void TestDmfZW::discountRecomputesAndSavesEveryPosition()
                  .toString(),
              "-,opis,-,-,-");
 
-    // The same discount again recomputes and saves every position again (a save writes what
-    // differs from the row as read, so the wrong values are read first).
+    // The same discount again: the save prices again whatever differs from it (here values
+    // spoilt behind the window's back), although the order's own row has nothing to write.
     m_db->exec(QString("UPDATE zw_pozycje SET zwp_wartosc_netto = -1, zwp_wartosc_netto_r = -1"
                        " WHERE zwp_zw_id = %1")
                    .arg(order));
-    for (Dataset *q : {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryZwSum()})
-        q->refresh();
+    zw.edit();
     zw.setValue("ZW_RABAT_PROCENT", 5.0);
+    QVERIFY(zw.post());
     verifyStoredValues(m_db->db(), order, 5);
-    QVERIFY(std::abs(dm->qryZwSum()->value("ZW_SUM_NETTO_R").toDouble() - 0.95 * before) < 1e-9);
 
     // A new position takes the order's discount as it stands.
+    zw.edit();
+    zw.setValue("ZW_RABAT_PROCENT", 10.0);
     Dataset &us = *dm->qryZwPozUs();
     us.append();
     us.setValue("ZWP_CENA", 200.0);
-    QCOMPARE(us.value("ZWP_WARTOSC_NETTO_R").toDouble(), 190.0);
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO_R").toDouble(), 180.0);
     us.cancel();
+    // Dropped, the discount leaves the database as it was.
+    zw.cancel();
+    verifyStoredValues(m_db->db(), order, 5);
+    QCOMPARE(storedDiscount(*m_db, order), 5.0);
 }
 
-void TestDmfZW::refusedPositionStopsTheRecalculation()
+// A position saved while the order's new discount waits for its save is written priced with
+// the stored one (and shown with the new one); the order's save then prices it with its own.
+void TestDmfZW::positionSavedBeforeTheOrder()
 {
-    test::OrderSpec spec = fivePositions();
-    const int order = test::addOrder(m_db->db(), spec);
-    m_db->exec("CREATE EXCEPTION e_test_odmowa 'odmowa zapisu'");
-    m_db->exec("CREATE TRIGGER t_test_odmowa FOR zw_pozycje BEFORE UPDATE AS BEGIN"
-               " IF (NEW.zwp_lp = 2) THEN EXCEPTION e_test_odmowa; END");
+    const int order = test::addOrder(m_db->db(), fivePositions());
+    auto dm = editedOrder(order);
+    dm->qryZwSum()->open();
+    dm->qryZW()->setValue("ZW_RABAT_PROCENT", 20.0);
+    Dataset &cim = *dm->qryZwPozCiM();
+    cim.first();
+    cim.edit();
+    cim.setValue("ZWP_ILOSC", 4.0);
+    QVERIFY(cim.post());
+    verifyStoredValues(m_db->db(), order, 0);
+    dm->RefreshTotals();
+    verifyShownValues(*dm, 20);
+    QVERIFY(dm->qryZW()->post());
+    verifyStoredValues(m_db->db(), order, 20);
+}
+
+// A save that fails on one position, or meets a position another workstation holds, writes
+// neither the positions nor the discount; the window keeps both to be saved again.
+void TestDmfZW::failedSaveWritesNeitherHalf_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("a position refused") << false;
+    QTest::newRow("a position held by another workstation") << true;
+}
+
+void TestDmfZW::failedSaveWritesNeitherHalf()
+{
+    QFETCH(bool, held);
+    const int order = test::addOrder(m_db->db(), fivePositions());
+    const QString lp2 = QString("zwp_zw_id = %1 AND zwp_lp = 2").arg(order);
+    if (!held) {
+        m_db->exec("CREATE EXCEPTION e_test_odmowa 'odmowa zapisu'");
+        m_db->exec("CREATE TRIGGER t_test_odmowa FOR zw_pozycje BEFORE UPDATE AS BEGIN"
+                   " IF (NEW.zwp_lp = 2) THEN EXCEPTION e_test_odmowa; END");
+    }
+    QSqlDatabase other = otherWorkstation();
+    std::optional<Transaction> holding;
+    if (held) {
+        holding.emplace(other, Transaction::Begin);
+        execQuery(other, "UPDATE zw_pozycje SET zwp_opis = 'zajęta' WHERE " + lp2);
+        setLockWaitLimit(1000);
+    }
     auto dm = editedOrder(order);
     Dataset &zw = *dm->qryZW();
-    QVERIFY_THROWS_EXCEPTION(DbError, zw.setValue("ZW_RABAT_PROCENT", 20.0));
-    // The first service was saved before the refusal; the rest kept their values.
-    const QList<double> expected = {80, 91, 75, 3 * 13.3333, 0.05};
-    QSqlQuery q(m_db->db());
-    QVERIFY(q.exec(QString("SELECT zwp_wartosc_netto_r FROM zw_pozycje WHERE zwp_zw_id = %1"
-                           " ORDER BY zwp_lp")
-                       .arg(order)));
-    for (double value : expected) {
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toDouble(), value);
+    dm->qryZwSum()->open();
+    zw.setValue("ZW_RABAT_PROCENT", 20.0);
+    try {
+        zw.post();
+        QFAIL("the save went through");
+    } catch (const DbError &e) {
+        if (held)
+            QVERIFY2(isUpdateConflict(e) || dynamic_cast<const LockTimeout *>(&e),
+                     qPrintable(e.text()));
+        else
+            QVERIFY2(e.text().contains("odmowa zapisu"), qPrintable(e.text()));
     }
-    QVERIFY(!dm->qryZwPozUs()->controlsDisabled());
-    QCOMPARE(dm->qryZwPozUs()->state(), Dataset::State::Edit);
-    QCOMPARE(dm->qryZwPozUs()->value("ZWP_LP").toInt(), 2);
-    QVERIFY(m_messages->shown().isEmpty());
+    setLockWaitLimit(20000);
+    holding.reset();
+    verifyStoredValues(m_db->db(), order, 0);
+    QCOMPARE(storedDiscount(*m_db, order), 0.0);
+    QCOMPARE(zw.state(), Dataset::State::Edit);
+    QCOMPARE(zw.value("ZW_RABAT_PROCENT").toDouble(), 20.0);
+    verifyShownValues(*dm, 20);
+
+    // Once nothing stands in the way, the same save writes both.
+    if (!held)
+        m_db->exec("DROP TRIGGER t_test_odmowa");
+    QVERIFY(zw.post());
+    verifyStoredValues(m_db->db(), order, 20);
+    QCOMPARE(storedDiscount(*m_db, order), 20.0);
+}
+
+// A window read the order before another workstation saved a new discount: a position it
+// adds is priced, written and shown with the stored discount, not the one the window shows.
+void TestDmfZW::staleWindowTakesTheStoredDiscount()
+{
+    const int order = test::addOrder(m_db->db(), fivePositions());
+    auto stale = editedOrder(order);
+    {
+        TdmfZW otherModule(otherWorkstation(), stale->config());
+        Dataset &zw = *otherModule.qryZW();
+        zw.open();
+        otherModule.qryZwPozUs()->open();
+        otherModule.qryZwPozCiM()->open();
+        QVERIFY(zw.locate("ZW_ID", order));
+        zw.edit();
+        zw.setValue("ZW_RABAT_PROCENT", 10.0);
+        QVERIFY(zw.post());
+    }
+    TdmfAsortyment catalogue(m_db->db(), stale->config());
+    catalogue.showKind(AsortKind::Service);
+    QVERIFY(catalogue.qryAsortyment()->locate("A_ID", 24));
+    Dataset &us = *stale->qryZwPozUs();
+    us.append();
+    stale->copyCatalogueItem(us, *catalogue.qryAsortyment());
+    us.setValue("ZWP_CENA", 50.0);
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO_R").toDouble(), 50.0);
+    QVERIFY(us.post());
+    QCOMPARE(us.value("ZWP_WARTOSC_NETTO_R").toDouble(), 45.0);
+    QCOMPARE(scalar(QString("SELECT zwp_wartosc_netto_r FROM zw_pozycje WHERE zwp_id = %1")
+                        .arg(us.value("ZWP_ID").toInt()))
+                 .toDouble(),
+             45.0);
+    // The stale window's save of its other fields leaves the stored discount alone.
+    stale->qryZW()->setValue("ZW_UWAGI", "uwagi");
+    QVERIFY(stale->qryZW()->post());
+    QCOMPARE(storedDiscount(*m_db, order), 10.0);
+    verifyStoredValues(m_db->db(), order, 10, 6);
 }
 
 // A discount outside 0-100 % would make the positions negative: refused before anything is
@@ -551,8 +688,11 @@ void TestDmfZW::discountOutsideRangeRefused()
 {
     const int order = test::addOrder(m_db->db(), fivePositions());
     auto dm = editedOrder(order);
+    dm->qryZwSum()->open();
     Dataset &zw = *dm->qryZW();
     zw.setValue("ZW_RABAT_PROCENT", 10.0);
+    QVERIFY(zw.post());
+    zw.edit();
     for (const double discount : {150.0, -5.0}) {
         try {
             zw.setValue("ZW_RABAT_PROCENT", discount);
@@ -561,9 +701,11 @@ void TestDmfZW::discountOutsideRangeRefused()
             QVERIFY2(e.text().contains("od 0 do 100"), qPrintable(e.text()));
         }
         QCOMPARE(zw.value("ZW_RABAT_PROCENT").toDouble(), 10.0);
+        verifyShownValues(*dm, 10);
         verifyStoredValues(m_db->db(), order, 10);
     }
     zw.setValue("ZW_RABAT_PROCENT", 100.0);
+    QVERIFY(zw.post());
     verifyStoredValues(m_db->db(), order, 100);
 }
 

@@ -596,6 +596,12 @@ void TestWorkOrderWindows::vehicleBringsItsOwnersDiscount()
         QCOMPARE(boxText(detail, "edtKlient"), "Transport Kaczmarek");
         QCOMPARE(boxText(detail, "edtKlientRabat"), "10,00");
         QCOMPARE(boxText(detail, "edtSumNetto"), "162,00");
+        // Shown, not yet written: the positions are saved with the order's discount.
+        QCOMPARE(scalar(QString("SELECT SUM(zwp_wartosc_netto_r) FROM zw_pozycje"
+                                " WHERE zwp_zw_id = %1")
+                            .arg(id))
+                     .toDouble(),
+                 180.0);
         click(detail, "btnZapisz");
     });
     list->action("actPopraw")->trigger();

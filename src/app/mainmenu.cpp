@@ -4,6 +4,7 @@
 #include "windows/customers/customerwindows.h"
 #include "windows/dictionaries/dictionarywindows.h"
 #include "windows/invoicing/invoicewindows.h"
+#include "windows/invoicing/ksefsending.h"
 #include "windows/planning/planningwindows.h"
 #include "windows/workorders/workorderwindow.h"
 
@@ -16,7 +17,7 @@ QList<MenuEntry> mainMenuEntries()
         invoiceMenuEntry(),
     };
     return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
-        + dictionaryMenuEntries();
+        + dictionaryMenuEntries() + QList<MenuEntry> {ksefSettingsMenuEntry()};
 }
 
 } // namespace garo

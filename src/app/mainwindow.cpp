@@ -13,6 +13,7 @@
 #include "ui/registerview.h"
 #include "windows/backup/backupwindows.h"
 #include "windows/customers/customerwindows.h"
+#include "windows/invoicing/ksefsending.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace garo {
@@ -58,6 +60,13 @@ TMain::TMain(const Config &config, const QSqlDatabase &db, const QList<MenuEntry
     updateEditActions();
     // A bad k_ua_id is reported here, at start, and the program goes on.
     m_dmfKontrahenci = new TdmfKontrahenci(m_db, m_config, this);
+    // Invoices that should have gone to KSeF and have not: said once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        guarded([this] {
+            if (const QString reminder = ksefBacklogReminder(m_db); !reminder.isEmpty())
+                messages().inform(reminder);
+        });
+    });
     connect(action("actDaneUzytkownika"), &QAction::triggered, this,
             [this] { guarded([this] { editUserData(); }); });
 

@@ -2,6 +2,8 @@
 
 #include "messages.h"
 
+#include <QRegularExpression>
+
 namespace garo {
 
 bool deleteWithConfirmation(Dataset &dataset)
@@ -51,11 +53,29 @@ Dataset::ErrorHandler postErrorRule(const QString &recordName)
     };
 }
 
-Dataset::ErrorHandler deleteErrorRule(const QString &recordName)
+QString databaseExceptionMessage(const QString &errorText)
 {
-    return [recordName](Dataset &, const Error &) {
-        messages().errorWithCaption(QStringLiteral("Nie można usunąć ") + recordName
-                                        + QStringLiteral(" ponieważ jest w użyciu"),
+    // The engine's parts, joined by " - " (or by line breaks and dashes): "exception N", the
+    // exception's name, its message, then where it was raised ("At trigger ...").
+    static const QRegularExpression pattern(
+        QStringLiteral("exception \\d+\\s*-?\\s*\\w+\\s*-\\s*(.*?)\\s*(?:-\\s*At \\w+ '.*)?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(errorText);
+    return match.hasMatch() ? match.captured(1).simplified() : QString();
+}
+
+Dataset::ErrorHandler deleteErrorRule(const QString &recordName, const QStringList &exceptionsTold)
+{
+    return [recordName, exceptionsTold](Dataset &, const Error &error) {
+        // A trigger that refuses the delete with one of the named exceptions says why itself.
+        QString refusal;
+        for (const QString &name : exceptionsTold) {
+            if (error.text().contains(name, Qt::CaseInsensitive))
+                refusal = databaseExceptionMessage(error.text());
+        }
+        messages().errorWithCaption(refusal.isEmpty() ? QStringLiteral("Nie można usunąć ")
+                                            + recordName + QStringLiteral(" ponieważ jest w użyciu")
+                                                      : refusal,
                                     QStringLiteral("Błąd usuwania zapisu"));
         return Dataset::ErrorAction::Abort;
     };

@@ -2,6 +2,8 @@
 
 #include "dataset.h"
 
+#include <QStringList>
+
 // The common rules of deleting and of database errors on saving and deleting, with their
 // message boxes. Data modules hand the two error rules to their queries; list windows delete
 // through the confirmation.
@@ -21,7 +23,12 @@ Dataset::ErrorHandler postErrorRule(const QString &recordName);
 QString duplicateKeyMessage(Dataset &dataset, const QString &recordName, const DbError &error);
 // The delete-error handler of a record named `recordName` in the genitive ("kontrahenta"):
 // every error shows "Nie można usunąć <name> ponieważ jest w użyciu" under
-// "Błąd usuwania zapisu" and aborts.
-Dataset::ErrorHandler deleteErrorRule(const QString &recordName);
+// "Błąd usuwania zapisu" and aborts; a refusal by one of the schema's exceptions named in
+// `exceptionsTold` (raised by a trigger) shows that exception's own message instead.
+Dataset::ErrorHandler deleteErrorRule(const QString &recordName,
+                                      const QStringList &exceptionsTold = {});
+// The message of the schema's exception named in a database error text; empty when the error
+// is no such exception.
+QString databaseExceptionMessage(const QString &errorText);
 
 } // namespace garo

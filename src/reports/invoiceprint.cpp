@@ -2,6 +2,7 @@
 
 #include "data/rules.h"
 #include "docparts.h"
+#include "ksefcode.h"
 #include "paint.h"
 #include "printqueries.h"
 
@@ -75,6 +76,9 @@ public:
         };
         r.body << header() << names() << addresses() << saleAndPayment() << positions()
                << vatSummary();
+        // The verification code of KSeF, from the stored document.
+        if (const auto code = invoiceKsefCode(m_fv.database(), m_fv.value("FV_ID").toInt()))
+            r.body << ksefCodeBand(*code, kLeft, 32, kRight);
         return r;
     }
 

@@ -89,7 +89,7 @@ void TestMainWindow::menusInOrder()
              QStringList({"&Pojazdy", "&Kontrahenci", "M&ateriały i części", "&Czynności obsługowe",
                           "&Mechanicy"}));
     QCOMPARE(menuTexts(top[4]->menu()),
-             QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury"}));
+             QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury", "&KSeF"}));
     QCOMPARE(
         menuTexts(top[4]->menu()->actions()[1]->menu()),
         QStringList({"&Jednostki miary", "Stawki &VAT", "&Marki pojazdów", "&Punkty obsługowe"}));

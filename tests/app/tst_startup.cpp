@@ -192,7 +192,7 @@ void TestStartup::embeddedConnects()
     QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
     QVERIFY(messages.shown().isEmpty());
     QVERIFY(dmf.cnGaro().isOpen());
-    QCOMPARE(tables(dmf.cnGaro()).size(), 16);
+    QCOMPARE(tables(dmf.cnGaro()).size(), 17);
 }
 
 void TestStartup::relativePathFromAnotherFolder()
@@ -212,7 +212,7 @@ void TestStartup::relativePathFromAnotherFolder()
         TdmfDB dmf;
         QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join('\n')));
-        QCOMPARE(tables(dmf.cnGaro()).size(), 16);
+        QCOMPARE(tables(dmf.cnGaro()).size(), 17);
     }
     QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
@@ -275,7 +275,7 @@ void TestStartup::serverAndEmbeddedReadTheSameSchema()
         = configureConnection(serverProps(serverFile, test::testServerPassword()), "server");
     openConnection(s);
     QCOMPARE(tables(s), tables(e));
-    QCOMPARE(tables(s).size(), 16);
+    QCOMPARE(tables(s).size(), 17);
     // Keys come from the same generators in both modes.
     QCOMPARE(nextKey("g_marki", s), nextKey("g_marki", e));
     // Polish letters reach the server's WIN1250 columns and come back whole.

@@ -25,6 +25,8 @@ private slots:
     void requiredFieldRefused();
     void deleteOfReferencedRowRefused();
     void deleteWithConfirmation();
+    void exceptionMessage_data();
+    void exceptionMessage();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
@@ -229,6 +231,26 @@ void TestErrorRules::deleteWithConfirmation()
     QVERIFY(garo::deleteWithConfirmation(ds));
     QCOMPARE(ds.rowCount(), 2);
     QCOMPARE(count("SELECT COUNT(*) FROM marki WHERE m_id = 3"), 0);
+}
+
+void TestErrorRules::exceptionMessage_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one line") << "exception 1 - E_X - Nie wolno - tak jest. - At trigger 'T_BD' "
+                                 "line: 6, col: 9"
+                              << "Nie wolno - tak jest.";
+    QTest::newRow("lines") << "exception 3\n-E_X\n-Faktura w KSeF.\n-At trigger 'T_BD' line: 1"
+                           << "Faktura w KSeF.";
+    QTest::newRow("no exception") << "violation of FOREIGN KEY constraint \"FK_X\" on table \"T\""
+                                  << QString();
+}
+
+void TestErrorRules::exceptionMessage()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, message);
+    QCOMPARE(databaseExceptionMessage(error), message);
 }
 
 QTEST_GUILESS_MAIN(TestErrorRules)

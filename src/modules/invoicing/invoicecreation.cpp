@@ -1,5 +1,7 @@
 #include "invoicecreation.h"
 
+#include "ksefrecord.h"
+
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/rules.h"
@@ -353,6 +355,12 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
         transaction.rollback();
         restoreInvoiceDatasets(fv, fvOpen, fvp, fvpOpen);
         throw;
+    }
+    // The KSeF document is made once, now, from what was just saved; should that fail, the
+    // invoice stands and the first send or print makes it.
+    try {
+        recordIssuedInvoice(db, fvId);
+    } catch (const Error &) {
     }
     return false;
 }

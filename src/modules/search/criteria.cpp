@@ -148,6 +148,7 @@ void defaultsFV(TrFltFV &record, const QDate &today)
     record.fvData = fortnightAround(true, today);
     clearText(record.fvNabNip);
     record.fvDataPlatn = fortnightAround(false, today);
+    setInt(false, 0, record.kfPrzyjeta);
 }
 
 QString conditionFV(const TrFltFV &record)
@@ -157,12 +158,14 @@ QString conditionFV(const TrFltFV &record)
     addCondition(digitsCondition(QStringLiteral("FV_NAB_NIP"), record.fvNabNip), condition);
     addCondition(dateRangeCondition(QStringLiteral("FV_DATA_PLATN"), record.fvDataPlatn),
                  condition);
+    addCondition(intCondition(QStringLiteral("KF_PRZYJETA"), record.kfPrzyjeta), condition);
     return condition;
 }
 
 bool anySetFV(const TrFltFV &record)
 {
-    return record.fvData.isSet || record.fvNabNip.isSet || record.fvDataPlatn.isSet;
+    return record.fvData.isSet || record.fvNabNip.isSet || record.fvDataPlatn.isSet
+        || record.kfPrzyjeta.isSet;
 }
 
 void defaultsPlanUs(TrFltPlanUs &record, const QDate &today)

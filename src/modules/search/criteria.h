@@ -57,6 +57,7 @@ struct TrFltFV
     TrFltDate fvData; // FV_DATA
     TrFltString fvNabNip; // FV_NAB_NIP
     TrFltDate fvDataPlatn; // FV_DATA_PLATN
+    TrFltInt kfPrzyjeta; // KF_PRZYJETA: accepted by KSeF (1) or not yet (0)
 
     bool operator==(const TrFltFV &) const = default;
 };

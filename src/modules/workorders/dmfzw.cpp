@@ -62,8 +62,11 @@ const char *const kInvoicesSql
       " fv_brutto_slownie, fv_osb_wystawca, fv_bank, fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres,"
       " fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip,"
       " fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto, fv_data_sprzedazy,"
-      " fv_f_mpp, fv_f_oo, fv_nab_kraj, fv_nab_nip_ue, fv_podstawa_zw, zw_nr"
-      " FROM faktury INNER JOIN zlecenia_warsztatowe ON zw_id = fv_zw_id";
+      " fv_f_mpp, fv_f_oo, fv_nab_kraj, fv_nab_nip_ue, fv_podstawa_zw, zw_nr,"
+      // The invoice's state in KSeF: accepted (1) or not (0), its status and number.
+      " CASE WHEN kf_status = 2 THEN 1 ELSE 0 END AS kf_przyjeta, kf_status, kf_nr_ksef"
+      " FROM faktury INNER JOIN zlecenia_warsztatowe ON zw_id = fv_zw_id"
+      " LEFT JOIN ksef_faktury ON kf_fv_id = fv_id";
 const char *const kInvoiceOfOrder = " WHERE fv_zw_id = :zw_id";
 
 const char *const kInvoicePositionsSql
@@ -465,10 +468,15 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
             {.name = "FV_NAB_NIP_UE", .label = "NIP UE nabywcy"},
             {.name = "FV_PODSTAWA_ZW", .label = "Podstawa zwolnienia"},
             {.name = "ZW_NR", .label = "Nr zlecenia war.", .readOnly = true},
+            {.name = "KF_PRZYJETA", .label = "Przyjęta przez KSeF", .readOnly = true},
+            {.name = "KF_STATUS", .label = "Stan w KSeF", .readOnly = true},
+            {.name = "KF_NR_KSEF", .label = "Nr KSeF", .readOnly = true},
         });
     fv.setUpdateTable("faktury", "FV_ID");
     fv.setAfterInsert([this](Dataset &ds) { ds.setValue("FV_ID", nextKey("g_faktury", m_db)); });
-    fv.setDeleteErrorHandler(deleteErrorRule("faktury"));
+    // An invoice that KSeF has or may have is refused by the schema (trigger faktury_bd), in
+    // its own words: a sent invoice is corrected, not deleted.
+    fv.setDeleteErrorHandler(deleteErrorRule("faktury", {QStringLiteral("E_FAKTURA_W_KSEF")}));
     connect(m_qryZW, &Dataset::stateChanged, this, [this](Dataset::State state) {
         linkInvoicesToOrders(state != Dataset::State::Inactive);
     });

@@ -1,9 +1,11 @@
 #include "invoicewindows.h"
 
 #include "ksefactions.h"
+#include "ksefsending.h"
 
 #include "data/dataset.h"
 #include "data/messages.h"
+#include "modules/invoicing/ksefrecord.h"
 #include "modules/workorders/dmfzw.h"
 #include "reports/invoiceprint.h"
 #include "ui/binder.h"
@@ -119,6 +121,13 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     addTop(1, 0, "Nr zlecenia:",
            box("edtNrZlecenia", "ZW_NR", "Nr zlecenia, do którego wystawiono fakturę"));
     addTop(1, 1, "Wystawił:", box("edtWystawil", "FV_OSB_WYSTAWCA"));
+    m_ksef = new QLineEdit(this);
+    m_ksef->setObjectName("edtKsef");
+    m_ksef->setReadOnly(true);
+    m_ksef->setToolTip("Stan faktury w Krajowym Systemie e-Faktur i jej numer KSeF");
+    setInfoColour(m_ksef);
+    top->addWidget(new QLabel("KSeF:", this), 2, 0, Qt::AlignRight);
+    top->addWidget(m_ksef, 2, 1, 1, 3);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
 
@@ -187,14 +196,30 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     m_export = new QPushButton(kKsefExportCaption, this);
     m_export->setObjectName("btnEksportKsef");
     m_export->setToolTip("Zapisz fakturę jako plik XML do wysłania do KSeF");
+    m_sendKsef = new QPushButton(kKsefSendCaption, this);
+    m_sendKsef->setObjectName("btnWyslijKsef");
+    m_sendKsef->setToolTip("Wyślij fakturę do Krajowego Systemu e-Faktur");
+    m_saveUpo = new QPushButton(kKsefSaveUpoCaption, this);
+    m_saveUpo->setObjectName("btnZapiszUpo");
+    m_saveUpo->setToolTip("Zapisz urzędowe poświadczenie odbioru faktury przez KSeF");
     auto *close = new QPushButton("&Zamknij", this);
     close->setObjectName("btnZamknij");
     close->setToolTip("Zamknij formularz");
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_sendKsef);
+    buttons->addWidget(m_saveUpo);
     buttons->addStretch();
     buttons->addWidget(m_print);
     buttons->addWidget(m_export);
     buttons->addWidget(close);
+    connect(m_sendKsef, &QPushButton::clicked, this, &TFaktura::sendToKsef);
+    connect(m_saveUpo, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            const QVariant key = m_dmf->qryFV()->value("FV_ID");
+            if (!key.isNull())
+                saveKsefUpo(this, m_dmf->database(), key.toInt());
+        });
+    });
     connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
     connect(m_export, &QPushButton::clicked, this, &TFaktura::exportInvoice);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -254,6 +279,36 @@ void TFaktura::updateControls()
     const bool shown = fv.isOpen() && fv.currentRow() >= 0;
     m_print->setEnabled(shown);
     m_export->setEnabled(shown);
+    updateKsef();
+}
+
+void TFaktura::updateKsef()
+{
+    const Dataset &fv = *m_dmf->qryFV();
+    std::optional<KsefRecord> record;
+    QString text;
+    if (fv.isOpen() && fv.currentRow() >= 0 && !fv.value("FV_ID").isNull()) {
+        const int key = fv.value("FV_ID").toInt();
+        guarded([&] {
+            record = readKsefRecord(m_dmf->database(), key);
+            text = ksefStateText(m_dmf->database(), key);
+        });
+    }
+    m_ksef->setText(text);
+    m_ksef->setCursorPosition(0);
+    m_sendKsef->setEnabled(!text.isEmpty() && (!record || record->status != KsefStatus::Accepted));
+    m_saveUpo->setEnabled(record && !record->upo.isEmpty());
+}
+
+void TFaktura::sendToKsef()
+{
+    guarded([this] {
+        const QVariant key = m_dmf->qryFV()->value("FV_ID");
+        if (key.isNull())
+            return;
+        sendInvoicesToKsef(this, m_dmf->database(), m_dmf->config(), {key.toInt()});
+        updateKsef();
+    });
 }
 
 void TFaktura::print()
@@ -285,7 +340,7 @@ static RegisterDecl invoicesDecl()
     const ActionList items = kNavigation
         + ActionList {"-", "actViewInvoice", "-", ActionKind::Delete}
         + ActionList {ActionKind::Refresh, "-", "actFilterEdit", "actFiltr", "-", "actSzukaj"}
-        + ActionList {"-", "actEksportKsef"};
+        + ActionList {"-", "actEksportKsef", "actWyslijKsef"};
     return {
         .objectName = "Faktury",
         .caption = "Faktury zleceń warsztatowych",
@@ -300,6 +355,7 @@ static RegisterDecl invoicesDecl()
             {.title = "Data płatn.", .field = "FV_DATA_PLATN", .width = 80},
             {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 100},
             numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 65),
+            {.title = "KSeF", .field = "clc_ksef", .width = 150},
         } + amountColumns("FV_"),
         .menuTitle = "&Faktury",
         .actions = QList<ActionDecl> {
@@ -326,6 +382,11 @@ static RegisterDecl invoicesDecl()
              .hint = "Zapisz pokazane na liście faktury jako pliki XML do wysłania do KSeF",
              .run = [](RegisterView &view) { static_cast<TFaktury &>(view).exportListed(); },
              .enabled = [](RegisterView &view) { return view.dataset()->rowCount() > 0; }},
+            {.kind = ActionKind::Custom,
+             .name = "actWyslijKsef",
+             .caption = kKsefSendWaitingCaption,
+             .hint = "Wyślij do KSeF wszystkie faktury, których KSeF jeszcze nie przyjął",
+             .run = [](RegisterView &view) { static_cast<TFaktury &>(view).sendWaiting(); }},
         } + filterActions(),
         .toolbar = items,
         .menu = items,
@@ -344,7 +405,18 @@ TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
     // Invoices dated within 14 days of today, until the user chooses otherwise; set ahead of
     // the first read, which then leaves the other invoices in the database.
     new ListFilter<TFV_DF>(this);
-    dmf->qryFV()->open();
+    // The KSeF column: the number once accepted, otherwise the status.
+    Dataset &fv = *dmf->qryFV();
+    fv.addCalculatedField("clc_ksef", FieldType::Text, 40).setLabel("KSeF");
+    fv.setCalcHandler([](CalcRow &row) {
+        const QVariant status = row.value("KF_STATUS");
+        row.setValue("clc_ksef",
+                     status.isNull() ? ksefStatusText(KsefStatus::ToSend)
+                         : status.toInt() == int(KsefStatus::Accepted)
+                         ? row.text("KF_NR_KSEF")
+                         : ksefStatusText(KsefStatus(status.toInt())));
+    });
+    fv.open();
     connect(this, &RegisterView::rowActivated, this, &TFaktury::viewInvoice);
 }
 
@@ -362,6 +434,16 @@ void TFaktury::viewInvoice()
 {
     guarded([this] {
         ShowInvoice(this, m_dmf);
+        updateActions();
+    });
+}
+
+void TFaktury::sendWaiting()
+{
+    guarded([this] {
+        sendInvoicesToKsef(this, m_dmf->database(), m_dmf->config(),
+                           invoicesAwaitingKsef(m_dmf->database()));
+        refreshAndRelocate(*m_dmf->qryFV(), "FV_ID");
         updateActions();
     });
 }

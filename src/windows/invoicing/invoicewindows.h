@@ -34,6 +34,8 @@ public:
     void viewInvoice();
     // The export of every listed invoice into a folder the user picks.
     void exportListed();
+    // "Wyślij niewysłane do KSeF": every invoice KSeF has not accepted yet.
+    void sendWaiting();
 
 private:
     TFaktury(TdmfZW *dmf, QWidget *parent);
@@ -59,11 +61,14 @@ public:
     void print();
     // The export of the invoice into a file the user picks.
     void exportInvoice();
+    // "Wyślij do KSeF".
+    void sendToKsef();
 
 private:
     QLineEdit *box(const QString &name, const QString &field, const QString &hint = {});
     QPlainTextEdit *memo(const QString &name, const QString &field);
     void updateControls();
+    void updateKsef();
 
     TdmfZW *m_dmf;
     Binder *m_binder;
@@ -72,6 +77,9 @@ private:
     QLineEdit *m_account = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_export = nullptr;
+    QLineEdit *m_ksef = nullptr;
+    QPushButton *m_sendKsef = nullptr;
+    QPushButton *m_saveUpo = nullptr;
     bool m_closesPositions = false;
 };
 

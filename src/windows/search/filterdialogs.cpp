@@ -62,6 +62,11 @@ TFV_DF::TFV_DF(QWidget *parent)
          .caption = "Data płatności:",
          .checkName = "chkDataPlatn",
          .controls = {"dtpkrDataPlatn0", "dtpkrDataPlatn1"}},
+        {.state = &c.kfPrzyjeta,
+         .caption = "Przyjęta przez KSeF",
+         .controls = {"rdgrpKsef"},
+         .hints = {"Faktury przyjęte przez KSeF albo jeszcze nieprzyjęte"},
+         .choices = {"&Wszystkie", "&Przyjęte", "&Nieprzyjęte"}},
     });
 }
 

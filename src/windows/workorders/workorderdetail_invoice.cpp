@@ -9,6 +9,7 @@
 #include "ui/fieldrows.h"
 #include "ui/registerview.h"
 #include "windows/invoicing/invoicewindows.h"
+#include "windows/invoicing/ksefsending.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -105,6 +106,8 @@ void TZWszczeg::invoice()
     CreateInvoice(*m_dmf, zw.value("ZW_ID").toInt());
     refreshAndRelocate(zw, "ZW_ID");
     messages().inform("Faktura do tego zlecenia została utworzona.");
+    sendIssuedInvoiceToKsef(this, m_dmf->database(), m_dmf->config(),
+                            m_dmf->qryFV()->value("FV_ID").toInt());
     ShowInvoice(this, m_dmf);
 }
 

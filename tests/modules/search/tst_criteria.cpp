@@ -43,7 +43,7 @@ TrFltZW everythingOnZW()
 
 TrFltFV everythingOnFV()
 {
-    return {range(), text("123"), range()};
+    return {range(), text("123"), range(), flag(0)};
 }
 
 TrFltPlanUs everythingOnPlanUs()
@@ -277,7 +277,7 @@ void TestCriteria::conditionFV_data()
     QTest::addColumn<int>("count");
 
     TrFltFV off = everythingOnFV();
-    off.fvData.isSet = off.fvNabNip.isSet = off.fvDataPlatn.isSet = false;
+    off.fvData.isSet = off.fvNabNip.isSet = off.fvDataPlatn.isSet = off.kfPrzyjeta.isSet = false;
     QTest::newRow("all off") << off << "" << 0;
 
     TrFltFV c = off;
@@ -303,13 +303,17 @@ void TestCriteria::conditionFV_data()
     c.fvNabNip = text("");
     QTest::newRow("tax number empty") << c << "FV_NAB_NIP = ''" << 1;
 
-    c = {range(), text("123"), range(QDate(2024, 4, 1), QDate(2024, 4, 14))};
+    c = off;
+    c.kfPrzyjeta = flag(0);
+    QTest::newRow("not accepted by KSeF") << c << "KF_PRZYJETA = 0" << 1;
+
+    c = {range(), text("123"), range(QDate(2024, 4, 1), QDate(2024, 4, 14)), flag(1)};
     QTest::newRow("everything on")
         << c
         << "FV_DATA >= '2024-03-01' AND FV_DATA <= '2024-03-29' AND "
            "DIGITS(FV_NAB_NIP) STARTING WITH '123' AND "
-           "FV_DATA_PLATN >= '2024-04-01' AND FV_DATA_PLATN <= '2024-04-14'"
-        << 5;
+           "FV_DATA_PLATN >= '2024-04-01' AND FV_DATA_PLATN <= '2024-04-14' AND KF_PRZYJETA = 1"
+        << 6;
 }
 
 void TestCriteria::conditionFV()

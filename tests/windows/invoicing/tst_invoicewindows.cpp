@@ -112,20 +112,20 @@ void TestInvoiceWindows::cleanup()
 void TestInvoiceWindows::layout_data()
 {
     QTest::addColumn<test::WindowLayout>("layout");
-    // Navigation, the invoice, the list, its filter, the search and the export.
+    // Navigation, the invoice, the list, its filter, the search, the export and the KSeF send.
     const QStringList listItems
         = QStringList {"!Pierwszy", "!Poprzedni", "Następny", "Ostatni", "-"}
         + QStringList {"Przeglądaj fa&kturę", "-", "&Usuń", "&Odśwież", "-"}
         + QStringList {"&Edytuj filtr", "&Filtruj dane", "-", "&Szukaj", "-"}
-        + QStringList {"Eksport do KSeF (XML)…"};
+        + QStringList {"Eksport do KSeF (XML)…", "Wyślij niewysłane do KSeF"};
     QTest::newRow("TFaktury") << test::WindowLayout {
         .caption = "Faktury zleceń warsztatowych",
         .menuTitle = "&Faktury",
         .menu = listItems,
         .toolbar = listItems,
         .columns = {"Nr faktury", "Data faktury", "Nabywca", "NIP nabywcy", "Termin płatn. [dni]",
-                    "Data płatn.", "Nr zlecenia war.", "Rabat [%]", "Wart. netto", "Kwota VAT",
-                    "Wart. brutto", "Nr sys."},
+                    "Data płatn.", "Nr zlecenia war.", "Rabat [%]", "KSeF", "Wart. netto",
+                    "Kwota VAT", "Wart. brutto", "Nr sys."},
     };
     QTest::newRow("TFaktura") << test::WindowLayout {
         .caption = "Faktura ",

@@ -1,0 +1,108 @@
+#include "modules/invoicing/ksefrecord.h"
+#include "printtest.h"
+#include "reports/invoiceprint.h"
+#include "reports/ksefcode.h"
+#include "testdb.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QSqlQuery>
+
+using namespace garo;
+
+// The verification code KOD I on the printed invoice: the PDF page rendered, its QR code read
+// back with zbarimg and compared with the link made here from the stored document; the KSeF
+// number or "OFFLINE" under it.
+class TestKsefCode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void printedCodeDecodesToTheLink_data();
+    void printedCodeDecodesToTheLink();
+    void modulesOfAText();
+
+private:
+    // The QR codes zbarimg reads on the first page of `pdf`.
+    QStringList decodedCodes(const QString &pdf);
+
+    std::unique_ptr<test::TestDatabase> m_db;
+};
+
+void TestKsefCode::initTestCase()
+{
+    m_db = std::make_unique<test::TestDatabase>();
+}
+
+QStringList TestKsefCode::decodedCodes(const QString &pdf)
+{
+    const QString picture = pdf.chopped(4);
+    QProcess render;
+    render.start("pdftoppm", {"-r", "200", "-png", "-f", "1", "-singlefile", pdf, picture});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) {
+        qWarning() << "pdftoppm failed:" << render.readAllStandardError();
+        return {};
+    }
+    QProcess scan;
+    scan.start("zbarimg", {"--raw", "-q", picture + ".png"});
+    if (!scan.waitForFinished(60000)) {
+        qWarning() << "zbarimg failed:" << scan.errorString();
+        return {};
+    }
+    return QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestKsefCode::printedCodeDecodesToTheLink_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("offline") << false;
+    QTest::newRow("accepted") << true;
+}
+
+void TestKsefCode::printedCodeDecodesToTheLink()
+{
+    QFETCH(bool, accepted);
+    const int key = accepted ? m_db->scalar("SELECT MAX(fv_id) FROM faktury").toInt()
+                             : m_db->scalar("SELECT MIN(fv_id) FROM faktury").toInt();
+    const QString number = "5260250274-20261217-0100A1B2C3D4-5E";
+    if (accepted) {
+        ensureKsefRecord(m_db->db(), key);
+        markKsefAccepted(m_db->db(), key, number, QDateTime::currentDateTime());
+    }
+    const QString path = test::outputPath(
+        QString("faktura-kod-ksef-%1.pdf").arg(accepted ? "przyjeta" : "offline"));
+    writeInvoicePdf(m_db->db(), key, path);
+
+    // The link as the Ministry describes it, from what the database holds.
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QString("SELECT kf_xml, fv_sp_nip, fv_data FROM ksef_faktury JOIN faktury"
+                           " ON fv_id = kf_fv_id WHERE kf_fv_id = %1")
+                       .arg(key)));
+    QVERIFY(q.next());
+    const QByteArray hash
+        = QCryptographicHash::hash(q.value(0).toByteArray(), QCryptographicHash::Sha256);
+    const QString link = "https://qr-test.ksef.mf.gov.pl/invoice/"
+        + q.value(1).toString().remove(QRegularExpression("[^0-9]")) + "/"
+        + q.value(2).toDate().toString("dd-MM-yyyy") + "/"
+        + QString::fromLatin1(hash.toBase64(QByteArray::Base64UrlEncoding
+                                            | QByteArray::OmitTrailingEquals));
+    QCOMPARE(decodedCodes(path), QStringList {link});
+
+    const QString text = test::simplifiedPdfText(path);
+    QVERIFY2(text.contains(accepted ? number : QString("OFFLINE")), qPrintable(text));
+    QCOMPARE(text.contains("Brak KODU II"), !accepted);
+}
+
+void TestKsefCode::modulesOfAText()
+{
+    const QList<QList<bool>> modules = qrModules("https://qr.ksef.mf.gov.pl/invoice/x");
+    QVERIFY(modules.size() >= 21);
+    QCOMPARE((modules.size() - 17) % 4, 0); // 21, 25, 29 ... modules a side
+    for (const QList<bool> &row : modules)
+        QCOMPARE(row.size(), modules.size());
+    // The finder pattern's corner and its light separator.
+    QVERIFY(modules[0][0] && modules[6][6] && !modules[7][7]);
+}
+
+QTEST_MAIN(TestKsefCode)
+#include "tst_ksefcode.moc"

@@ -184,7 +184,8 @@ private:
         };
         column(kLeft, text("FV_SP_ADRES"), text("FV_SP_KOD_POCZTA"), QStringLiteral("NIP:"),
                text("FV_SP_NIP"));
-        if (!euNumber.isEmpty())
+        // A Polish buyer is named by its NIP, even when its PL VAT number is kept too.
+        if (foreign && !euNumber.isEmpty())
             column(kMiddle, text("FV_NAB_ADRES"), buyerPostcode, QStringLiteral("NIP UE:"),
                    euNumber);
         else

@@ -63,6 +63,8 @@ private slots:
     void cleanupTestCase();
     void headerPartiesAndPayment();
     void longNamePushesTheAddressesDown();
+    void buyerNumberByCountry_data();
+    void buyerNumberByCountry();
     void positionsByNumber();
     void vatSummaryByRateText();
     void totalsWordsAndSignatures();
@@ -185,6 +187,39 @@ void TestInvoicePrint::longNamePushesTheAddressesDown()
         = seller->rect.height() - test::rectOf(shortName, "Auto Serwis GARO").height();
     QVERIFY(growth > 4);
     QCOMPARE(sellerStreet.top(), test::rectOf(shortName, "ul. Puławska 38").top() + growth);
+}
+
+void TestInvoicePrint::buyerNumberByCountry_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("euNumber");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("Polish buyer with its PL VAT number") << "PL"
+                                                         << "PL1230597189"
+                                                         << "NIP:"
+                                                         << "1230597189";
+    QTest::newRow("EU buyer") << "DE"
+                              << "DE123456789"
+                              << "NIP UE:"
+                              << "DE123456789";
+}
+
+void TestInvoicePrint::buyerNumberByCountry()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, euNumber);
+    QFETCH(QString, label);
+    QFETCH(QString, number);
+    m_db->exec(QString("UPDATE faktury SET fv_nab_kraj = '%1', fv_nab_nip_ue = '%2' "
+                       "WHERE fv_id = 9001")
+                   .arg(country, euNumber));
+    const Document doc = print(9001);
+    m_db->exec("UPDATE faktury SET fv_nab_kraj = NULL, fv_nab_nip_ue = NULL WHERE fv_id = 9001");
+    const QStringList texts = doc.pages[0].textList();
+    QVERIFY2(test::inOrder(texts, {"ul. Pijarska 44", label, number, "Data sprzedaży:"}),
+             qPrintable(texts.join('|')));
+    QCOMPARE(texts.count("NIP UE:"), label == "NIP UE:" ? 1 : 0);
 }
 
 void TestInvoicePrint::positionsByNumber()

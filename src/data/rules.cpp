@@ -61,11 +61,11 @@ QString customerDisplayName(const QString &shortName, const QString &firstName,
     return isBlank(shortName) ? initialAndSurname(firstName, surname) : shortName;
 }
 
-QString streetLine(const QString &street, const QString &houseNumber, const QString &flatNumber)
+namespace {
+
+// `line` followed by the house number and, after "/", the flat number, when there is a house.
+QString withHouseNumber(QString line, const QString &houseNumber, const QString &flatNumber)
 {
-    if (street.isEmpty())
-        return {};
-    QString line = QStringLiteral("ul. ") + street;
     const QString house = houseNumber.trimmed();
     if (house.isEmpty())
         return line;
@@ -76,20 +76,21 @@ QString streetLine(const QString &street, const QString &houseNumber, const QStr
     return line;
 }
 
+} // namespace
+
+QString streetLine(const QString &street, const QString &houseNumber, const QString &flatNumber)
+{
+    if (street.isEmpty())
+        return {};
+    return withHouseNumber(QStringLiteral("ul. ") + street, houseNumber, flatNumber);
+}
+
 QString addressLine(const QString &street, const QString &houseNumber, const QString &flatNumber,
                     const QString &town)
 {
     if (!street.trimmed().isEmpty())
         return streetLine(street, houseNumber, flatNumber);
-    QString line = town.trimmed();
-    const QString house = houseNumber.trimmed();
-    if (house.isEmpty())
-        return line;
-    line += ' ' + house;
-    const QString flat = flatNumber.trimmed();
-    if (!flat.isEmpty())
-        line += '/' + flat;
-    return line.trimmed();
+    return withHouseNumber(town.trimmed(), houseNumber, flatNumber).trimmed();
 }
 
 QString digitsOf(const QString &text)

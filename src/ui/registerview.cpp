@@ -16,6 +16,20 @@
 
 namespace garo {
 
+QList<ActionDecl> browseActions()
+{
+    return {
+        {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
+        {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
+        {.kind = ActionKind::Next, .caption = "&Następny", .hint = "Następny"},
+        {.kind = ActionKind::Last, .caption = "Os&tatni", .hint = "Ostatni"},
+        {.kind = ActionKind::Refresh, .caption = "Odświe&rz", .hint = "Odśwież"},
+        {.kind = ActionKind::Search,
+         .hint = "Szukaj zadanej frazy",
+         .shortcut = QKeySequence("Ctrl+F")},
+    };
+}
+
 ActionDecl standardAction(ActionKind kind)
 {
     const auto key = [](const char *text) {

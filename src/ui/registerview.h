@@ -94,6 +94,12 @@ using ActionList = QList<ActionRef>;
 inline const ActionList kNavigation
     = {ActionKind::First, ActionKind::Prior, ActionKind::Next, ActionKind::Last};
 
+// A list that is only looked through: the navigation actions with their menu accelerators,
+// "Odśwież" and "Szukaj" (Ctrl+F), and their toolbar.
+QList<ActionDecl> browseActions();
+inline const ActionList kBrowseToolbar
+    = kNavigation + ActionList {"-", ActionKind::Refresh, "-", ActionKind::Search};
+
 // Everything that makes one list window different from another.
 struct RegisterDecl
 {

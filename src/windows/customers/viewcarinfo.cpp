@@ -46,17 +46,8 @@ static RegisterDecl historyDecl()
         {.title = "Mechanik", .field = "clc_mechanik", .width = 110},
         {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 120},
     };
-    d.actions = {
-        {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
-        {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
-        {.kind = ActionKind::Next, .caption = "&Następny", .hint = "Następny"},
-        {.kind = ActionKind::Last, .caption = "Os&tatni", .hint = "Ostatni"},
-        {.kind = ActionKind::Refresh, .caption = "Odświe&rz", .hint = "Odśwież"},
-        {.kind = ActionKind::Search,
-         .hint = "Szukaj zadanej frazy",
-         .shortcut = QKeySequence("Ctrl+F")},
-    };
-    d.toolbar = kNavigation + ActionList {"-", ActionKind::Refresh, "-", ActionKind::Search};
+    d.actions = browseActions();
+    d.toolbar = kBrowseToolbar;
     return d;
 }
 

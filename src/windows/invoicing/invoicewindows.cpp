@@ -62,17 +62,8 @@ RegisterDecl positionsDecl()
             {.title = "Jedn. miary", .field = "FVP_JM", .width = 70},
             numberColumn("% VAT", "clc_st_vat_skrot", 50),
         } + amountColumns("FVP_"),
-        .actions = {
-            {.kind = ActionKind::First, .caption = "&Pierwszy", .hint = "Pierwszy"},
-            {.kind = ActionKind::Prior, .caption = "P&oprzedni", .hint = "Poprzedni"},
-            {.kind = ActionKind::Next, .caption = "&Następny", .hint = "Następny"},
-            {.kind = ActionKind::Last, .caption = "Os&tatni", .hint = "Ostatni"},
-            {.kind = ActionKind::Refresh, .caption = "Odświe&rz", .hint = "Odśwież"},
-            {.kind = ActionKind::Search,
-             .hint = "Szukaj zadanej frazy",
-             .shortcut = QKeySequence("Ctrl+F")},
-        },
-        .toolbar = kNavigation + ActionList {"-", ActionKind::Refresh, "-", ActionKind::Search},
+        .actions = browseActions(),
+        .toolbar = kBrowseToolbar,
     };
 }
 

@@ -14,6 +14,7 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "figures.h"
 #include "modules/invoicing/invoicecreation.h"
 #include "modules/workorders/dmfzw.h"
 #include "printout.h"
@@ -38,6 +39,9 @@
 #include <utility>
 
 using namespace garo;
+using garo::bench::median;
+using garo::bench::millisecondsOf;
+using garo::bench::number;
 
 namespace {
 
@@ -226,30 +230,6 @@ std::unique_ptr<Dataset> openList(const QSqlDatabase &db, const QString &sql)
     auto dataset = std::make_unique<Dataset>(db, sql);
     dataset->open();
     return dataset;
-}
-
-template<typename Work> double millisecondsOf(Work &&work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Three significant digits, never in exponent form: 812, 64.3, 1.27, 0.0213.
-QString number(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    const int magnitude = int(std::floor(std::log10(std::abs(value))));
-    return QString::number(value, 'f', std::max(0, 2 - magnitude));
 }
 
 void report(const char *figure, double value, double raw, const char *unit)

@@ -1,5 +1,6 @@
 #include "windows.h"
 
+#include "figures.h"
 #include "rows.h"
 #include "scriptedmessages.h"
 
@@ -29,35 +30,12 @@ namespace garo::bench {
 
 namespace {
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-QString number(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    const int magnitude = int(std::floor(std::log10(std::abs(value))));
-    return QString::number(value, 'f', std::max(0, 2 - magnitude));
-}
-
 void report(const char *figure, const QList<double> &values, const QList<double> &raw)
 {
     const double v = median(values), r = median(raw);
     std::printf("%s: %s ms (raw %s ms, ratio %s)\n", figure, qPrintable(number(v)),
                 qPrintable(number(r)), qPrintable(number(v / r)));
     std::fflush(stdout);
-}
-
-template<typename Work> double millisecondsOf(Work &&work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // What reaches the screen after an action: the posted events and the paint of the window.

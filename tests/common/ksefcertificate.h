@@ -52,19 +52,11 @@ inline CertificateFiles makeCertificate(const QString &folder, const QString &na
         break;
     }
     const QString pass = "pass:" + files.password;
-    QStringList request {"req",
-                         "-x509",
-                         "-sha256",
-                         "-days",
-                         "30",
-                         "-subj",
-                         "/CN=Warsztat testowy/C=PL",
-                         "-keyout",
-                         files.key,
-                         "-out",
-                         files.certificate,
-                         "-passout",
-                         pass};
+    // -utf8: the subject is read as UTF-8, as a Polish firm's name needs.
+    QStringList request {"req", "-x509", "-sha256", "-days", "30", "-utf8"};
+    request << "-subj"
+            << "/CN=Warsztat testowy Łódź/C=PL"
+            << "-keyout" << files.key << "-out" << files.certificate << "-passout" << pass;
     request << key;
     if (!runOpenssl(request)
         || !runOpenssl({"pkcs12", "-export", "-inkey", files.key, "-in", files.certificate,

@@ -100,9 +100,12 @@ KsefOfflineCertificate describe(X509 *certificate, EVP_PKEY *key)
     char *hex = serial ? BN_bn2hex(serial.get()) : nullptr;
     result.serial = QString::fromLatin1(hex ? hex : "").toUpper();
     OPENSSL_free(hex);
-    char name[512] = {};
-    X509_NAME_oneline(X509_get_subject_name(certificate), name, sizeof name);
-    result.subject = QString::fromUtf8(name);
+    const BioPtr name(BIO_new(BIO_s_mem()));
+    X509_NAME_print_ex(name.get(), X509_get_subject_name(certificate), 0,
+                       XN_FLAG_RFC2253 & ~XN_FLAG_DN_REV & ~ASN1_STRFLGS_ESC_MSB);
+    char *text = nullptr;
+    const long length = BIO_get_mem_data(name.get(), &text);
+    result.subject = QString::fromUtf8(text, length);
     result.validFrom = asnTime(X509_get0_notBefore(certificate));
     result.validTo = asnTime(X509_get0_notAfter(certificate));
     return result;

@@ -201,9 +201,9 @@ TUstawieniaKsef::TUstawieniaKsef(const QSqlDatabase &db, const Config &config, Q
     m_removeCertificate = new QPushButton(QStringLiteral("&Usuń"), this);
     m_removeCertificate->setObjectName(QStringLiteral("btnUsunCertyfikat"));
     auto *certificateRow = new QHBoxLayout;
-    certificateRow->addWidget(m_certificate, 1);
     certificateRow->addWidget(loadCertificate);
     certificateRow->addWidget(m_removeCertificate);
+    certificateRow->addStretch();
     m_sendOnIssue
         = new QCheckBox(QStringLiteral("Wysyłaj fakturę do KSeF od razu po wystawieniu"), this);
     m_sendOnIssue->setObjectName(QStringLiteral("chkOdRazu"));
@@ -214,6 +214,7 @@ TUstawieniaKsef::TUstawieniaKsef(const QSqlDatabase &db, const Config &config, Q
     form->addRow(QStringLiteral("Adres (testy):"), m_address);
     form->addRow(QStringLiteral("Token KSeF:"), m_token);
     form->addRow(QStringLiteral("Certyfikat offline:"), certificateRow);
+    form->addRow(QString(), m_certificate);
     form->addRow(QString(), m_sendOnIssue);
 
     m_check = new QPushButton(QStringLiteral("Sprawdź połączenie"), this);

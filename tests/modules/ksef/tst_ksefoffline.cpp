@@ -113,7 +113,8 @@ void TestKsefOffline::linkIsSignedWithTheCertificatesKey()
         ? loadKsefOfflineCertificate(files.bundle, {}, files.password)
         : loadKsefOfflineCertificate(files.certificate, files.key, files.password);
     QVERIFY(certificate.isValidAt(QDateTime::currentDateTimeUtc()));
-    QVERIFY(certificate.subject.contains("CN=Warsztat testowy"));
+    QVERIFY2(certificate.subject.contains("CN=Warsztat testowy Łódź"),
+             qPrintable(certificate.subject));
 
     // The serial number as openssl itself prints it.
     QProcess openssl;

@@ -105,6 +105,13 @@ KsefRecord ensureKsefRecord(const QSqlDatabase &db, int invoiceKey, const KsefOp
     if (!invoice)
         throw KsefRefusal(
             {QStringLiteral("Nie ma faktury o numerze systemowym %1.").arg(invoiceKey)});
+    // The document names the corrected invoice by its KSeF number, which it has only once
+    // accepted: made before, it would name an invoice "issued outside KSeF" for good.
+    if (invoice->correction && invoice->correction->correctedKsefNumber.isEmpty())
+        throw KsefRefusal({QStringLiteral("Korektę %1 wysyła się do KSeF dopiero wtedy, gdy"
+                                          " faktura korygowana %2 ma numer KSeF: najpierw"
+                                          " wyślij fakturę %2.")
+                               .arg(invoice->number, invoice->correction->correctedNumber)});
     const QByteArray xml = ksefDocument(*invoice, options);
     // Another workstation making the same record at the same moment keeps the one made first:
     // the insert adds nothing when a record is there.

@@ -194,6 +194,10 @@ public:
     // empty when not known. Datasets that write nothing may name theirs here.
     void setKeyField(const QString &field);
     QString keyField() const;
+    // A draft: rows saved and deleted change this dataset alone and reach no table, for a
+    // document that its module writes whole at the end (a correction being made). The checks
+    // of a save (required fields, before-post checks) still run.
+    void setKeptInMemory(bool kept);
     // Keeps the statements that write rows prepared from one save to the next, so a run of
     // saves (every position of an order recomputed) prepares each statement once rather than
     // for every row. Only for a run inside one transaction: the driver ties a kept statement

@@ -39,11 +39,10 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
 
 // What the state copies into a correction unchanged, from the document that left it.
 const char *const kCopiedColumns[] = {
-    "FV_TERM_PLATN_DN", "FV_FORMA_PLATN",   "FV_OSB_WYSTAWCA", "FV_BANK",
-    "FV_BANK_RACHUNEK", "FV_SP_NAZWA",      "FV_SP_ADRES",     "FV_SP_KOD_POCZTA",
-    "FV_SP_NIP",        "FV_NAB_NIP",       "FV_RABAT_PROCENT", "FV_DATA_SPRZEDAZY",
-    "FV_F_MPP",         "FV_F_OO",          "FV_NAB_KRAJ",     "FV_NAB_NIP_UE",
-    "FV_PODSTAWA_ZW",
+    "FV_TERM_PLATN_DN", "FV_FORMA_PLATN",    "FV_OSB_WYSTAWCA",  "FV_BANK",   "FV_BANK_RACHUNEK",
+    "FV_SP_NAZWA",      "FV_SP_ADRES",       "FV_SP_KOD_POCZTA", "FV_SP_NIP", "FV_NAB_NIP",
+    "FV_RABAT_PROCENT", "FV_DATA_SPRZEDAZY", "FV_F_MPP",         "FV_F_OO",   "FV_NAB_KRAJ",
+    "FV_NAB_NIP_UE",    "FV_PODSTAWA_ZW",
 };
 
 bool sameNumber(double a, double b)
@@ -287,10 +286,11 @@ QString correctionProblem(const InvoiceState &state, const CorrectionRequest &re
         return kWrongNipCorrection;
     QSet<int> kept;
     for (const KsefPosition &line : request.positions) {
-        const QString problem = positionEntryProblem({.quantity = line.quantity,
-                                                      .price = line.price,
-                                                      .name = line.name,
-                                                      .nameLabel = QStringLiteral("Towar lub usługa")});
+        const QString problem
+            = positionEntryProblem({.quantity = line.quantity,
+                                    .price = line.price,
+                                    .name = line.name,
+                                    .nameLabel = QStringLiteral("Towar lub usługa")});
         if (!problem.isEmpty())
             return problem;
         if (line.rateText.trimmed().isEmpty())
@@ -314,8 +314,13 @@ QString correctionProblem(const InvoiceState &state, const CorrectionRequest &re
     return {};
 }
 
-QList<KsefPosition> readCorrectionPositions(const QSqlDatabase &db, int correctionKey,
-                                            bool before)
+QString documentNumber(const QSqlDatabase &db, int key)
+{
+    QSqlQuery q = run(db, QStringLiteral("SELECT fv_nr FROM faktury WHERE fv_id = ?"), {key});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QList<KsefPosition> readCorrectionPositions(const QSqlDatabase &db, int correctionKey, bool before)
 {
     return readKsefPositions(db, correctionKey, before);
 }

@@ -126,8 +126,10 @@ QList<KsefPosition> correctedPositions(const InvoiceState &state,
 // DbError when the database refuses. The KSeF document is made afterwards when it can be.
 int createCorrection(const QSqlDatabase &db, const CorrectionRequest &request);
 
+// The number (FV_NR) of invoice or correction `key`; empty when there is none.
+QString documentNumber(const QSqlDatabase &db, int key);
+
 // The positions of a correction: the state before (before = true) or after it.
-QList<KsefPosition> readCorrectionPositions(const QSqlDatabase &db, int correctionKey,
-                                            bool before);
+QList<KsefPosition> readCorrectionPositions(const QSqlDatabase &db, int correctionKey, bool before);
 
 } // namespace garo

@@ -79,7 +79,8 @@ const char *const kInvoiceOfOrder = " WHERE fv_zw_id = :zw_id";
 const char *const kInvoicePositionsSql
     = "SELECT fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc,"
       " fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat,"
-      " fvp_brutto, fvp_f_usluga FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id";
+      " fvp_brutto, fvp_f_usluga, fvp_f_przed FROM fv_pozycje WHERE fvp_fv_id = :fv_id"
+      " ORDER BY fvp_lp, fvp_f_przed DESC, fvp_id";
 
 // The vehicle of an order and its brand, as the order list and the vehicle query show them.
 const FieldDecl kVehicleColumns[] = {
@@ -513,10 +514,16 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
                       {.name = "FVP_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
                       {.name = "FVP_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
                       {.name = "FVP_F_USLUGA", .label = "Usługa"},
+                      {.name = "FVP_F_PRZED", .label = "Przed korektą"},
                   });
     fvp.addCalculatedField("clc_st_vat_skrot", FieldType::Text, 16).setLabel("% VAT");
+    // On a correction: whether the row is the state before it or after it.
+    fvp.addCalculatedField("clc_stan", FieldType::Text, 16).setLabel("Stan");
     fvp.setCalcHandler([](CalcRow &row) {
         row.setValue("clc_st_vat_skrot", VatRateLabel(row.text("FVP_STAWKA_VAT_STR")));
+        row.setValue("clc_stan",
+                     row.value("FVP_F_PRZED").toInt() == 1 ? QStringLiteral("przed korektą")
+                                                           : QStringLiteral("po korekcie"));
     });
     fvp.setUpdateTable("fv_pozycje", "FVP_ID");
     fvp.setAfterInsert(

@@ -65,19 +65,14 @@ void TestCorrections::cleanup()
 
 int TestCorrections::issue(const QDate &date)
 {
-    return test::issueInvoice(*m_db,
-                              {.vehicle = 3,
-                               .invoiceDate = date,
-                               .due = date,
-                               .positions = {{.quantity = 1, .price = 200, .vatPercent = 23},
-                                             {.quantity = 4,
-                                              .price = 52.25,
-                                              .vatPercent = 23,
-                                              .service = false},
-                                             {.quantity = 2,
-                                              .price = 16.70,
-                                              .vatPercent = 8,
-                                              .service = false}}});
+    return test::issueInvoice(
+        *m_db,
+        {.vehicle = 3,
+         .invoiceDate = date,
+         .due = date,
+         .positions = {{.quantity = 1, .price = 200, .vatPercent = 23},
+                       {.quantity = 4, .price = 52.25, .vatPercent = 23, .service = false},
+                       {.quantity = 2, .price = 16.70, .vatPercent = 8, .service = false}}});
 }
 
 CorrectionRequest TestCorrections::unchanged(int invoice, const QDate &date)
@@ -125,20 +120,27 @@ void TestCorrections::differences_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("byRate");
     // 3 × 52.25 = 156.75, its VAT 36.0525 → 36.05 (was 48.07 of 209.00).
-    QTest::newRow("returned part") << int(Change::ReturnedPart) << "-52.25" << "-12.02"
+    QTest::newRow("returned part") << int(Change::ReturnedPart) << "-52.25"
+                                   << "-12.02"
                                    << "-64.27" << 1 << QStringList {"23% -52.25 -12.02"};
-    QTest::newRow("price changed") << int(Change::PriceChanged) << "-20.00" << "-4.60"
+    QTest::newRow("price changed") << int(Change::PriceChanged) << "-20.00"
+                                   << "-4.60"
                                    << "-24.60" << 1 << QStringList {"23% -20.00 -4.60"};
     // 2 × 16.70 = 33.40 at 8 %: VAT 2.672 → 2.67.
-    QTest::newRow("position removed") << int(Change::Removed) << "-33.40" << "-2.67" << "-36.07"
-                                      << 1 << QStringList {"8% -33.40 -2.67"};
+    QTest::newRow("position removed") << int(Change::Removed) << "-33.40"
+                                      << "-2.67"
+                                      << "-36.07" << 1 << QStringList {"8% -33.40 -2.67"};
     // At 23 % the same 33.40 bears 7.682 → 7.68.
-    QTest::newRow("rate changed")
-        << int(Change::RateChanged) << "0.00" << "5.01" << "5.01" << 1
-        << QStringList {"23% 33.40 7.68", "8% -33.40 -2.67"};
-    QTest::newRow("address corrected") << int(Change::Address) << "0.00" << "0.00" << "0.00" << 0
-                                       << QStringList {};
-    QTest::newRow("to zero") << int(Change::ToZero) << "-442.40" << "-96.74" << "-539.14" << 3
+    QTest::newRow("rate changed") << int(Change::RateChanged) << "0.00"
+                                  << "5.01"
+                                  << "5.01" << 1
+                                  << QStringList {"23% 33.40 7.68", "8% -33.40 -2.67"};
+    QTest::newRow("address corrected") << int(Change::Address) << "0.00"
+                                       << "0.00"
+                                       << "0.00" << 0 << QStringList {};
+    QTest::newRow("to zero") << int(Change::ToZero) << "-442.40"
+                             << "-96.74"
+                             << "-539.14" << 3
                              << QStringList {"23% -409.00 -94.07", "8% -33.40 -2.67"};
 }
 
@@ -187,15 +189,16 @@ void TestCorrections::differences()
     QCOMPARE(Decimal::fromDouble(stored->vat).toFixed(2), vat);
     QCOMPARE(Decimal::fromDouble(stored->gross).toFixed(2), gross);
     // The amount in words is that of the difference, without its sign.
-    QVERIFY(!m_db->scalar(QString("SELECT fv_brutto_slownie FROM faktury WHERE fv_id = %1")
-                              .arg(key))
-                 .toString()
-                 .isEmpty());
+    QVERIFY(
+        !m_db->scalar(QString("SELECT fv_brutto_slownie FROM faktury WHERE fv_id = %1").arg(key))
+             .toString()
+             .isEmpty());
     // The state before is the invoice whole; after it, what the request left.
     QCOMPARE(stored->correction->before.size(), 3);
-    QCOMPARE(stored->positions.size(), Change(change) == Change::ToZero ? 0
-                                       : Change(change) == Change::Removed ? 2
-                                                                           : 3);
+    QCOMPARE(stored->positions.size(),
+             Change(change) == Change::ToZero        ? 0
+                 : Change(change) == Change::Removed ? 2
+                                                     : 3);
     QCOMPARE(correctionPairs(stored->correction->before, stored->positions, true).size(), rows);
     QStringList rates;
     for (const RateDifference &r : rateDifferences(stored->correction->before, stored->positions))
@@ -297,8 +300,7 @@ void TestCorrections::numbering()
 void TestCorrections::allOrNothing()
 {
     const int invoice = issue();
-    const int before
-        = m_db->scalar("SELECT COUNT(*) FROM fv_pozycje").toInt();
+    const int before = m_db->scalar("SELECT COUNT(*) FROM fv_pozycje").toInt();
     CorrectionRequest request = unchanged(invoice);
     request.positions[1].quantity = 3;
     // The database refuses the last row (a name longer than its column) after the header and
@@ -314,9 +316,9 @@ void TestCorrections::allOrNothing()
     // The number drawn went back with the rest.
     request.positions.removeLast();
     const int key = createCorrection(m_db->db(), request);
-    QCOMPARE(m_db->scalar(QString("SELECT fv_nr FROM faktury WHERE fv_id = %1").arg(key))
-                 .toString(),
-             "KOR/1/12/2026");
+    QCOMPARE(
+        m_db->scalar(QString("SELECT fv_nr FROM faktury WHERE fv_id = %1").arg(key)).toString(),
+        "KOR/1/12/2026");
 }
 
 void TestCorrections::refusals_data()

@@ -23,20 +23,6 @@ namespace garo {
 
 namespace {
 
-// Prepares `sql` and runs it with `values` bound in order; DbError when refused.
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throwDbError(query);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!execChecked(query))
-        throwDbError(query);
-    return query;
-}
-
 // What the state copies into a correction unchanged, from the document that left it.
 const char *const kCopiedColumns[] = {
     "FV_TERM_PLATN_DN", "FV_FORMA_PLATN",    "FV_OSB_WYSTAWCA",  "FV_BANK",   "FV_BANK_RACHUNEK",
@@ -117,22 +103,24 @@ QString correctionTypeText(CorrectionType type)
 
 InvoiceState readInvoiceState(const QSqlDatabase &db, int invoiceKey)
 {
-    QSqlQuery which = run(db,
-                          QStringLiteral("SELECT COALESCE(fv_kor_fv_id, fv_id) FROM faktury"
-                                         " WHERE fv_id = ?"),
-                          {invoiceKey});
+    QSqlQuery which
+        = runStatement(db,
+                       QStringLiteral("SELECT COALESCE(fv_kor_fv_id, fv_id) FROM faktury"
+                                      " WHERE fv_id = ?"),
+                       {invoiceKey});
     if (!which.next())
         throw Error(QStringLiteral("Nie ma faktury o numerze systemowym %1.").arg(invoiceKey));
     InvoiceState state;
     state.invoiceKey = which.value(0).toInt();
-    QSqlQuery invoice = run(db,
-                            QStringLiteral("SELECT fv_nr, fv_data, fv_rabat_procent, fv_nab_nip,"
-                                           " (SELECT COUNT(*) FROM faktury k"
-                                           " WHERE k.fv_kor_fv_id = faktury.fv_id),"
-                                           " (SELECT MAX(k.fv_id) FROM faktury k"
-                                           " WHERE k.fv_kor_fv_id = faktury.fv_id)"
-                                           " FROM faktury WHERE fv_id = ?"),
-                            {state.invoiceKey});
+    QSqlQuery invoice
+        = runStatement(db,
+                       QStringLiteral("SELECT fv_nr, fv_data, fv_rabat_procent, fv_nab_nip,"
+                                      " (SELECT COUNT(*) FROM faktury k"
+                                      " WHERE k.fv_kor_fv_id = faktury.fv_id),"
+                                      " (SELECT MAX(k.fv_id) FROM faktury k"
+                                      " WHERE k.fv_kor_fv_id = faktury.fv_id)"
+                                      " FROM faktury WHERE fv_id = ?"),
+                       {state.invoiceKey});
     invoice.next();
     state.invoiceNumber = invoice.value(0).toString();
     state.invoiceDate = invoice.value(1).toDate();
@@ -140,10 +128,11 @@ InvoiceState readInvoiceState(const QSqlDatabase &db, int invoiceKey)
     state.buyerNip = invoice.value(3).toString();
     state.corrections = invoice.value(4).toInt();
     state.stateKey = invoice.isNull(5) ? state.invoiceKey : invoice.value(5).toInt();
-    QSqlQuery buyer = run(db,
-                          QStringLiteral("SELECT fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta"
-                                         " FROM faktury WHERE fv_id = ?"),
-                          {state.stateKey});
+    QSqlQuery buyer
+        = runStatement(db,
+                       QStringLiteral("SELECT fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta"
+                                      " FROM faktury WHERE fv_id = ?"),
+                       {state.stateKey});
     buyer.next();
     state.buyerName = buyer.value(0).toString();
     state.buyerAddress = buyer.value(1).toString();
@@ -316,7 +305,8 @@ QString correctionProblem(const InvoiceState &state, const CorrectionRequest &re
 
 QString documentNumber(const QSqlDatabase &db, int key)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT fv_nr FROM faktury WHERE fv_id = ?"), {key});
+    QSqlQuery q
+        = runStatement(db, QStringLiteral("SELECT fv_nr FROM faktury WHERE fv_id = ?"), {key});
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -331,8 +321,8 @@ int createCorrection(const QSqlDatabase &db, const CorrectionRequest &request)
     // The corrected invoice's row is held until the commit, so that two corrections made at
     // the same moment follow each other rather than both start from the same state.
     InvoiceState state = readInvoiceState(db, request.invoiceKey);
-    run(db, QStringLiteral("SELECT fv_id FROM faktury WHERE fv_id = ? WITH LOCK"),
-        {state.invoiceKey});
+    runStatement(db, QStringLiteral("SELECT fv_id FROM faktury WHERE fv_id = ? WITH LOCK"),
+                 {state.invoiceKey});
     state = readInvoiceState(db, request.invoiceKey);
     if (request.stateKey != 0 && request.stateKey != state.stateKey)
         throw Error(QStringLiteral("Do faktury %1 wystawiono w międzyczasie inną korektę."
@@ -356,10 +346,10 @@ int createCorrection(const QSqlDatabase &db, const CorrectionRequest &request)
         QStringList columns;
         for (const char *column : kCopiedColumns)
             columns << QString::fromLatin1(column);
-        QSqlQuery copied = run(db,
-                               QStringLiteral("SELECT %1 FROM faktury WHERE fv_id = ?")
-                                   .arg(columns.join(QStringLiteral(", "))),
-                               {state.stateKey});
+        QSqlQuery copied = runStatement(db,
+                                        QStringLiteral("SELECT %1 FROM faktury WHERE fv_id = ?")
+                                            .arg(columns.join(QStringLiteral(", "))),
+                                        {state.stateKey});
         copied.next();
         for (int i = 0; i < columns.size(); ++i)
             h.set(kCopiedColumns[i], copied.value(i));

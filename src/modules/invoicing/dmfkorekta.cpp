@@ -67,25 +67,23 @@ TdmfKorekta::TdmfKorekta(const QSqlDatabase &db, int invoiceKey, QObject *parent
 {
     Dataset &ds = *m_qryKorPoz;
     ds.setObjectName("qryKorPoz");
-    declareFields(ds,
-                  {
-                      {.name = "FVP_LP", .label = "Lp.", .readOnly = true},
-                      {.name = "FVP_KOD_TOW_US", .label = "Kod tow. lub us."},
-                      {.name = "FVP_NAZ_TOW_US", .label = "Towar lub usługa", .required = true},
-                      {.name = "FVP_CENA", .label = "Cena", .format = "0.00", .required = true},
-                      {.name = "FVP_ILOSC", .label = "Ilość", .required = true},
-                      {.name = "FVP_JM", .label = "Jedn. miary"},
-                      {.name = "FVP_STAWKA_VAT_STR", .label = "Stawka VAT", .required = true},
-                      {.name = "FVP_STAWKA_VAT_FRAC", .label = "Stawka VAT (ułamek)",
-                       .readOnly = true},
-                      {.name = "FVP_F_USLUGA", .label = "Usługa", .readOnly = true},
-                      {.name = "PRZED_CENA", .label = "Cena przed", .format = "0.00",
-                       .readOnly = true},
-                      {.name = "PRZED_ILOSC", .label = "Ilość przed", .readOnly = true},
-                      {.name = "PRZED_STAWKA", .label = "Stawka przed", .readOnly = true},
-                      {.name = "PRZED_BRUTTO", .label = "Brutto przed", .format = "0.00",
-                       .readOnly = true},
-                  });
+    declareFields(
+        ds,
+        {
+            {.name = "FVP_LP", .label = "Lp.", .readOnly = true},
+            {.name = "FVP_KOD_TOW_US", .label = "Kod tow. lub us."},
+            {.name = "FVP_NAZ_TOW_US", .label = "Towar lub usługa", .required = true},
+            {.name = "FVP_CENA", .label = "Cena", .format = "0.00", .required = true},
+            {.name = "FVP_ILOSC", .label = "Ilość", .required = true},
+            {.name = "FVP_JM", .label = "Jedn. miary"},
+            {.name = "FVP_STAWKA_VAT_STR", .label = "Stawka VAT", .required = true},
+            {.name = "FVP_STAWKA_VAT_FRAC", .label = "Stawka VAT (ułamek)", .readOnly = true},
+            {.name = "FVP_F_USLUGA", .label = "Usługa", .readOnly = true},
+            {.name = "PRZED_CENA", .label = "Cena przed", .format = "0.00", .readOnly = true},
+            {.name = "PRZED_ILOSC", .label = "Ilość przed", .readOnly = true},
+            {.name = "PRZED_STAWKA", .label = "Stawka przed", .readOnly = true},
+            {.name = "PRZED_BRUTTO", .label = "Brutto przed", .format = "0.00", .readOnly = true},
+        });
     for (const char *name : {"clc_netto", "clc_vat", "clc_brutto"})
         ds.addCalculatedField(QString::fromLatin1(name), FieldType::Double)
             .setDisplayFormat("0.00");
@@ -103,8 +101,9 @@ TdmfKorekta::TdmfKorekta(const QSqlDatabase &db, int invoiceKey, QObject *parent
             throw Error(QStringLiteral("Nie ma stawki VAT „%1”: wybierz jedną z %2.")
                             .arg(code.toString(), rateCodes().join(QStringLiteral(", "))));
     });
-    ds.setFieldChangeHandler("FVP_STAWKA_VAT_STR",
-                             [this](Dataset &d, Field &) { setRate(d, d.value("FVP_STAWKA_VAT_STR")); });
+    ds.setFieldChangeHandler("FVP_STAWKA_VAT_STR", [this](Dataset &d, Field &) {
+        setRate(d, d.value("FVP_STAWKA_VAT_STR"));
+    });
     ds.setAfterInsert([this](Dataset &d) {
         d.setValue("FVP_LP", 0);
         d.setValue("FVP_ILOSC", 1.0);

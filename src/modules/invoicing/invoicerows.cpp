@@ -4,6 +4,19 @@
 
 namespace garo {
 
+QSqlQuery runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throwDbError(query);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!execChecked(query))
+        throwDbError(query);
+    return query;
+}
+
 QSqlQuery prepareInsert(const QSqlDatabase &db, const QString &table, const RowValues &row,
                         const QString &generatedKey, const QString &generator)
 {

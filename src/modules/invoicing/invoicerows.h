@@ -5,8 +5,12 @@
 #include <QStringList>
 #include <QVariant>
 
-// Rows written into faktury and fv_pozycje by the invoice and correction creations.
+// Statements of the invoicing module: rows written into faktury and fv_pozycje by the invoice
+// and correction creations, and the reads of stored invoices.
 namespace garo {
+
+// Prepares `sql` and runs it forward only with `values` bound in order; DbError when refused.
+QSqlQuery runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // One row to insert: its columns with their values, in the order they were set. The column
 // names are the program's own; every value goes to the statement as a parameter.

@@ -1,5 +1,7 @@
 #include "ksefinvoice.h"
 
+#include "invoicerows.h"
+
 #include "data/connection.h"
 
 #include <QSqlQuery>
@@ -30,20 +32,6 @@ const QString kCorrectedStatement = QStringLiteral(
 const QString kBuyerStatement = QStringLiteral(
     "SELECT fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta FROM faktury WHERE fv_id = ?");
 
-// Prepares `sql` and runs it with `values` bound in order; DbError when refused.
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throwDbError(query);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!execChecked(query))
-        throwDbError(query);
-    return query;
-}
-
 KsefCorrection readCorrection(const QSqlDatabase &db, const QSqlQuery &header, int key)
 {
     const int corrected = header.value(QStringLiteral("fv_kor_fv_id")).toInt();
@@ -53,13 +41,13 @@ KsefCorrection readCorrection(const QSqlDatabase &db, const QSqlQuery &header, i
         .type = header.value(QStringLiteral("fv_kor_typ")).toInt(),
         .before = readKsefPositions(db, key, true),
     };
-    QSqlQuery invoice = run(db, kCorrectedStatement, {corrected});
+    QSqlQuery invoice = runStatement(db, kCorrectedStatement, {corrected});
     if (invoice.next()) {
         correction.correctedNumber = invoice.value(0).toString();
         correction.correctedDate = invoice.value(1).toDate();
         correction.correctedKsefNumber = invoice.value(2).toString();
     }
-    QSqlQuery buyer = run(db, kBuyerStatement, {previousStateKey(db, corrected, key)});
+    QSqlQuery buyer = runStatement(db, kBuyerStatement, {previousStateKey(db, corrected, key)});
     if (buyer.next()) {
         correction.buyerName = buyer.value(0).toString();
         correction.buyerAddress = buyer.value(1).toString();
@@ -72,7 +60,7 @@ KsefCorrection readCorrection(const QSqlDatabase &db, const QSqlQuery &header, i
 
 std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKey)
 {
-    QSqlQuery header = run(db, kHeaderStatement, {invoiceKey});
+    QSqlQuery header = runStatement(db, kHeaderStatement, {invoiceKey});
     if (!header.next())
         return std::nullopt;
     const auto text = [&header](const char *field) {
@@ -113,17 +101,17 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
 
 int previousStateKey(const QSqlDatabase &db, int invoiceKey, int correctionKey)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("SELECT MAX(fv_id) FROM faktury WHERE (fv_id = ?"
-                                     " OR fv_kor_fv_id = ?) AND fv_id < ?"),
-                      {invoiceKey, invoiceKey, correctionKey});
+    QSqlQuery q = runStatement(db,
+                               QStringLiteral("SELECT MAX(fv_id) FROM faktury WHERE (fv_id = ?"
+                                              " OR fv_kor_fv_id = ?) AND fv_id < ?"),
+                               {invoiceKey, invoiceKey, correctionKey});
     return q.next() && !q.isNull(0) ? q.value(0).toInt() : invoiceKey;
 }
 
 QList<KsefPosition> readKsefPositions(const QSqlDatabase &db, int invoiceKey, bool before)
 {
     QList<KsefPosition> positions;
-    QSqlQuery rows = run(db, kPositionsStatement, {invoiceKey, before ? 1 : 0});
+    QSqlQuery rows = runStatement(db, kPositionsStatement, {invoiceKey, before ? 1 : 0});
     while (rows.next()) {
         const auto number = [&rows](const char *field) {
             return rows.value(QLatin1String(field)).toDouble();

@@ -48,14 +48,20 @@ GridColumn numberColumn(const QString &title, const QString &field, int width)
 
 RegisterDecl positionsDecl()
 {
-    const ActionList items {"actDodajUsluge", "actDodajCzesc", ActionKind::Delete, "-",
-                            ActionKind::Post, ActionKind::Cancel, "-", "actDoZera"};
+    const ActionList items {"actDodajUsluge",
+                            "actDodajCzesc",
+                            ActionKind::Delete,
+                            "-",
+                            ActionKind::Post,
+                            ActionKind::Cancel,
+                            "-",
+                            "actDoZera"};
     return {
         .objectName = "PozycjeKorekty",
         .gridName = "grdPoz",
         .columns = QList<GridColumn> {
             numberColumn("Lp.", "FVP_LP", 35),
-            {.title = "Kod", .field = "FVP_KOD_TOW_US", .width = 90},
+            {.title = "Kod", .field = "FVP_KOD_TOW_US", .width = 115},
             {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 200},
             numberColumn("Ilość", "FVP_ILOSC", 50),
             {.title = "Jm", .field = "FVP_JM", .width = 40},
@@ -108,8 +114,7 @@ QString money(const Decimal &value)
 
 } // namespace
 
-TKorekta::TKorekta(const QSqlDatabase &db, const Config &config, int invoiceKey,
-                   QWidget *parent)
+TKorekta::TKorekta(const QSqlDatabase &db, const Config &config, int invoiceKey, QWidget *parent)
     : QDialog(parent)
     , m_dmf(new TdmfKorekta(db, invoiceKey, this))
     , m_config(config)
@@ -119,14 +124,15 @@ TKorekta::TKorekta(const QSqlDatabase &db, const Config &config, int invoiceKey,
     setWindowFlags(kModalWindowFlags);
     const InvoiceState &state = m_dmf->state();
 
-    auto *invoice = new QLabel(
-        QStringLiteral("Korekta faktury nr <b>%1</b> z dnia %2%3")
-            .arg(state.invoiceNumber.toHtmlEscaped(), formatDate(state.invoiceDate),
-                 state.corrections > 0
-                     ? QStringLiteral(" (stan po %1. korekcie)").arg(state.corrections)
-                     : QString()),
-        this);
+    auto *invoice
+        = new QLabel(QStringLiteral("Korekta faktury nr %1 z dnia %2%3")
+                         .arg(state.invoiceNumber, formatDate(state.invoiceDate),
+                              state.corrections > 0
+                                  ? QStringLiteral(" (stan po %1. korekcie)").arg(state.corrections)
+                                  : QString()),
+                     this);
     invoice->setObjectName("lblFaktura");
+    invoice->setTextFormat(Qt::PlainText);
 
     m_date = new QDateEdit(QDate::currentDate(), this);
     m_date->setObjectName("dtpkrData");
@@ -136,9 +142,9 @@ TKorekta::TKorekta(const QSqlDatabase &db, const Config &config, int invoiceKey,
     m_type = new QComboBox(this);
     m_type->setObjectName("cmbTyp");
     m_type->setToolTip("Kiedy korekta wpływa na rozliczenie VAT");
-    for (const CorrectionType type : {CorrectionType::AtInvoiceDate,
-                                      CorrectionType::AtCorrectionDate,
-                                      CorrectionType::AtOtherDate})
+    for (const CorrectionType type :
+         {CorrectionType::AtInvoiceDate, CorrectionType::AtCorrectionDate,
+          CorrectionType::AtOtherDate})
         m_type->addItem(correctionTypeText(type), int(type));
     m_type->setCurrentIndex(1);
     m_reason = new QComboBox(this);
@@ -204,14 +210,16 @@ TKorekta::TKorekta(const QSqlDatabase &db, const Config &config, int invoiceKey,
             m_totals[r][c] = totals->findChild<QLabel *>("lbl" + names[r] + columns[c]);
 
     auto *box = new QDialogButtonBox(this);
-    QPushButton *save = addDialogButton(box, {.caption = "&Zapisz",
-                                              .objectName = "btnZapisz",
-                                              .role = QDialogButtonBox::AcceptRole,
-                                              .hint = "Wystaw fakturę korygującą"});
-    addDialogButton(box, {.caption = "&Anuluj",
-                          .objectName = "btnAnuluj",
-                          .role = QDialogButtonBox::RejectRole,
-                          .hint = "Zamknij bez wystawiania korekty"});
+    QPushButton *save = addDialogButton(box,
+                                        {.caption = "&Zapisz",
+                                         .objectName = "btnZapisz",
+                                         .role = QDialogButtonBox::AcceptRole,
+                                         .hint = "Wystaw fakturę korygującą"});
+    addDialogButton(box,
+                    {.caption = "&Anuluj",
+                     .objectName = "btnAnuluj",
+                     .role = QDialogButtonBox::RejectRole,
+                     .hint = "Zamknij bez wystawiania korekty"});
     connect(save, &QPushButton::clicked, this, &TKorekta::save);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -260,8 +268,7 @@ void TKorekta::addService()
     guarded([this] {
         TdmfAsortyment catalogue(m_dmf->database(), m_config);
         TCoLW lookup(&catalogue, this);
-        if (lookup.exec() == QDialog::Accepted
-            && catalogue.qryAsortyment()->currentRow() >= 0)
+        if (lookup.exec() == QDialog::Accepted && catalogue.qryAsortyment()->currentRow() >= 0)
             m_dmf->addCatalogueItem(*catalogue.qryAsortyment());
     });
 }
@@ -272,8 +279,7 @@ void TKorekta::addPart()
         TdmfAsortyment catalogue(m_dmf->database(), m_config);
         TdmfKontrahenci customers(m_dmf->database(), m_config);
         TMatCzeLW lookup(&catalogue, &customers, this);
-        if (lookup.exec() == QDialog::Accepted
-            && catalogue.qryAsortyment()->currentRow() >= 0)
+        if (lookup.exec() == QDialog::Accepted && catalogue.qryAsortyment()->currentRow() >= 0)
             m_dmf->addCatalogueItem(*catalogue.qryAsortyment());
     });
 }
@@ -312,8 +318,7 @@ void TKorekta::save()
     });
 }
 
-int MakeCorrection(QWidget *owner, const QSqlDatabase &db, const Config &config,
-                   int invoiceKey)
+int MakeCorrection(QWidget *owner, const QSqlDatabase &db, const Config &config, int invoiceKey)
 {
     TKorekta window(db, config, invoiceKey, owner);
     window.exec();

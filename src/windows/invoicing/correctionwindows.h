@@ -60,7 +60,6 @@ private:
 };
 
 // Opens TKorekta modally over `owner` for invoice `invoiceKey`; the correction saved, or 0.
-int MakeCorrection(QWidget *owner, const QSqlDatabase &db, const Config &config,
-                   int invoiceKey);
+int MakeCorrection(QWidget *owner, const QSqlDatabase &db, const Config &config, int invoiceKey);
 
 } // namespace garo

@@ -58,8 +58,9 @@ RegisterDecl positionsDecl(bool correction)
         .objectName = "Pozycje",
         .keyField = "FVP_ID",
         .gridName = "grdPoz",
-        .columns = (correction ? state : QList<GridColumn> {}) + QList<GridColumn> {
-            numberColumn("Lp.", "FVP_LP", 35),
+        // Sorted by the number on show, each position's rows stay in their order: before, after.
+        .columns = QList<GridColumn> {numberColumn("Lp.", "FVP_LP", 35)}
+            + (correction ? state : QList<GridColumn> {}) + QList<GridColumn> {
             {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 110},
             {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 235},
             numberColumn("Cena", "FVP_CENA", 75),

@@ -61,8 +61,7 @@ void TestCorrectionSend::cleanup()
 KsefSummary TestCorrectionSend::send(const QList<int> &keys)
 {
     KsefSender sender(m_db->db(),
-                      {.environment = KsefEnvironment::Custom, .customAddress = m_address},
-                      kToken);
+                      {.environment = KsefEnvironment::Custom, .customAddress = m_address}, kToken);
     sender.setTiming(kQuick);
     QSignalSpy finished(&sender, &KsefSender::finished);
     sender.send(keys);
@@ -74,9 +73,11 @@ KsefSummary TestCorrectionSend::send(const QList<int> &keys)
 void TestCorrectionSend::sentAfterTheCorrectedInvoice()
 {
     const QDate today = QDate::currentDate();
-    const int invoice = test::issueInvoice(
-        *m_db,
-        {.vehicle = 3, .invoiceDate = today, .due = today, .positions = {{.quantity = 2, .price = 100}}});
+    const int invoice = test::issueInvoice(*m_db,
+                                           {.vehicle = 3,
+                                            .invoiceDate = today,
+                                            .due = today,
+                                            .positions = {{.quantity = 2, .price = 100}}});
     const InvoiceState state = readInvoiceState(m_db->db(), invoice);
     CorrectionRequest request {.invoiceKey = invoice,
                                .stateKey = state.stateKey,

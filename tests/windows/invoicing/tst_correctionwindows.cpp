@@ -129,8 +129,7 @@ void TestCorrectionWindows::correctThroughWindow(int &key)
     });
     click(invoice, "btnKorekta");
     QVERIFY(seen);
-    QCOMPARE(m_f.messages->texts(),
-             QStringList {"Wystawiono fakturę korygującą KOR/1/12/2026."});
+    QCOMPARE(m_f.messages->texts(), QStringList {"Wystawiono fakturę korygującą KOR/1/12/2026."});
     m_f.messages->clear();
     key = m_f.db->scalar("SELECT MAX(fv_id) FROM faktury WHERE fv_kor_fv_id = 1").toInt();
 }
@@ -190,8 +189,7 @@ void TestCorrectionWindows::wrongNipTold()
         QVERIFY(!window->isVisible());
     });
     click(invoice, "btnKorekta");
-    QCOMPARE(m_f.messages->texts(),
-             QStringList {"Wystawiono fakturę korygującą KOR/1/12/2026."});
+    QCOMPARE(m_f.messages->texts(), QStringList {"Wystawiono fakturę korygującą KOR/1/12/2026."});
     m_f.messages->clear();
     QCOMPARE(corrections(), 1);
     QCOMPARE(readInvoiceState(m_f.db->db(), 1).positions.size(), 0);

@@ -457,48 +457,49 @@ INSERT INTO zw_pozycje VALUES (45, 0, 9, 2, 8, 'BO-0986494104',
    FV_BRUTTO_SLOWNIE, FV_OSB_WYSTAWCA, FV_BANK, FV_BANK_RACHUNEK, FV_SP_NAZWA, FV_SP_ADRES,
    FV_SP_KOD_POCZTA, FV_SP_NIP, FV_NAB_NAZWA, FV_NAB_ADRES, FV_NAB_KOD_POCZTA, FV_NAB_NIP,
    FV_RABAT_PROCENT, FV_NETTO, FV_NETTO_R, FV_KWOTA_VAT, FV_BRUTTO, FV_DATA_SPRZEDAZY,
-   FV_F_MPP, FV_F_OO, FV_NAB_KRAJ, FV_NAB_NIP_UE, FV_PODSTAWA_ZW */
+   FV_F_MPP, FV_F_OO, FV_NAB_KRAJ, FV_NAB_NIP_UE, FV_PODSTAWA_ZW, FV_KOR_FV_ID,
+   FV_KOR_PRZYCZYNA, FV_KOR_TYP */
 INSERT INTO faktury VALUES (1, 7, '1/12/2026', DATE '2026-12-08', 14, DATE '2026-12-22', 'przelew',
     'jeden tysiąc dwieście osiem złotych siedemdziesiąt cztery grosze', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44', '05-530 Góra Kalwaria', '1230597189',
     10, 1099.35, 989.41, 219.33, 1208.74, DATE '2026-12-08', 0, 0, 'PL',
-    'PL1230597189', NULL);
+    'PL1230597189', NULL, NULL, NULL, NULL);
 INSERT INTO faktury VALUES (2, 8, '2/12/2026', DATE '2026-12-11', 0, DATE '2026-12-17', 'gotówka',
     'dwieście pięćdziesiąt jeden złotych dziewięćdziesiąt groszy', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Gospodarstwo Ogrodnicze Zielony Zakątek Piotr Król', 'ul. Główna 47', '05-505 Prażmów',
     '1231739059', 0, 207.59, 207.59, 44.31, 251.9, DATE '2026-12-11', 0, 0, 'PL',
-    'PL1231739059', NULL);
+    'PL1231739059', NULL, NULL, NULL, NULL);
 /* Columns: FVP_ID, FVP_FV_ID, FVP_LP, FVP_KOD_TOW_US, FVP_NAZ_TOW_US, FVP_CENA, FVP_ILOSC,
    FVP_JM, FVP_NETTO, FVP_NETTO_R, FVP_STAWKA_VAT_STR, FVP_STAWKA_VAT_FRAC, FVP_KWOTA_VAT,
-   FVP_BRUTTO, FVP_F_USLUGA */
+   FVP_BRUTTO, FVP_F_USLUGA, FVP_F_PRZED */
 INSERT INTO fv_pozycje VALUES (1, 1, 1, 'US-OLEJ', 'Wymiana oleju silnikowego i filtra', 60, 1,
-    'szt.', 60, 54, '23%', 0.23, 12.42, 66.42, 1);
+    'szt.', 60, 54, '23%', 0.23, 12.42, 66.42, 1, 0);
 INSERT INTO fv_pozycje VALUES (2, 1, 2, 'US-AKUMULATOR', 'Wymiana akumulatora', 50, 1, 'szt.', 50,
-    45, '23%', 0.23, 10.35, 55.35, 1);
+    45, '23%', 0.23, 10.35, 55.35, 1, 0);
 INSERT INTO fv_pozycje VALUES (3, 1, 3, 'US-UTYLIZACJA', 'Utylizacja zużytego oleju i filtrów', 15,
-    1, 'szt.', 15, 13.5, '8%', 0.08, 1.08, 14.58, 1);
+    1, 'szt.', 15, 13.5, '8%', 0.08, 1.08, 14.58, 1, 0);
 INSERT INTO fv_pozycje VALUES (4, 1, 4, 'CA-EDGE-5W30', 'Olej silnikowy Castrol EDGE 5W-30 LL',
-    52.85, 9.5, 'l', 502.08, 451.87, '23%', 0.23, 103.93, 555.8, 0);
+    52.85, 9.5, 'l', 502.08, 451.87, '23%', 0.23, 103.93, 555.8, 0, 0);
 INSERT INTO fv_pozycje VALUES (5, 1, 5, 'BO-0451103336', 'Filtr oleju Bosch 0 451 103 336', 24.39,
-    1, 'szt.', 24.39, 21.95, '23%', 0.23, 5.05, 27, 0);
+    1, 'szt.', 24.39, 21.95, '23%', 0.23, 5.05, 27, 0, 0);
 INSERT INTO fv_pozycje VALUES (6, 1, 6, 'BO-F026402081', 'Filtr paliwa Bosch F 026 402 081', 68.29,
-    1, 'szt.', 68.29, 61.46, '23%', 0.23, 14.14, 75.6, 0);
+    1, 'szt.', 68.29, 61.46, '23%', 0.23, 14.14, 75.6, 0, 0);
 INSERT INTO fv_pozycje VALUES (7, 1, 7, 'BO-S4005', 'Akumulator Bosch S4 12V 60Ah 540A', 349.59, 1,
-    'szt.', 349.59, 314.63, '23%', 0.23, 72.36, 386.99, 0);
+    'szt.', 349.59, 314.63, '23%', 0.23, 72.36, 386.99, 0, 0);
 INSERT INTO fv_pozycje VALUES (8, 1, 8, 'KAUCJA-AKU', 'Kaucja za zużyty akumulator', 30, 1, 'szt.',
-    30, 27, 'np', 0, 0, 27, 0);
+    30, 27, 'np', 0, 0, 27, 0, 0);
 INSERT INTO fv_pozycje VALUES (9, 2, 1, 'US-DIAG', 'Diagnostyka komputerowa', 100, 1, 'szt.', 100,
-    100, '23%', 0.23, 23, 123, 1);
+    100, '23%', 0.23, 23, 123, 1, 0);
 INSERT INTO fv_pozycje VALUES (10, 2, 2, 'US-ZAROWKA', 'Wymiana żarówki', 15, 2, 'szt.', 30, 30,
-    '23%', 0.23, 6.9, 36.9, 1);
+    '23%', 0.23, 6.9, 36.9, 1, 0);
 INSERT INTO fv_pozycje VALUES (11, 2, 3, 'OS-H7-NBL', 'Żarówka H7 12V 55W Osram Night Breaker',
-    29.2683, 2, 'szt.', 58.54, 58.54, '23%', 0.23, 13.46, 72, 0);
+    29.2683, 2, 'szt.', 58.54, 58.54, '23%', 0.23, 13.46, 72, 0, 0);
 INSERT INTO fv_pozycje VALUES (12, 2, 4, 'KS-SERWIS', 'Książka serwisowa pojazdu', 19.05, 1,
-    'szt.', 19.05, 19.05, '5%', 0.05, 0.95, 20, 0);
+    'szt.', 19.05, 19.05, '5%', 0.05, 0.95, 20, 0, 0);
 
 /* ---- planowane_uslugi: services booked for the coming weeks. */
 /* Columns: PU_ID, PU_DATA, PU_DATA_REJESTR, PU_MCH_ID, PU_PUS_ID, PU_P_ID, PU_NOTATKA,

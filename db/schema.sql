@@ -1,5 +1,6 @@
 /* garo database: fifteen tables, one generator per table, the shared settings and the
-   versions of the schema. Created with DEFAULT CHARACTER SET WIN1250 (see db/create-db).
+   versions of the schema (invoices and their corrections share faktury). Created with
+   DEFAULT CHARACTER SET WIN1250 (see db/create-db).
 
    Every change of this schema comes with a migration, db/migrations/NNNN-short-name.sql,
    that makes the same change to a database made before it, and raises the version recorded
@@ -16,7 +17,8 @@
      marki             M_NAZWA
      punkty_uslugowe   PUS_NAZWA
      zlecenia_warsztatowe ZW_NR
-     faktury           FV_NR, FV_ZW_ID (one invoice per work order)
+     faktury           FV_NR, FV_ZW_ID (one invoice per work order; a correction
+                       invoice has no order of its own: FV_ZW_ID NULL)
      auto_gen_nr       AGN_OBJECT + AGN_PREFIX + AGN_SUFFIX
    Deleting: positions go with their work order, invoice positions with their invoice
    (ON DELETE CASCADE); every other reference refuses the delete, so a work order that has an
@@ -209,7 +211,9 @@ CREATE TABLE zw_pozycje (
 
 CREATE TABLE faktury (
     FV_ID              INTEGER NOT NULL,
-    FV_ZW_ID           INTEGER NOT NULL,
+    /* The order of a VAT invoice; NULL for a correction invoice, which names the invoice it
+       corrects in FV_KOR_FV_ID instead. */
+    FV_ZW_ID           INTEGER,
     FV_NR              VARCHAR(16) NOT NULL,
     FV_DATA            DATE NOT NULL,
     FV_TERM_PLATN_DN   SMALLINT NOT NULL,
@@ -243,10 +247,22 @@ CREATE TABLE faktury (
     FV_NAB_NIP_UE      VARCHAR(16),
     /* The basis of exemption of the "zw" positions. */
     FV_PODSTAWA_ZW     VARCHAR(256),
+    /* A correction invoice (faktura korygująca): the invoice it corrects (never another
+       correction: corrections of one invoice follow each other in the order of their keys,
+       each from the state the one before left), the reason and the kind of its effect in the
+       VAT records (1 at the date of the corrected invoice, 2 at the date of the correction,
+       3 at another date). Its amounts FV_NETTO ... FV_BRUTTO are the differences. */
+    FV_KOR_FV_ID       INTEGER,
+    FV_KOR_PRZYCZYNA   VARCHAR(256),
+    FV_KOR_TYP         SMALLINT,
     CONSTRAINT pk_faktury PRIMARY KEY (FV_ID),
     CONSTRAINT uq_faktury_nr UNIQUE (FV_NR),
     CONSTRAINT uq_faktury_zlecenie UNIQUE (FV_ZW_ID),
-    CONSTRAINT fk_faktury_zlecenie FOREIGN KEY (FV_ZW_ID) REFERENCES zlecenia_warsztatowe (ZW_ID)
+    CONSTRAINT fk_faktury_zlecenie FOREIGN KEY (FV_ZW_ID) REFERENCES zlecenia_warsztatowe (ZW_ID),
+    CONSTRAINT fk_faktury_korygowana FOREIGN KEY (FV_KOR_FV_ID) REFERENCES faktury (FV_ID),
+    CONSTRAINT ck_faktury_rodzaj CHECK ((FV_ZW_ID IS NOT NULL AND FV_KOR_FV_ID IS NULL)
+        OR (FV_ZW_ID IS NULL AND FV_KOR_FV_ID IS NOT NULL AND FV_KOR_TYP BETWEEN 1 AND 3
+            AND FV_KOR_PRZYCZYNA > ''))
 );
 
 CREATE TABLE fv_pozycje (
@@ -266,6 +282,9 @@ CREATE TABLE fv_pozycje (
     FVP_BRUTTO           DOUBLE PRECISION NOT NULL,
     /* 1 a service, 0 a part or material; NULL on invoices made before it was kept. */
     FVP_F_USLUGA         SMALLINT,
+    /* 1 on a correction invoice's row of the state before the correction; its rows of the
+       state after it, and every row of an invoice, hold 0. */
+    FVP_F_PRZED          SMALLINT DEFAULT 0 NOT NULL,
     CONSTRAINT pk_fv_pozycje PRIMARY KEY (FVP_ID),
     CONSTRAINT fk_fvp_faktura FOREIGN KEY (FVP_FV_ID) REFERENCES faktury (FV_ID)
         ON DELETE CASCADE
@@ -348,6 +367,8 @@ CREATE TABLE migracje (
 
 CREATE EXCEPTION e_faktura_w_ksef
     'Faktura została wysłana do KSeF i nie można jej usunąć. Wysłaną fakturę się koryguje (fakturą korygującą), a nie usuwa.';
+CREATE EXCEPTION e_faktura_skorygowana
+    'Do faktury wystawiono fakturę korygującą i nie można jej usunąć.';
 
 SET TERM ^ ;
 CREATE TRIGGER faktury_bd FOR faktury ACTIVE BEFORE DELETE POSITION 0
@@ -356,6 +377,12 @@ BEGIN
     IF (EXISTS (SELECT 1 FROM ksef_faktury
                 WHERE KF_FV_ID = OLD.FV_ID AND KF_STATUS IN (1, 2))) THEN
         EXCEPTION e_faktura_w_ksef;
+    /* An invoice with a correction, or a correction followed by another one, stays: the
+       corrections after it start from what it states. */
+    IF (EXISTS (SELECT 1 FROM faktury k
+                WHERE k.FV_KOR_FV_ID = COALESCE(OLD.FV_KOR_FV_ID, OLD.FV_ID)
+                  AND k.FV_ID > OLD.FV_ID)) THEN
+        EXCEPTION e_faktura_skorygowana;
 END^
 SET TERM ; ^
 
@@ -369,6 +396,6 @@ END^
 SET TERM ; ^
 
 INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM)
-    VALUES (4, 'schema.sql', CURRENT_TIMESTAMP, NULL);
+    VALUES (5, 'schema.sql', CURRENT_TIMESTAMP, NULL);
 
 COMMIT;

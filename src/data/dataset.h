@@ -194,6 +194,10 @@ public:
     // empty when not known. Datasets that write nothing may name theirs here.
     void setKeyField(const QString &field);
     QString keyField() const;
+    // A draft: rows saved and deleted change this dataset alone and reach no table, for a
+    // document that its module writes whole at the end (a correction being made). The checks
+    // of a save (required fields, before-post checks) still run.
+    void setKeptInMemory(bool kept);
 
     // --- Handlers -------------------------------------------------------------------------
     void setAfterInsert(Handler handler);

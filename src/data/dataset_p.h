@@ -56,6 +56,7 @@ struct Dataset::Private
     QString updateTable;
     QString keyField; // upper case; the WHERE of generated statements and what refresh follows
     bool generatedStatements = false;
+    bool keptInMemory = false;
 
     Handler afterInsert;
     std::vector<std::pair<QPointer<QObject>, std::function<bool()>>> beforePost;

@@ -209,7 +209,7 @@ bool Dataset::post()
     try {
         // Ended (rolled back unless committed) before the error handler tells the user.
         std::optional<Transaction> transaction;
-        if (d->writeStep) {
+        if (d->writeStep && !d->keptInMemory) {
             transaction.emplace(
                 d->db, Transaction::isOpen(d->db) ? Transaction::Join : Transaction::Begin);
         }
@@ -217,7 +217,9 @@ bool Dataset::post()
             d->fillDefaults(values);
         d->checkRequired(values);
         try {
-            if (inserting) {
+            if (d->keptInMemory) {
+                // A draft: nothing to write.
+            } else if (inserting) {
                 d->execute(d->statement(d->insertSql, 'i'), values, values);
             } else if (const QString modify = d->statement(d->modifySql, 'm', values);
                        !modify.isEmpty() || !d->generatedStatements) {
@@ -290,7 +292,8 @@ bool Dataset::remove()
     const int physical = d->physicalCurrent();
     try {
         const Row &row = d->rows[size_t(physical)];
-        d->execute(d->statement(d->deleteSql, 'd'), row, row);
+        if (!d->keptInMemory)
+            d->execute(d->statement(d->deleteSql, 'd'), row, row);
     } catch (const Error &error) {
         if (d->deleteError && d->deleteError(*this, error) == ErrorAction::Abort)
             return false;
@@ -346,6 +349,11 @@ void Dataset::setUpdateTable(const QString &table, const QString &keyField)
 QString Dataset::updateTable() const
 {
     return d->updateTable;
+}
+
+void Dataset::setKeptInMemory(bool kept)
+{
+    d->keptInMemory = kept;
 }
 
 void Dataset::setKeyField(const QString &field)

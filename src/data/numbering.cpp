@@ -202,6 +202,14 @@ TrAGN workOrderSeries(const QDate &date)
                   QStringLiteral(""), QStringLiteral("/"), 0};
 }
 
+TrAGN correctionSeries(const QDate &date)
+{
+    const QDate d = checkedDocumentDate(date);
+    return TrAGN {kCorrectionObject, QStringLiteral("KOR"),
+                  QString::number(d.month()) + '/' + QString::number(d.year()), QStringLiteral("/"),
+                  0};
+}
+
 static QString nextNumberOf(const TrAGN &series, const QSqlDatabase &db, Transaction::Mode mode)
 {
     return nextNumber(series.object, series.prefix, series.suffix, series.separator, db, mode);
@@ -215,6 +223,11 @@ QString invoiceNumber(const QDate &date, const QSqlDatabase &db, Transaction::Mo
 QString workOrderNumber(const QDate &date, const QSqlDatabase &db, Transaction::Mode mode)
 {
     return nextNumberOf(workOrderSeries(date), db, mode);
+}
+
+QString correctionNumber(const QDate &date, const QSqlDatabase &db, Transaction::Mode mode)
+{
+    return nextNumberOf(correctionSeries(date), db, mode);
 }
 
 } // namespace garo

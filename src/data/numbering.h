@@ -24,6 +24,7 @@ struct TrAGN
 
 inline const QString kInvoiceObject = QStringLiteral("FAKTURA");
 inline const QString kWorkOrderObject = QStringLiteral("ZLECENIE_WARSZTATOWE");
+inline const QString kCorrectionObject = QStringLiteral("FAKTURA_KORYGUJACA");
 
 bool seriesExists(const QString &object, const QString &prefix, const QString &suffix,
                   const QSqlDatabase &db);
@@ -60,6 +61,9 @@ QString nextNumber(const QString &object, const QString &prefix, const QString &
 // prefix "ZW/" and the year. An invalid date raises Error: it has no series.
 TrAGN invoiceSeries(const QDate &date);
 TrAGN workOrderSeries(const QDate &date);
+// Correction invoices: "FAKTURA_KORYGUJACA", prefix "KOR", suffix month/year, so that they
+// read "KOR/1/12/2026" and start again each month as invoices do.
+TrAGN correctionSeries(const QDate &date);
 
 // The next invoice number of the date's month ("7/3/2009") and the next work-order number of
 // the date's year ("ZW/2009/15").
@@ -67,5 +71,7 @@ QString invoiceNumber(const QDate &date, const QSqlDatabase &db,
                       Transaction::Mode mode = Transaction::Begin);
 QString workOrderNumber(const QDate &date, const QSqlDatabase &db,
                         Transaction::Mode mode = Transaction::Begin);
+QString correctionNumber(const QDate &date, const QSqlDatabase &db,
+                         Transaction::Mode mode = Transaction::Begin);
 
 } // namespace garo

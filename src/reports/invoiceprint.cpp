@@ -3,8 +3,11 @@
 #include "data/rules.h"
 #include "docparts.h"
 #include "ksefcode.h"
+#include "modules/invoicing/correction.h"
 #include "paint.h"
 #include "printqueries.h"
+
+#include <cmath>
 
 namespace garo {
 
@@ -45,6 +48,20 @@ const QList<Column> kPositionColumns {
     span("Wartość\nbrutto", 169, 190),
 };
 
+// A correction: each position it changes as it stood before and after it, and the difference.
+const QList<Column> kCorrectionColumns {
+    span("Lp.", 20, 27),
+    span("Nazwa towaru lub usługi", 27, 63, Qt::AlignLeft, false),
+    span("", 63, 89, Qt::AlignLeft, false),
+    span("Ilość", 89, 100),
+    span("Jedn.\nmiary", 100, 110, Qt::AlignLeft, false),
+    span("Cena", 110, 124),
+    span("Wartość\nnetto", 124, 141),
+    span("Stawka\nVAT", 141, 152),
+    span("Kwota\nVAT", 152, 169),
+    span("Wartość\nbrutto", 169, 190),
+};
+
 const QList<Column> kSummaryColumns {
     span("Stawka VAT", 83, 109),
     span("Wartość netto", 109, 136),
@@ -60,6 +77,9 @@ public:
         , m_fv(*data.qryPrtFV())
         , m_printedAt(printedAt)
     {
+        // A correction prints its states before and after it, read as KSeF reads them.
+        if (!m_fv.isNull("FV_KOR_FV_ID"))
+            m_correction = readKsefInvoice(m_fv.database(), m_fv.value("FV_ID").toInt());
     }
 
     // One copy of the invoice, every page of it marked with `copy` ("ORYGINAŁ", "KOPIA").
@@ -67,15 +87,19 @@ public:
     {
         const double line = lineHeight(kLabel);
         Report r {
-            .title = QStringLiteral("Faktura VAT ") + text("FV_NR"),
+            .title = m_correction ? title() : QStringLiteral("Faktura VAT ") + text("FV_NR"),
             .pageHeader
             = {.height = line + 2,
                .items
                = {Text {.x = 11, .width = 60, .height = line, .text = copy, .font = kLabel}}},
             .pageFooter = printedAtFooter(m_printedAt, kLeft, kRight, {.size = 8}),
         };
-        r.body << header() << names() << addresses() << saleAndPayment() << positions()
-               << vatSummary();
+        r.body << header() << names() << addresses() << saleAndPayment();
+        if (m_correction)
+            r.body << correctedPositions();
+        else
+            r.body << positions();
+        r.body << vatSummary();
         // The verification code of KSeF, from the stored document.
         if (const auto code = invoiceKsefCode(m_fv.database(), m_fv.value("FV_ID").toInt()))
             r.body << ksefCodeBand(*code, kLeft, 32, kRight);
@@ -84,6 +108,23 @@ public:
 
 private:
     QString text(const char *field) const { return m_fv.text(QString::fromLatin1(field)); }
+    QString title() const
+    {
+        return m_correction ? QStringLiteral("FAKTURA KORYGUJĄCA nr ") + text("FV_NR")
+                            : QStringLiteral("Faktura VAT Nr ") + text("FV_NR");
+    }
+    // "do faktury nr 3/12/2026 z dnia 2026-12-10 (nr KSeF …)"; empty for an invoice.
+    QString correctedLine() const
+    {
+        if (!m_correction)
+            return {};
+        const KsefCorrection &c = *m_correction->correction;
+        QString line = QStringLiteral("do faktury nr %1 z dnia %2")
+                           .arg(c.correctedNumber, dateText(c.correctedDate));
+        if (!c.correctedKsefNumber.isEmpty())
+            line += QStringLiteral(" (nr KSeF %1)").arg(c.correctedKsefNumber);
+        return line;
+    }
     QString amount(const char *field) const
     {
         return amountText(m_fv.value(QString::fromLatin1(field)));
@@ -99,19 +140,22 @@ private:
         const double titleHeight = lineHeight(title);
         const double line = lineHeight(kLabel);
         // "Data wystawienia faktury: 2024-03-01", label and value centred together.
-        const QString label = QStringLiteral("Data wystawienia faktury:");
+        const QString label = m_correction ? QStringLiteral("Data wystawienia korekty:")
+                                           : QStringLiteral("Data wystawienia faktury:");
         const QString issued = date("FV_DATA");
         const double labelWidth = textWidth(label + QLatin1Char(' '), kLabel);
         const double valueWidth = textWidth(issued, kValue) + 0.5;
         const double start = 105 - (labelWidth + valueWidth) / 2;
-        const double dateY = 4 + titleHeight + 1;
+        const QString corrected = correctedLine();
+        const double correctedY = 4 + titleHeight + 1;
+        const double dateY = correctedY + (corrected.isEmpty() ? 0 : line + 1);
         const double captionY = dateY + line + 7;
         const Font caption {.size = 12, .italic = true};
-        return Band {
+        Band band {
             .height = captionY + line + 2,
             .items = {
                 Text {.x = 10, .y = 4, .width = 190, .height = titleHeight,
-                      .text = QStringLiteral("Faktura VAT Nr ") + text("FV_NR"), .font = title,
+                      .text = this->title(), .font = title,
                       .align = Qt::AlignHCenter | Qt::AlignTop, .grow = true},
                 Text {.x = start, .y = dateY, .width = labelWidth, .height = line,
                       .text = label, .font = kLabel},
@@ -127,6 +171,16 @@ private:
                       .y2 = captionY + line + 0.5},
             },
         };
+        if (!corrected.isEmpty())
+            band.items << Text {.x = 10,
+                                .y = correctedY,
+                                .width = 190,
+                                .height = line,
+                                .text = corrected,
+                                .font = kValue,
+                                .align = Qt::AlignHCenter | Qt::AlignTop,
+                                .grow = true};
+        return band;
     }
 
     Band names() const
@@ -245,7 +299,75 @@ private:
                                 .text = words,
                                 .font = kValue};
         }
+        if (m_correction) {
+            y += line + 2;
+            band.items << pair(kLeft, y, QStringLiteral("Przyczyna korekty:"),
+                               m_correction->correction->reason, kLabel, kValue, kRight);
+        }
         return band;
+    }
+
+    // Each position the correction changes: as it stood before ("przed korektą"), as it stands
+    // after ("po korekcie": nought for one removed), and the difference.
+    Group correctedPositions() const
+    {
+        Group group {.header = {.items = titleCells(kCorrectionColumns, kCellBold, 4)}};
+        const KsefCorrection &c = *m_correction->correction;
+        const auto values = [](const QString &lp, const QString &name, const QString &state,
+                               const KsefPosition *p) {
+            if (!p)
+                return QStringList {lp,
+                                    name,
+                                    state,
+                                    amountText(0.0),
+                                    {},
+                                    {},
+                                    amountText(0.0),
+                                    {},
+                                    amountText(0.0),
+                                    amountText(0.0)};
+            return QStringList {lp,
+                                name,
+                                state,
+                                amountText(p->quantity),
+                                p->unit,
+                                amountText(p->price),
+                                amountText(p->netDiscounted),
+                                VatRateLabel(p->rateText),
+                                amountText(p->vat),
+                                amountText(p->gross)};
+        };
+        for (const CorrectionPair &pair :
+             correctionPairs(c.before, m_correction->positions, true)) {
+            const KsefPosition &named = pair.after ? *pair.after : *pair.before;
+            const QString lp = QString::number(pair.lp);
+            const AmountTotals difference
+                = totalsDifference(positionTotals(pair.after ? QList<KsefPosition> {*pair.after}
+                                                             : QList<KsefPosition> {}),
+                                   positionTotals(pair.before ? QList<KsefPosition> {*pair.before}
+                                                              : QList<KsefPosition> {}));
+            group.rows << Band {.items = cells(kCorrectionColumns,
+                                               values(lp, named.name, "przed korektą",
+                                                      pair.before ? &*pair.before : nullptr),
+                                               kCell)};
+            group.rows << Band {
+                .items
+                = cells(kCorrectionColumns,
+                        values({}, {}, "po korekcie", pair.after ? &*pair.after : nullptr), kCell)};
+            group.rows << Band {.items = cells(kCorrectionColumns,
+                                               {{},
+                                                {},
+                                                "różnica",
+                                                {},
+                                                {},
+                                                {},
+                                                amountText(difference.netDiscounted.toDouble()),
+                                                {},
+                                                amountText(difference.vat.toDouble()),
+                                                amountText(difference.gross.toDouble())},
+                                               kCellBold)};
+        }
+        return group;
     }
 
     // The positions by their numbers; the column titles print once, above the first row.
@@ -271,25 +393,48 @@ private:
     }
 
     // One row per rate text, then the totals, the amount in words and the signatures.
+    // A correction: the differences by rate, and what the buyer pays or gets back.
     Group vatSummary() const
     {
-        const Dataset &rows = *m_data.qryPrtFvKwWgStVAT();
         Group group {.header = {.items = titleCells(kSummaryColumns, kCellBold, 3)}};
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            const QStringList values {
-                at(rows, row, "SUM_FVP_STAWKA_VAT_STR").toString(),
-                amountText(at(rows, row, "SUM_NETTO_R")),
-                amountText(at(rows, row, "SUM_KWOTA_VAT")),
-                amountText(at(rows, row, "SUM_BRUTTO")),
-            };
-            group.rows << Band {.items = cells(kSummaryColumns, values, kCell)};
+        if (m_correction) {
+            for (const RateDifference &r :
+                 rateDifferences(m_correction->correction->before, m_correction->positions)) {
+                if (r.difference.netDiscounted.sign() == 0 && r.difference.gross.sign() == 0)
+                    continue;
+                group.rows << Band {
+                    .items = cells(kSummaryColumns,
+                                   {r.rateText, amountText(r.difference.netDiscounted.toDouble()),
+                                    amountText(r.difference.vat.toDouble()),
+                                    amountText(r.difference.gross.toDouble())},
+                                   kCell)};
+            }
+        } else {
+            const Dataset &rows = *m_data.qryPrtFvKwWgStVAT();
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                const QStringList values {
+                    at(rows, row, "SUM_FVP_STAWKA_VAT_STR").toString(),
+                    amountText(at(rows, row, "SUM_NETTO_R")),
+                    amountText(at(rows, row, "SUM_KWOTA_VAT")),
+                    amountText(at(rows, row, "SUM_BRUTTO")),
+                };
+                group.rows << Band {.items = cells(kSummaryColumns, values, kCell)};
+            }
         }
-        group.footer.items
-            = cells(kSummaryColumns,
-                    {"Razem", amount("FV_NETTO_R"), amount("FV_KWOTA_VAT"), amount("FV_BRUTTO")},
-                    kValue, 0, AllSides, kHeavyLine);
+        group.footer.items = cells(kSummaryColumns,
+                                   {m_correction ? "Razem różnica" : "Razem", amount("FV_NETTO_R"),
+                                    amount("FV_KWOTA_VAT"), amount("FV_BRUTTO")},
+                                   kValue, 0, AllSides, kHeavyLine);
         const double line = lineHeight(kValue);
-        const double words = line + 2 * (kCellPadding + kHeavyLine / 2) + 5;
+        double words = line + 2 * (kCellPadding + kHeavyLine / 2) + 5;
+        if (m_correction) {
+            const double gross = m_fv.value("FV_BRUTTO").toDouble();
+            group.footer.items << pair(
+                kLeft, words,
+                gross < 0 ? QStringLiteral("Do zwrotu:") : QStringLiteral("Do zapłaty:"),
+                amountText(std::abs(gross)) + QStringLiteral(" zł"), kLabel, kValue, kRight);
+            words += line + 2;
+        }
         group.footer.items << pair(kLeft, words, QStringLiteral("Słownie:"),
                                    text("FV_BRUTTO_SLOWNIE"), kLabel, kValue, kRight);
         double signatures = words + line + 10;
@@ -330,6 +475,7 @@ private:
     const InvoicePrintData &m_data;
     const Dataset &m_fv;
     QDateTime m_printedAt;
+    std::optional<KsefInvoice> m_correction; // a correction with its states; none for an invoice
 };
 
 } // namespace

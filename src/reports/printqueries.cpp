@@ -40,19 +40,20 @@ const char *const kWorkshopSql
     = "SELECT k_firma, k_ulica, k_nr_domu, k_nr_lokalu, k_miejscowosc, k_kod_pocztowy, "
       "k_poczta, k_nip, k_tel, k_tel_kom FROM kontrahenci WHERE k_id = :k_id";
 
+// A correction has no order of its own (the printout reads its rows through the data module).
 const char *const kInvoiceSql
     = "SELECT fv.*, zw.zw_nr "
-      "FROM faktury fv JOIN zlecenia_warsztatowe zw ON zw.zw_id = fv.fv_zw_id "
+      "FROM faktury fv LEFT JOIN zlecenia_warsztatowe zw ON zw.zw_id = fv.fv_zw_id "
       "WHERE fv.fv_id = :fv_id";
 
 const char *const kInvoicePositionsSql
-    = "SELECT * FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp";
+    = "SELECT * FROM fv_pozycje WHERE fvp_fv_id = :fv_id AND fvp_f_przed = 0 ORDER BY fvp_lp";
 
 // The VAT already rounded per position is added up; nothing is recomputed from the net.
 const char *const kVatSummarySql
     = "SELECT fvp_fv_id AS sum_fvp_fv_id, fvp_stawka_vat_str AS sum_fvp_stawka_vat_str, "
       "SUM(fvp_netto_r) AS sum_netto_r, SUM(fvp_kwota_vat) AS sum_kwota_vat, "
-      "SUM(fvp_brutto) AS sum_brutto FROM fv_pozycje WHERE fvp_fv_id = :fv_id "
+      "SUM(fvp_brutto) AS sum_brutto FROM fv_pozycje WHERE fvp_fv_id = :fv_id AND fvp_f_przed = 0 "
       "GROUP BY fvp_fv_id, fvp_stawka_vat_str ORDER BY fvp_fv_id, fvp_stawka_vat_str";
 
 std::unique_ptr<Dataset> query(const QSqlDatabase &db, const char *name, const char *sql)

@@ -1,5 +1,6 @@
 #include "invoicecreation.h"
 
+#include "invoicerows.h"
 #include "ksefrecord.h"
 
 #include "data/connection.h"
@@ -18,28 +19,6 @@
 namespace garo {
 
 namespace {
-
-// One row to insert: its columns with their values, in the order they were set. The column
-// names are the program's own; every value goes to the statement as a parameter.
-class RowValues
-{
-public:
-    void set(const char *column, const QVariant &value)
-    {
-        m_columns << QString::fromLatin1(column);
-        m_values << value;
-    }
-    QVariant value(const QString &column) const
-    {
-        return m_values.value(m_columns.indexOf(column));
-    }
-    const QStringList &columns() const { return m_columns; }
-    const QVariantList &values() const { return m_values; }
-
-private:
-    QStringList m_columns;
-    QVariantList m_values;
-};
 
 const char *const kSellerSql
     = "SELECT k_imie, k_nazwisko, k_firma, k_ulica, k_nr_domu, k_nr_lokalu, k_miejscowosc,"
@@ -83,33 +62,6 @@ void requireValues(const Dataset &dataset, const RowValues &row, const QStringLi
             throw Error(
                 QStringLiteral("Pole '%1' musi mieć wartość.").arg(dataset.field(column).label()));
     }
-}
-
-// INSERT INTO `table` of the row's columns; `generatedKey` is drawn by the statement itself
-// from `generator`.
-QSqlQuery prepareInsert(const QSqlDatabase &db, const QString &table, const RowValues &row,
-                        const QString &generatedKey = {}, const QString &generator = {})
-{
-    QStringList names = row.columns();
-    QStringList marks(names.size(), QStringLiteral("?"));
-    if (!generatedKey.isEmpty()) {
-        names.prepend(generatedKey);
-        marks.prepend(QStringLiteral("GEN_ID(%1, 1)").arg(generator));
-    }
-    QSqlQuery query(db);
-    if (!query.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        throwDbError(query);
-    return query;
-}
-
-void execute(QSqlQuery &query, const RowValues &row)
-{
-    for (int i = 0; i < row.values().size(); ++i)
-        query.bindValue(i, row.values()[i]);
-    if (!execChecked(query))
-        throwDbError(query);
 }
 
 // What the invoice learns from its positions besides their amounts.
@@ -306,8 +258,7 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
     // A private person without a number: the column holds the empty text.
     h.set("FV_NAB_NIP", nip);
     h.set("FV_NAB_KRAJ", country);
-    h.set("FV_NAB_NIP_UE",
-          vatNumber.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(vatNumber));
+    h.set("FV_NAB_NIP_UE", vatNumber.isEmpty() ? nullText() : QVariant(vatNumber));
     h.set("FV_NETTO", facts.totals.net.toDouble());
     h.set("FV_NETTO_R", facts.totals.netDiscounted.toDouble());
     h.set("FV_KWOTA_VAT", facts.totals.vat.toDouble());
@@ -327,13 +278,13 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
     // A value longer than its column is refused by the database, never cut.
     {
         QSqlQuery header = prepareInsert(db, QStringLiteral("faktury"), h);
-        execute(header, h);
+        executeInsert(header, h);
         if (!positions.empty()) {
             QSqlQuery insert
                 = prepareInsert(db, QStringLiteral("fv_pozycje"), positions.front(),
                                 QStringLiteral("FVP_ID"), QStringLiteral("g_fv_pozycje"));
             for (const RowValues &p : positions)
-                execute(insert, p);
+                executeInsert(insert, p);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "ksefdocument.h"
 
+#include "correction.h"
+
 #include "data/field.h"
 #include "data/format.h"
 #include "data/rules.h"
@@ -16,15 +18,20 @@ namespace garo {
 
 namespace {
 
-const QString kSellerFix = QStringLiteral(
-    "Popraw dane firmy w oknie „Dane użytkownika” (menu Ustawienia), a potem usuń fakturę"
-    " i wystaw ją ponownie ze zlecenia: faktura zachowuje dane z chwili wystawienia.");
-const QString kBuyerFix = QStringLiteral(
-    "Popraw dane nabywcy w kartotece kontrahentów, a potem usuń fakturę i wystaw ją ponownie"
-    " ze zlecenia: faktura zachowuje dane z chwili wystawienia.");
-const QString kRateFix = QStringLiteral(
-    "Popraw kod stawki w słowniku „Stawki VAT” (menu Ustawienia, Słowniki), a potem usuń"
-    " fakturę i wystaw ją ponownie ze zlecenia: faktura zachowuje stawki z chwili wystawienia.");
+// An invoice keeps what it stated when it was issued: mended data reach it only by issuing it
+// again or, once the buyer has it, by a correction.
+const QString kReissueOrCorrect = QStringLiteral(
+    "Faktura zachowuje dane z chwili wystawienia: jeśli nie trafiła jeszcze do nabywcy, usuń ją"
+    " i wystaw ponownie ze zlecenia; jeśli nabywca już ją otrzymał, wystaw do niej fakturę"
+    " korygującą (przycisk „Korekta…” w oknie faktury).");
+const QString kSellerFix
+    = QStringLiteral("Popraw dane firmy w oknie „Dane użytkownika” (menu Ustawienia). ")
+    + kReissueOrCorrect;
+const QString kBuyerFix
+    = QStringLiteral("Popraw dane nabywcy w kartotece kontrahentów. ") + kReissueOrCorrect;
+const QString kRateFix
+    = QStringLiteral("Popraw kod stawki w słowniku „Stawki VAT” (menu Ustawienia, Słowniki). ")
+    + kReissueOrCorrect;
 
 // Dates the schema accepts for the issue date and for the due date.
 const QDate kFirstIssueDate(2006, 1, 1);
@@ -81,15 +88,30 @@ struct Sums
     qint64 gross = 0;
 };
 
+// Of an invoice its positions; of a correction the state after it less the state before.
 Sums positionSums(const KsefInvoice &invoice)
 {
     Sums sums;
-    for (const KsefPosition &p : invoice.positions) {
-        sums.net += toGrosze(p.netDiscounted);
-        sums.vat += toGrosze(p.vat);
-        sums.gross += toGrosze(p.gross);
-    }
+    const auto add = [&sums](const QList<KsefPosition> &positions, int sign) {
+        for (const KsefPosition &p : positions) {
+            sums.net += sign * toGrosze(p.netDiscounted);
+            sums.vat += sign * toGrosze(p.vat);
+            sums.gross += sign * toGrosze(p.gross);
+        }
+    };
+    add(invoice.positions, 1);
+    if (invoice.correction)
+        add(invoice.correction->before, -1);
     return sums;
+}
+
+// Every position row of the document: of a correction, the states before and after it.
+QList<KsefPosition> allRows(const KsefInvoice &invoice)
+{
+    QList<KsefPosition> rows = invoice.positions;
+    if (invoice.correction)
+        rows += invoice.correction->before;
+    return rows;
 }
 
 QStringList sellerProblems(const KsefInvoice &invoice)
@@ -148,14 +170,14 @@ QStringList buyerProblems(const KsefInvoice &invoice)
 QStringList positionProblems(const KsefInvoice &invoice)
 {
     QList<int> unnamed;
-    for (const KsefPosition &p : invoice.positions)
-        if (clean(p.name).isEmpty())
+    for (const KsefPosition &p : allRows(invoice))
+        if (clean(p.name).isEmpty() && !unnamed.contains(p.lp))
             unnamed << p.lp;
     if (unnamed.isEmpty())
         return {};
-    return {QStringLiteral("Pozycje bez nazwy towaru lub usługi: %1. Usuń fakturę, uzupełnij"
-                           " nazwy w zleceniu i wystaw ją ponownie.")
-                .arg(positionList(unnamed))};
+    return {QStringLiteral("Pozycje bez nazwy towaru lub usługi: %1. Uzupełnij nazwy w zleceniu."
+                           " %2")
+                .arg(positionList(unnamed), kReissueOrCorrect)};
 }
 
 QStringList rateProblems(const KsefInvoice &invoice)
@@ -163,7 +185,7 @@ QStringList rateProblems(const KsefInvoice &invoice)
     // Positions by rate text, so a rate used many times is named once.
     QMap<QString, QList<int>> unknown;
     QMap<QString, QList<int>> disagreeing;
-    for (const KsefPosition &p : invoice.positions) {
+    for (const KsefPosition &p : allRows(invoice)) {
         const std::optional<KsefRate> rate = ksefRateOf(invoice, p);
         if (!rate)
             unknown[p.rateText].append(p.lp);
@@ -262,6 +284,19 @@ private:
     void buyer()
     {
         start(QStringLiteral("Podmiot2"));
+        buyerIdentity(m_invoice.buyerName);
+        address(m_invoice.buyerAddress, m_invoice.buyerPostcodeLine,
+                countryCode(m_invoice.buyerCountry));
+        // Not a subordinate unit of local government, not a member of a VAT group.
+        text(QStringLiteral("JST"), QStringLiteral("2"));
+        text(QStringLiteral("GV"), QStringLiteral("2"));
+        end();
+    }
+
+    // The buyer's identifiers and `name`: a correction names the buyer's former data under
+    // the same identifiers.
+    void buyerIdentity(const QString &name)
+    {
         start(QStringLiteral("DaneIdentyfikacyjne"));
         const QString country = countryCode(m_invoice.buyerCountry);
         const QString nip = clean(m_invoice.buyerNip);
@@ -277,13 +312,8 @@ private:
             // A private person, who has given no number.
             text(QStringLiteral("BrakID"), QStringLiteral("1"));
         }
-        if (!clean(m_invoice.buyerName).isEmpty())
-            text(QStringLiteral("Nazwa"), clean(m_invoice.buyerName));
-        end();
-        address(m_invoice.buyerAddress, m_invoice.buyerPostcodeLine, country);
-        // Not a subordinate unit of local government, not a member of a VAT group.
-        text(QStringLiteral("JST"), QStringLiteral("2"));
-        text(QStringLiteral("GV"), QStringLiteral("2"));
+        if (!clean(name).isEmpty())
+            text(QStringLiteral("Nazwa"), clean(name));
         end();
     }
 
@@ -299,12 +329,57 @@ private:
         rateSums();
         text(QStringLiteral("P_15"), ksefAmount(toGrosze(m_invoice.gross)));
         annotations();
-        text(QStringLiteral("RodzajFaktury"), QStringLiteral("VAT"));
-        int row = 0;
-        for (const KsefPosition &p : m_invoice.positions)
-            position(++row, p);
+        if (m_invoice.correction) {
+            correction(*m_invoice.correction);
+        } else {
+            text(QStringLiteral("RodzajFaktury"), QStringLiteral("VAT"));
+            int row = 0;
+            for (const KsefPosition &p : m_invoice.positions)
+                position(++row, p);
+        }
         paymentTerms();
         end();
+    }
+
+    // A correction: what it corrects and why, the buyer's former data when they changed, and
+    // each position it changes as two rows, the state before (StanPrzed) and after; a
+    // position removed is after it of quantity and value nought, one added has no row before.
+    void correction(const KsefCorrection &c)
+    {
+        text(QStringLiteral("RodzajFaktury"), QStringLiteral("KOR"));
+        text(QStringLiteral("PrzyczynaKorekty"), clean(c.reason));
+        text(QStringLiteral("TypKorekty"), QString::number(c.type));
+        start(QStringLiteral("DaneFaKorygowanej"));
+        text(QStringLiteral("DataWystFaKorygowanej"), c.correctedDate.toString(Qt::ISODate));
+        text(QStringLiteral("NrFaKorygowanej"), clean(c.correctedNumber));
+        if (!c.correctedKsefNumber.isEmpty()) {
+            text(QStringLiteral("NrKSeF"), QStringLiteral("1"));
+            text(QStringLiteral("NrKSeFFaKorygowanej"), c.correctedKsefNumber);
+        } else {
+            text(QStringLiteral("NrKSeFN"), QStringLiteral("1"));
+        }
+        end();
+        if (clean(c.buyerName) != clean(m_invoice.buyerName)
+            || clean(c.buyerAddress) != clean(m_invoice.buyerAddress)
+            || clean(c.buyerPostcodeLine) != clean(m_invoice.buyerPostcodeLine)) {
+            start(QStringLiteral("Podmiot2K"));
+            buyerIdentity(c.buyerName);
+            address(c.buyerAddress, c.buyerPostcodeLine, countryCode(m_invoice.buyerCountry));
+            end();
+        }
+        int row = 0;
+        for (const CorrectionPair &pair : correctionPairs(c.before, m_invoice.positions, true)) {
+            if (pair.before)
+                position(++row, *pair.before, true);
+            if (pair.after) {
+                position(++row, *pair.after);
+            } else {
+                KsefPosition removed = *pair.before;
+                removed.quantity = 0;
+                removed.net = removed.netDiscounted = removed.vat = removed.gross = 0;
+                position(++row, removed);
+            }
+        }
     }
 
     void rateSums()
@@ -316,11 +391,24 @@ private:
             qint64 vat = 0;
         };
         std::array<Bucket, 8> buckets;
-        for (const KsefPosition &p : m_invoice.positions) {
+        // A correction states the differences of the positions it changes.
+        const auto add = [this, &buckets](const KsefPosition &p, int sign) {
             Bucket &b = buckets[size_t(ksefRateOf(m_invoice, p)->bucket)];
             b.used = true;
-            b.net += toGrosze(p.netDiscounted);
-            b.vat += toGrosze(p.vat);
+            b.net += sign * toGrosze(p.netDiscounted);
+            b.vat += sign * toGrosze(p.vat);
+        };
+        if (m_invoice.correction) {
+            for (const CorrectionPair &pair :
+                 correctionPairs(m_invoice.correction->before, m_invoice.positions, true)) {
+                if (pair.before)
+                    add(*pair.before, -1);
+                if (pair.after)
+                    add(*pair.after, 1);
+            }
+        } else {
+            for (const KsefPosition &p : m_invoice.positions)
+                add(p, 1);
         }
         // Net and VAT fields of each bucket, in the schema's order; no VAT field for the
         // rates without tax.
@@ -352,7 +440,7 @@ private:
 
     bool hasExemptPositions() const
     {
-        for (const KsefPosition &p : m_invoice.positions)
+        for (const KsefPosition &p : allRows(m_invoice))
             if (ksefRateOf(m_invoice, p)->bucket == KsefRateBucket::Exempt)
                 return true;
         return false;
@@ -360,7 +448,7 @@ private:
 
     bool hasReverseCharge() const
     {
-        for (const KsefPosition &p : m_invoice.positions)
+        for (const KsefPosition &p : allRows(m_invoice))
             if (isReverseCharge(*ksefRateOf(m_invoice, p)))
                 return true;
         return false;
@@ -400,7 +488,7 @@ private:
         end();
     }
 
-    void position(int row, const KsefPosition &p)
+    void position(int row, const KsefPosition &p, bool before = false)
     {
         start(QStringLiteral("FaWiersz"));
         text(QStringLiteral("NrWierszaFa"), QString::number(row));
@@ -417,13 +505,17 @@ private:
             text(QStringLiteral("P_10"), ksefAmount(discount));
         text(QStringLiteral("P_11"), ksefAmount(toGrosze(p.netDiscounted)));
         text(QStringLiteral("P_12"), ksefRateOf(m_invoice, p)->code);
+        if (before)
+            text(QStringLiteral("StanPrzed"), QStringLiteral("1"));
         end();
     }
 
     void paymentTerms()
     {
         start(QStringLiteral("Platnosc"));
-        if (m_invoice.dueDate.isValid()) {
+        // A correction that gives money back has nothing for the buyer to pay by a date.
+        const bool refund = m_invoice.correction && toGrosze(m_invoice.gross) <= 0;
+        if (m_invoice.dueDate.isValid() && !refund) {
             start(QStringLiteral("TerminPlatnosci"));
             text(QStringLiteral("Termin"), m_invoice.dueDate.toString(Qt::ISODate));
             end();
@@ -489,9 +581,16 @@ QStringList ksefProblems(const KsefInvoice &invoice)
                         .arg(formatDate(invoice.dueDate), formatDate(kFirstDueDate),
                              formatDate(kLastDate));
 
-    if (invoice.positions.isEmpty()) {
+    if (allRows(invoice).isEmpty()) {
         problems << QStringLiteral("Faktura nie ma pozycji.");
         return problems;
+    }
+    if (invoice.correction) {
+        if (clean(invoice.correction->correctedNumber).isEmpty()
+            || !invoice.correction->correctedDate.isValid())
+            problems << QStringLiteral("Nie ma faktury, którą koryguje ta korekta.");
+        if (clean(invoice.correction->reason).isEmpty())
+            problems << QStringLiteral("Korekta nie podaje przyczyny.");
     }
     const QStringList buyer = buyerProblems(invoice);
     if (!buyer.isEmpty())
@@ -501,7 +600,7 @@ QStringList ksefProblems(const KsefInvoice &invoice)
     // another program) are refused before any of them is turned into grosze, which they would
     // overflow.
     QList<int> huge;
-    for (const KsefPosition &p : invoice.positions) {
+    for (const KsefPosition &p : allRows(invoice)) {
         for (const double amount :
              {p.price, p.quantity, p.net, p.netDiscounted, p.rateFraction, p.vat, p.gross}) {
             if (!(std::abs(amount) <= kNumberLimit)) {
@@ -534,12 +633,11 @@ QStringList ksefProblems(const KsefInvoice &invoice)
         || sums.gross != toGrosze(invoice.gross))
         problems << QStringLiteral("Sumy pozycji (netto %1, VAT %2, brutto %3) nie zgadzają się"
                                    " z wartościami faktury (netto %4, VAT %5, brutto %6):"
-                                   " faktura jest niekompletna. Usuń ją i wystaw ponownie"
-                                   " ze zlecenia.")
+                                   " faktura jest niekompletna. %7")
                         .arg(amountText(sums.net), amountText(sums.vat), amountText(sums.gross),
                              amountText(toGrosze(invoice.netDiscounted)),
-                             amountText(toGrosze(invoice.vat)),
-                             amountText(toGrosze(invoice.gross)));
+                             amountText(toGrosze(invoice.vat)), amountText(toGrosze(invoice.gross)),
+                             kReissueOrCorrect);
     return problems;
 }
 

@@ -1,5 +1,7 @@
 #include "ksefinvoice.h"
 
+#include "invoicerows.h"
+
 #include "data/connection.h"
 
 #include <QSqlQuery>
@@ -13,32 +15,52 @@ const QString kHeaderStatement = QStringLiteral(
     "SELECT fv_id, fv_zw_id, fv_nr, fv_data, fv_data_platn, fv_forma_platn, fv_bank,"
     " fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres, fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa,"
     " fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip, fv_netto_r, fv_kwota_vat, fv_brutto,"
-    " fv_data_sprzedazy, fv_nab_kraj, fv_nab_nip_ue, fv_f_mpp, fv_podstawa_zw"
-    " FROM faktury WHERE fv_id = :fv_id");
+    " fv_data_sprzedazy, fv_nab_kraj, fv_nab_nip_ue, fv_f_mpp, fv_podstawa_zw, fv_kor_fv_id,"
+    " fv_kor_przyczyna, fv_kor_typ FROM faktury WHERE fv_id = ?");
 
 const QString kPositionsStatement = QStringLiteral(
     "SELECT fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc, fvp_jm, fvp_netto,"
     " fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat, fvp_brutto,"
     " fvp_f_usluga"
-    " FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id");
+    " FROM fv_pozycje WHERE fvp_fv_id = ? AND fvp_f_przed = ? ORDER BY fvp_lp, fvp_id");
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QString &parameter, int key)
+// The corrected invoice with its KSeF number once accepted.
+const QString kCorrectedStatement = QStringLiteral(
+    "SELECT fv_nr, fv_data, kf_nr_ksef FROM faktury"
+    " LEFT JOIN ksef_faktury ON kf_fv_id = fv_id AND kf_status = 2 WHERE fv_id = ?");
+
+const QString kBuyerStatement = QStringLiteral(
+    "SELECT fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta FROM faktury WHERE fv_id = ?");
+
+KsefCorrection readCorrection(const QSqlDatabase &db, const QSqlQuery &header, int key)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throwDbError(query);
-    query.bindValue(parameter, key);
-    if (!execChecked(query))
-        throwDbError(query);
-    return query;
+    const int corrected = header.value(QStringLiteral("fv_kor_fv_id")).toInt();
+    KsefCorrection correction {
+        .correctedKey = corrected,
+        .reason = header.value(QStringLiteral("fv_kor_przyczyna")).toString(),
+        .type = header.value(QStringLiteral("fv_kor_typ")).toInt(),
+        .before = readKsefPositions(db, key, true),
+    };
+    QSqlQuery invoice = runStatement(db, kCorrectedStatement, {corrected});
+    if (invoice.next()) {
+        correction.correctedNumber = invoice.value(0).toString();
+        correction.correctedDate = invoice.value(1).toDate();
+        correction.correctedKsefNumber = invoice.value(2).toString();
+    }
+    QSqlQuery buyer = runStatement(db, kBuyerStatement, {previousStateKey(db, corrected, key)});
+    if (buyer.next()) {
+        correction.buyerName = buyer.value(0).toString();
+        correction.buyerAddress = buyer.value(1).toString();
+        correction.buyerPostcodeLine = buyer.value(2).toString();
+    }
+    return correction;
 }
 
 } // namespace
 
 std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKey)
 {
-    QSqlQuery header = run(db, kHeaderStatement, QStringLiteral(":fv_id"), invoiceKey);
+    QSqlQuery header = runStatement(db, kHeaderStatement, {invoiceKey});
     if (!header.next())
         return std::nullopt;
     const auto text = [&header](const char *field) {
@@ -71,13 +93,30 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
         .splitPayment = header.value(QStringLiteral("fv_f_mpp")).toInt() == 1,
         .exemptionBasis = text("fv_podstawa_zw"),
     };
+    invoice.positions = readKsefPositions(db, invoiceKey);
+    if (!header.isNull(QStringLiteral("fv_kor_fv_id")))
+        invoice.correction = readCorrection(db, header, invoiceKey);
+    return invoice;
+}
 
-    QSqlQuery rows = run(db, kPositionsStatement, QStringLiteral(":fv_id"), invoiceKey);
+int previousStateKey(const QSqlDatabase &db, int invoiceKey, int correctionKey)
+{
+    QSqlQuery q = runStatement(db,
+                               QStringLiteral("SELECT MAX(fv_id) FROM faktury WHERE (fv_id = ?"
+                                              " OR fv_kor_fv_id = ?) AND fv_id < ?"),
+                               {invoiceKey, invoiceKey, correctionKey});
+    return q.next() && !q.isNull(0) ? q.value(0).toInt() : invoiceKey;
+}
+
+QList<KsefPosition> readKsefPositions(const QSqlDatabase &db, int invoiceKey, bool before)
+{
+    QList<KsefPosition> positions;
+    QSqlQuery rows = runStatement(db, kPositionsStatement, {invoiceKey, before ? 1 : 0});
     while (rows.next()) {
         const auto number = [&rows](const char *field) {
             return rows.value(QLatin1String(field)).toDouble();
         };
-        invoice.positions.append(KsefPosition {
+        positions.append(KsefPosition {
             .lp = rows.value(QStringLiteral("fvp_lp")).toInt(),
             .code = rows.value(QStringLiteral("fvp_kod_tow_us")).toString(),
             .name = rows.value(QStringLiteral("fvp_naz_tow_us")).toString(),
@@ -95,7 +134,7 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
                 : std::optional<bool>(rows.value(QStringLiteral("fvp_f_usluga")).toInt() == 1),
         });
     }
-    return invoice;
+    return positions;
 }
 
 bool isEuBusinessBuyer(const KsefInvoice &invoice)

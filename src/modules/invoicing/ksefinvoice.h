@@ -31,6 +31,22 @@ struct KsefPosition
     std::optional<bool> service; // FVP_F_USLUGA; unknown on invoices made before it was kept
 };
 
+// What a correction invoice adds: the invoice it corrects and the state before it.
+struct KsefCorrection
+{
+    int correctedKey = 0; // FV_KOR_FV_ID
+    QString correctedNumber = {}; // FV_NR of the corrected invoice
+    QDate correctedDate = {}; // its FV_DATA
+    QString correctedKsefNumber = {}; // its KSeF number; empty while KSeF has not accepted it
+    QString reason = {}; // FV_KOR_PRZYCZYNA
+    int type = 2; // FV_KOR_TYP
+    QList<KsefPosition> before = {}; // the positions before the correction (FVP_F_PRZED = 1)
+    // The buyer as the state before the correction names it.
+    QString buyerName = {};
+    QString buyerAddress = {};
+    QString buyerPostcodeLine = {};
+};
+
 // One row of faktury with its positions.
 struct KsefInvoice
 {
@@ -59,12 +75,21 @@ struct KsefInvoice
     QList<KsefPosition> positions; // by FVP_LP
     bool splitPayment = false; // FV_F_MPP, decided when the invoice was made
     QString exemptionBasis; // FV_PODSTAWA_ZW
+    // Set for a correction invoice, whose positions are then the state after it and whose
+    // amounts (netDiscounted, vat, gross) are the differences.
+    std::optional<KsefCorrection> correction = {};
 };
 
 // The stored invoice whose FV_ID is `invoiceKey` and its positions in the order of their
 // numbers; nullopt when there is no such invoice. Raises DbError when the database refuses a
 // statement.
 std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKey);
+// The positions of invoice `invoiceKey` by their numbers: of a correction, those of the state
+// before it (`before`) or after it.
+QList<KsefPosition> readKsefPositions(const QSqlDatabase &db, int invoiceKey, bool before = false);
+// The key of the document that left the state a correction `correctionKey` of invoice
+// `invoiceKey` starts from: the correction before it, or the invoice.
+int previousStateKey(const QSqlDatabase &db, int invoiceKey, int correctionKey);
 
 // The buyer is a business of another EU country (an EU country, not Poland, with an EU VAT
 // number): its services at "np" it taxes itself.

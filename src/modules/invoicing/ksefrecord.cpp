@@ -1,5 +1,6 @@
 #include "ksefrecord.h"
 
+#include "invoicerows.h"
 #include "ksefinvoice.h"
 #include "ksefrules.h"
 
@@ -19,20 +20,6 @@ const QString kRecordStatement = QStringLiteral(
     " kf_blad_kod, kf_blad_opis, kf_sesja_ref, kf_faktura_ref, kf_wyslano, fv_nr, fv_data,"
     " fv_sp_nip FROM ksef_faktury INNER JOIN faktury ON fv_id = kf_fv_id"
     " WHERE kf_fv_id = :fv_id");
-
-// Prepares `sql` and runs it with `values` bound by name in order; DbError when refused.
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throwDbError(query);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!execChecked(query))
-        throwDbError(query);
-    return query;
-}
 
 QVariant textOrNull(const QString &text)
 {
@@ -75,7 +62,7 @@ QString ksefHash(const QByteArray &bytes)
 
 std::optional<KsefRecord> readKsefRecord(const QSqlDatabase &db, int invoiceKey)
 {
-    QSqlQuery q = run(db, kRecordStatement, {invoiceKey});
+    QSqlQuery q = runStatement(db, kRecordStatement, {invoiceKey});
     if (!q.next())
         return std::nullopt;
     return KsefRecord {
@@ -105,14 +92,21 @@ KsefRecord ensureKsefRecord(const QSqlDatabase &db, int invoiceKey, const KsefOp
     if (!invoice)
         throw KsefRefusal(
             {QStringLiteral("Nie ma faktury o numerze systemowym %1.").arg(invoiceKey)});
+    // The document names the corrected invoice by its KSeF number, which it has only once
+    // accepted: made before, it would name an invoice "issued outside KSeF" for good.
+    if (invoice->correction && invoice->correction->correctedKsefNumber.isEmpty())
+        throw KsefRefusal({QStringLiteral("Korektę %1 wysyła się do KSeF dopiero wtedy, gdy"
+                                          " faktura korygowana %2 ma numer KSeF: najpierw"
+                                          " wyślij fakturę %2.")
+                               .arg(invoice->number, invoice->correction->correctedNumber)});
     const QByteArray xml = ksefDocument(*invoice, options);
     // Another workstation making the same record at the same moment keeps the one made first:
     // the insert adds nothing when a record is there.
-    run(db,
-        QStringLiteral("MERGE INTO ksef_faktury USING rdb$database ON kf_fv_id = ?"
-                       " WHEN NOT MATCHED THEN INSERT (kf_fv_id, kf_xml, kf_sha256)"
-                       " VALUES (?, ?, ?)"),
-        {invoiceKey, invoiceKey, xml, ksefHash(xml)});
+    runStatement(db,
+                 QStringLiteral("MERGE INTO ksef_faktury USING rdb$database ON kf_fv_id = ?"
+                                " WHEN NOT MATCHED THEN INSERT (kf_fv_id, kf_xml, kf_sha256)"
+                                " VALUES (?, ?, ?)"),
+                 {invoiceKey, invoiceKey, xml, ksefHash(xml)});
     std::optional<KsefRecord> record = readKsefRecord(db, invoiceKey);
     if (!record)
         throw Error(QStringLiteral("Nie zapisano dokumentu KSeF faktury %1.").arg(invoiceKey));
@@ -130,70 +124,71 @@ void recordIssuedInvoice(const QSqlDatabase &db, int invoiceKey)
 
 void markKsefInSession(const QSqlDatabase &db, int invoiceKey, const QString &sessionReference)
 {
-    run(db,
-        QStringLiteral("UPDATE ksef_faktury SET kf_status = 1, kf_sesja_ref = ?,"
-                       " kf_faktura_ref = NULL, kf_wyslano = CURRENT_TIMESTAMP,"
-                       " kf_blad_kod = NULL, kf_blad_opis = NULL WHERE kf_fv_id = ?"),
-        {sessionReference, invoiceKey});
+    runStatement(db,
+                 QStringLiteral("UPDATE ksef_faktury SET kf_status = 1, kf_sesja_ref = ?,"
+                                " kf_faktura_ref = NULL, kf_wyslano = CURRENT_TIMESTAMP,"
+                                " kf_blad_kod = NULL, kf_blad_opis = NULL WHERE kf_fv_id = ?"),
+                 {sessionReference, invoiceKey});
 }
 
 void markKsefInvoiceReference(const QSqlDatabase &db, int invoiceKey,
                               const QString &invoiceReference)
 {
-    run(db, QStringLiteral("UPDATE ksef_faktury SET kf_faktura_ref = ? WHERE kf_fv_id = ?"),
-        {invoiceReference, invoiceKey});
+    runStatement(db,
+                 QStringLiteral("UPDATE ksef_faktury SET kf_faktura_ref = ? WHERE kf_fv_id = ?"),
+                 {invoiceReference, invoiceKey});
 }
 
 void markKsefAccepted(const QSqlDatabase &db, int invoiceKey, const QString &ksefNumber,
                       const QDateTime &acceptedAt)
 {
-    run(db,
-        QStringLiteral("UPDATE ksef_faktury SET kf_status = 2, kf_nr_ksef = ?,"
-                       " kf_data_przyjecia = ?, kf_blad_kod = NULL, kf_blad_opis = NULL"
-                       " WHERE kf_fv_id = ?"),
-        {ksefNumber,
-         acceptedAt.isValid() ? QVariant(acceptedAt.toLocalTime())
-                              : QVariant(QDateTime::currentDateTime()),
-         invoiceKey});
+    runStatement(db,
+                 QStringLiteral("UPDATE ksef_faktury SET kf_status = 2, kf_nr_ksef = ?,"
+                                " kf_data_przyjecia = ?, kf_blad_kod = NULL, kf_blad_opis = NULL"
+                                " WHERE kf_fv_id = ?"),
+                 {ksefNumber,
+                  acceptedAt.isValid() ? QVariant(acceptedAt.toLocalTime())
+                                       : QVariant(QDateTime::currentDateTime()),
+                  invoiceKey});
 }
 
 void markKsefRejected(const QSqlDatabase &db, int invoiceKey, int code, const QString &text)
 {
-    run(db,
-        QStringLiteral("UPDATE ksef_faktury SET kf_status = 3, kf_blad_kod = ?,"
-                       " kf_blad_opis = ? WHERE kf_fv_id = ?"),
-        {code, errorColumn(text), invoiceKey});
+    runStatement(db,
+                 QStringLiteral("UPDATE ksef_faktury SET kf_status = 3, kf_blad_kod = ?,"
+                                " kf_blad_opis = ? WHERE kf_fv_id = ?"),
+                 {code, errorColumn(text), invoiceKey});
 }
 
 void markKsefNotSent(const QSqlDatabase &db, int invoiceKey, int code, const QString &text)
 {
-    run(db,
-        QStringLiteral("UPDATE ksef_faktury SET kf_status = 0, kf_sesja_ref = NULL,"
-                       " kf_faktura_ref = NULL, kf_blad_kod = ?, kf_blad_opis = ?"
-                       " WHERE kf_fv_id = ? AND kf_status <> 2"),
-        {code ? QVariant(code) : nullInt(), textOrNull(errorColumn(text)), invoiceKey});
+    runStatement(db,
+                 QStringLiteral("UPDATE ksef_faktury SET kf_status = 0, kf_sesja_ref = NULL,"
+                                " kf_faktura_ref = NULL, kf_blad_kod = ?, kf_blad_opis = ?"
+                                " WHERE kf_fv_id = ? AND kf_status <> 2"),
+                 {code ? QVariant(code) : nullInt(), textOrNull(errorColumn(text)), invoiceKey});
 }
 
 void setKsefError(const QSqlDatabase &db, int invoiceKey, int code, const QString &text)
 {
-    run(db,
-        QStringLiteral("UPDATE ksef_faktury SET kf_blad_kod = ?, kf_blad_opis = ?"
-                       " WHERE kf_fv_id = ?"),
-        {code ? QVariant(code) : nullInt(), textOrNull(errorColumn(text)), invoiceKey});
+    runStatement(db,
+                 QStringLiteral("UPDATE ksef_faktury SET kf_blad_kod = ?, kf_blad_opis = ?"
+                                " WHERE kf_fv_id = ?"),
+                 {code ? QVariant(code) : nullInt(), textOrNull(errorColumn(text)), invoiceKey});
 }
 
 void storeKsefUpo(const QSqlDatabase &db, int invoiceKey, const QByteArray &upo)
 {
-    run(db, QStringLiteral("UPDATE ksef_faktury SET kf_upo = ? WHERE kf_fv_id = ?"),
-        {upo, invoiceKey});
+    runStatement(db, QStringLiteral("UPDATE ksef_faktury SET kf_upo = ? WHERE kf_fv_id = ?"),
+                 {upo, invoiceKey});
 }
 
 QList<int> invoicesAwaitingKsef(const QSqlDatabase &db)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("SELECT fv_id FROM faktury LEFT JOIN ksef_faktury"
-                                     " ON kf_fv_id = fv_id WHERE kf_status IS NULL"
-                                     " OR kf_status IN (0, 1) ORDER BY fv_data, fv_id"));
+    QSqlQuery q = runStatement(db,
+                               QStringLiteral("SELECT fv_id FROM faktury LEFT JOIN ksef_faktury"
+                                              " ON kf_fv_id = fv_id WHERE kf_status IS NULL"
+                                              " OR kf_status IN (0, 1) ORDER BY fv_data, fv_id"));
     QList<int> keys;
     while (q.next())
         keys << q.value(0).toInt();
@@ -202,10 +197,11 @@ QList<int> invoicesAwaitingKsef(const QSqlDatabase &db)
 
 KsefBacklog ksefBacklog(const QSqlDatabase &db)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("SELECT COUNT(*), MIN(fv_data) FROM faktury LEFT JOIN"
-                                     " ksef_faktury ON kf_fv_id = fv_id WHERE kf_status IS NULL"
-                                     " OR kf_status IN (0, 1)"));
+    QSqlQuery q
+        = runStatement(db,
+                       QStringLiteral("SELECT COUNT(*), MIN(fv_data) FROM faktury LEFT JOIN"
+                                      " ksef_faktury ON kf_fv_id = fv_id WHERE kf_status IS NULL"
+                                      " OR kf_status IN (0, 1)"));
     q.next();
     return {.count = q.value(0).toInt(), .oldest = q.value(1).toDate()};
 }

@@ -54,7 +54,8 @@ std::optional<KsefRecord> readKsefRecord(const QSqlDatabase &db, int invoiceKey)
 
 // The record of invoice `invoiceKey`, made first when there is none: the FA(3) document of the
 // stored invoice, kept together with its hash. Raises KsefRefusal when the invoice cannot make
-// a document (also for a key no invoice has), DbError when the database refuses. Runs inside
+// a document (also for a key no invoice has, and for a correction whose corrected invoice
+// has no KSeF number yet), DbError when the database refuses. Runs inside
 // the caller's transaction when there is one.
 KsefRecord ensureKsefRecord(const QSqlDatabase &db, int invoiceKey,
                             const KsefOptions &options = {});

@@ -149,6 +149,7 @@ void defaultsFV(TrFltFV &record, const QDate &today)
     clearText(record.fvNabNip);
     record.fvDataPlatn = fortnightAround(false, today);
     setInt(false, 0, record.kfPrzyjeta);
+    setInt(false, 0, record.fvKorekta);
 }
 
 QString conditionFV(const TrFltFV &record)
@@ -159,13 +160,14 @@ QString conditionFV(const TrFltFV &record)
     addCondition(dateRangeCondition(QStringLiteral("FV_DATA_PLATN"), record.fvDataPlatn),
                  condition);
     addCondition(intCondition(QStringLiteral("KF_PRZYJETA"), record.kfPrzyjeta), condition);
+    addCondition(intCondition(QStringLiteral("FV_KOREKTA"), record.fvKorekta), condition);
     return condition;
 }
 
 bool anySetFV(const TrFltFV &record)
 {
     return record.fvData.isSet || record.fvNabNip.isSet || record.fvDataPlatn.isSet
-        || record.kfPrzyjeta.isSet;
+        || record.kfPrzyjeta.isSet || record.fvKorekta.isSet;
 }
 
 void defaultsPlanUs(TrFltPlanUs &record, const QDate &today)

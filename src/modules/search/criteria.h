@@ -58,6 +58,7 @@ struct TrFltFV
     TrFltString fvNabNip; // FV_NAB_NIP
     TrFltDate fvDataPlatn; // FV_DATA_PLATN
     TrFltInt kfPrzyjeta; // KF_PRZYJETA: accepted by KSeF (1) or not yet (0)
+    TrFltInt fvKorekta; // FV_KOREKTA: a correction invoice (1) or a VAT invoice (0)
 
     bool operator==(const TrFltFV &) const = default;
 };

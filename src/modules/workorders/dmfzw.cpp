@@ -56,23 +56,31 @@ const char *const kCustomerSql
 const char *const kMechanicsSql = "SELECT mch_id, mch_imie, mch_nazwisko FROM mechanicy"
                                   " WHERE mch_f_aktywny = 1 ORDER BY mch_nazwisko";
 
-// Every invoice; while qryZW is open, the invoice of its current order (kInvoiceOfOrder).
+// Every invoice and correction; while qryZW is open, the invoice of its current order
+// (kInvoiceOfOrder). A correction has no order of its own: it shows that of the invoice it
+// corrects, and that invoice's number (FV_KOR_NR).
 const char *const kInvoicesSql
     = "SELECT fv_id, fv_zw_id, fv_nr, fv_data, fv_term_platn_dn, fv_data_platn, fv_forma_platn,"
       " fv_brutto_slownie, fv_osb_wystawca, fv_bank, fv_bank_rachunek, fv_sp_nazwa, fv_sp_adres,"
       " fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip,"
       " fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto, fv_data_sprzedazy,"
-      " fv_f_mpp, fv_f_oo, fv_nab_kraj, fv_nab_nip_ue, fv_podstawa_zw, zw_nr,"
+      " fv_f_mpp, fv_f_oo, fv_nab_kraj, fv_nab_nip_ue, fv_podstawa_zw, fv_kor_fv_id,"
+      " fv_kor_przyczyna, fv_kor_typ, zw_nr,"
+      // A correction (1) or a VAT invoice (0), for the filter by kind.
+      " CASE WHEN fv_kor_fv_id IS NULL THEN 0 ELSE 1 END AS fv_korekta,"
+      " (SELECT k.fv_nr FROM faktury k WHERE k.fv_id = faktury.fv_kor_fv_id) AS fv_kor_nr,"
       // The invoice's state in KSeF: accepted (1) or not (0), its status and number.
       " CASE WHEN kf_status = 2 THEN 1 ELSE 0 END AS kf_przyjeta, kf_status, kf_nr_ksef"
-      " FROM faktury INNER JOIN zlecenia_warsztatowe ON zw_id = fv_zw_id"
+      " FROM faktury LEFT JOIN zlecenia_warsztatowe ON zw_id = COALESCE(faktury.fv_zw_id,"
+      " (SELECT k.fv_zw_id FROM faktury k WHERE k.fv_id = faktury.fv_kor_fv_id))"
       " LEFT JOIN ksef_faktury ON kf_fv_id = fv_id";
 const char *const kInvoiceOfOrder = " WHERE fv_zw_id = :zw_id";
 
 const char *const kInvoicePositionsSql
     = "SELECT fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc,"
       " fvp_jm, fvp_netto, fvp_netto_r, fvp_stawka_vat_str, fvp_stawka_vat_frac, fvp_kwota_vat,"
-      " fvp_brutto, fvp_f_usluga FROM fv_pozycje WHERE fvp_fv_id = :fv_id ORDER BY fvp_lp, fvp_id";
+      " fvp_brutto, fvp_f_usluga, fvp_f_przed FROM fv_pozycje WHERE fvp_fv_id = :fv_id"
+      " ORDER BY fvp_lp, fvp_f_przed DESC, fvp_id";
 
 // The vehicle of an order and its brand, as the order list and the vehicle query show them.
 const FieldDecl kVehicleColumns[] = {
@@ -438,7 +446,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         fv,
         {
             {.name = "FV_ID", .label = "Nr sys.", .required = true},
-            {.name = "FV_ZW_ID", .label = "Zlecenie", .required = true},
+            {.name = "FV_ZW_ID", .label = "Zlecenie"},
             {.name = "FV_NR", .label = "Nr faktury", .required = true},
             {.name = "FV_DATA", .label = "Data faktury", .required = true},
             {.name = "FV_TERM_PLATN_DN", .label = "Termin płatn. [dni]", .required = true},
@@ -467,16 +475,22 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
             {.name = "FV_NAB_KRAJ", .label = "Kraj nabywcy"},
             {.name = "FV_NAB_NIP_UE", .label = "NIP UE nabywcy"},
             {.name = "FV_PODSTAWA_ZW", .label = "Podstawa zwolnienia"},
+            {.name = "FV_KOR_FV_ID", .label = "Faktura korygowana"},
+            {.name = "FV_KOR_PRZYCZYNA", .label = "Przyczyna korekty"},
+            {.name = "FV_KOR_TYP", .label = "Typ korekty"},
             {.name = "ZW_NR", .label = "Nr zlecenia war.", .readOnly = true},
+            {.name = "FV_KOR_NR", .label = "Nr faktury korygowanej", .readOnly = true},
+            {.name = "FV_KOREKTA", .label = "Faktura korygująca", .readOnly = true},
             {.name = "KF_PRZYJETA", .label = "Przyjęta przez KSeF", .readOnly = true},
             {.name = "KF_STATUS", .label = "Stan w KSeF", .readOnly = true},
             {.name = "KF_NR_KSEF", .label = "Nr KSeF", .readOnly = true},
         });
     fv.setUpdateTable("faktury", "FV_ID");
     fv.setAfterInsert([this](Dataset &ds) { ds.setValue("FV_ID", nextKey("g_faktury", m_db)); });
-    // An invoice that KSeF has or may have is refused by the schema (trigger faktury_bd), in
-    // its own words: a sent invoice is corrected, not deleted.
-    fv.setDeleteErrorHandler(deleteErrorRule("faktury", {QStringLiteral("E_FAKTURA_W_KSEF")}));
+    // An invoice that KSeF has or may have, and one that has a correction, are refused by the
+    // schema (trigger faktury_bd) in their own words.
+    fv.setDeleteErrorHandler(deleteErrorRule(
+        "faktury", {QStringLiteral("E_FAKTURA_W_KSEF"), QStringLiteral("E_FAKTURA_SKORYGOWANA")}));
     connect(m_qryZW, &Dataset::stateChanged, this, [this](Dataset::State state) {
         linkInvoicesToOrders(state != Dataset::State::Inactive);
     });
@@ -500,10 +514,16 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
                       {.name = "FVP_KWOTA_VAT", .label = "Kwota VAT", .format = "0.00"},
                       {.name = "FVP_BRUTTO", .label = "Wart. brutto", .format = "0.00"},
                       {.name = "FVP_F_USLUGA", .label = "Usługa"},
+                      {.name = "FVP_F_PRZED", .label = "Przed korektą"},
                   });
     fvp.addCalculatedField("clc_st_vat_skrot", FieldType::Text, 16).setLabel("% VAT");
+    // On a correction: whether the row is the state before it or after it.
+    fvp.addCalculatedField("clc_stan", FieldType::Text, 16).setLabel("Stan");
     fvp.setCalcHandler([](CalcRow &row) {
         row.setValue("clc_st_vat_skrot", VatRateLabel(row.text("FVP_STAWKA_VAT_STR")));
+        row.setValue("clc_stan",
+                     row.value("FVP_F_PRZED").toInt() == 1 ? QStringLiteral("przed korektą")
+                                                           : QStringLiteral("po korekcie"));
     });
     fvp.setUpdateTable("fv_pozycje", "FVP_ID");
     fvp.setAfterInsert(

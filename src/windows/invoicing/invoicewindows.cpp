@@ -1,10 +1,12 @@
 #include "invoicewindows.h"
 
+#include "correctionwindows.h"
 #include "ksefactions.h"
 #include "ksefsending.h"
 
 #include "data/dataset.h"
 #include "data/messages.h"
+#include "modules/invoicing/correction.h"
 #include "modules/invoicing/ksefrecord.h"
 #include "modules/workorders/dmfzw.h"
 #include "reports/invoiceprint.h"
@@ -47,14 +49,18 @@ QList<GridColumn> amountColumns(const QString &prefix)
             numberColumn("Nr sys.", prefix + "ID", 55)};
 }
 
-RegisterDecl positionsDecl()
+// The positions of an invoice; of a correction, each with the state it belongs to (before or
+// after the correction).
+RegisterDecl positionsDecl(bool correction)
 {
+    const QList<GridColumn> state {{.title = "Stan", .field = "clc_stan", .width = 95}};
     return {
         .objectName = "Pozycje",
         .keyField = "FVP_ID",
         .gridName = "grdPoz",
-        .columns = QList<GridColumn> {
-            numberColumn("Lp.", "FVP_LP", 35),
+        // Sorted by the number on show, each position's rows stay in their order: before, after.
+        .columns = QList<GridColumn> {numberColumn("Lp.", "FVP_LP", 35)}
+            + (correction ? state : QList<GridColumn> {}) + QList<GridColumn> {
             {.title = "Kod tow. lub us.", .field = "FVP_KOD_TOW_US", .width = 110},
             {.title = "Towar lub usługa", .field = "FVP_NAZ_TOW_US", .width = 235},
             numberColumn("Cena", "FVP_CENA", 75),
@@ -88,8 +94,6 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     , m_binder(new Binder(dmf->qryFV(), this))
 {
     setObjectName("Faktura");
-    // The caption ends in a blank: the window's own text.
-    setWindowTitle("Faktura ");
     setWindowFlags(kModalWindowFlags);
 
     // The invoice as it is stored now, the same one current as before.
@@ -98,6 +102,9 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
         refreshAndRelocate(fv, "FV_ID");
     else
         fv.open();
+    m_correction = !fv.isNull("FV_KOR_FV_ID");
+    // The caption ends in a blank: the window's own text.
+    setWindowTitle(m_correction ? "Faktura korygująca" : "Faktura ");
     m_closesPositions = !dmf->qryFVP()->isOpen();
     openIfClosed(*dmf->qryFVP());
 
@@ -112,13 +119,19 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     addTop(1, 0, "Nr zlecenia:",
            box("edtNrZlecenia", "ZW_NR", "Nr zlecenia, do którego wystawiono fakturę"));
     addTop(1, 1, "Wystawił:", box("edtWystawil", "FV_OSB_WYSTAWCA"));
+    int nextRow = 2;
+    if (m_correction) {
+        addTop(2, 0, "Do faktury:", box("edtKorygowana", "FV_KOR_NR", "Nr faktury korygowanej"));
+        addTop(2, 1, "Przyczyna:", box("edtPrzyczyna", "FV_KOR_PRZYCZYNA", "Przyczyna korekty"));
+        nextRow = 3;
+    }
     m_ksef = new QLineEdit(this);
     m_ksef->setObjectName("edtKsef");
     m_ksef->setReadOnly(true);
     m_ksef->setToolTip("Stan faktury w Krajowym Systemie e-Faktur i jej numer KSeF");
     setInfoColour(m_ksef);
-    top->addWidget(new QLabel("KSeF:", this), 2, 0, Qt::AlignRight);
-    top->addWidget(m_ksef, 2, 1, 1, 3);
+    top->addWidget(new QLabel("KSeF:", this), nextRow, 0, Qt::AlignRight);
+    top->addWidget(m_ksef, nextRow, 1, 1, 3);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
 
@@ -133,7 +146,8 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     addRow(buyer, "Poczta:", box("edtNabKodPoczta", "FV_NAB_KOD_POCZTA"));
     addRow(buyer, "NIP:", box("edtNabNip", "FV_NAB_NIP"));
 
-    QGroupBox *value = group("Wartość faktury", this);
+    // A correction states the differences it makes.
+    QGroupBox *value = group(m_correction ? "Różnica (korekta)" : "Wartość faktury", this);
     auto *discount = new QHBoxLayout;
     discount->addWidget(box("edtRabatProcent", "FV_RABAT_PROCENT",
                             "Rabat udzielony nabywcy na przedmiotową usługę"));
@@ -177,7 +191,7 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     sums->addWidget(value);
     sums->addWidget(payment, 1);
 
-    m_positions = new RegisterView(positionsDecl(), dmf->qryFVP(), nullptr, this);
+    m_positions = new RegisterView(positionsDecl(m_correction), dmf->qryFVP(), nullptr, this);
     // The positions belong to the opener's module: closed here only when opened here.
     m_positions->setClosesDataset(false);
 
@@ -193,6 +207,10 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     m_saveUpo = new QPushButton(kKsefSaveUpoCaption, this);
     m_saveUpo->setObjectName("btnZapiszUpo");
     m_saveUpo->setToolTip("Zapisz urzędowe poświadczenie odbioru faktury przez KSeF");
+    m_correct = new QPushButton("&Korekta…", this);
+    m_correct->setObjectName("btnKorekta");
+    m_correct->setToolTip("Wystaw fakturę korygującą do tej faktury");
+    m_correct->setVisible(!m_correction);
     auto *close = new QPushButton("&Zamknij", this);
     close->setObjectName("btnZamknij");
     close->setToolTip("Zamknij formularz");
@@ -200,6 +218,7 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     buttons->addWidget(m_sendKsef);
     buttons->addWidget(m_saveUpo);
     buttons->addStretch();
+    buttons->addWidget(m_correct);
     buttons->addWidget(m_print);
     buttons->addWidget(m_export);
     buttons->addWidget(close);
@@ -212,6 +231,7 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
         });
     });
     connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
+    connect(m_correct, &QPushButton::clicked, this, &TFaktura::correct);
     connect(m_export, &QPushButton::clicked, this, &TFaktura::exportInvoice);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -270,6 +290,7 @@ void TFaktura::updateControls()
     const bool shown = fv.isOpen() && fv.currentRow() >= 0;
     m_print->setEnabled(shown);
     m_export->setEnabled(shown);
+    m_correct->setEnabled(shown);
     updateKsef();
 }
 
@@ -299,6 +320,19 @@ void TFaktura::sendToKsef()
             return;
         sendInvoicesToKsef(this, m_dmf->database(), m_dmf->config(), {key.toInt()});
         updateKsef();
+    });
+}
+
+void TFaktura::correct()
+{
+    guarded([this] {
+        const QVariant key = m_dmf->qryFV()->value("FV_ID");
+        if (key.isNull())
+            return;
+        const int made = MakeCorrection(this, m_dmf->database(), m_dmf->config(), key.toInt());
+        if (made != 0)
+            messages().inform(QStringLiteral("Wystawiono fakturę korygującą %1.")
+                                  .arg(documentNumber(m_dmf->database(), made)));
     });
 }
 
@@ -338,7 +372,9 @@ static RegisterDecl invoicesDecl()
         .clientSize = QSize(1000, 520),
         .keyField = "FV_ID",
         .columns = QList<GridColumn> {
-            {.title = "Nr faktury", .field = "FV_NR", .width = 85},
+            {.title = "Nr faktury", .field = "FV_NR", .width = 100},
+            {.title = "Rodzaj", .field = "clc_rodzaj", .width = 50},
+            {.title = "Do faktury", .field = "FV_KOR_NR", .width = 80},
             {.title = "Data faktury", .field = "FV_DATA", .width = 80},
             {.title = "Nabywca", .field = "FV_NAB_NAZWA", .width = 190},
             {.title = "NIP nabywcy", .field = "FV_NAB_NIP", .width = 85},
@@ -347,7 +383,9 @@ static RegisterDecl invoicesDecl()
             {.title = "Nr zlecenia war.", .field = "ZW_NR", .width = 100},
             numberColumn("Rabat [%]", "FV_RABAT_PROCENT", 65),
             {.title = "KSeF", .field = "clc_ksef", .width = 150},
-        } + amountColumns("FV_"),
+        } + amountColumns("FV_") + QList<GridColumn> {
+            numberColumn("Różnica brutto", "clc_roznica", 95),
+        },
         .menuTitle = "&Faktury",
         .actions = QList<ActionDecl> {
             {.kind = ActionKind::First},
@@ -399,7 +437,13 @@ TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
     // The KSeF column: the number once accepted, otherwise the status.
     Dataset &fv = *dmf->qryFV();
     fv.addCalculatedField("clc_ksef", FieldType::Text, 40).setLabel("KSeF");
+    // A correction: its kind and the difference it makes (its amounts are differences).
+    fv.addCalculatedField("clc_rodzaj", FieldType::Text, 8).setLabel("Rodzaj");
+    fv.addCalculatedField("clc_roznica", FieldType::Double).setDisplayFormat("0.00");
     fv.setCalcHandler([](CalcRow &row) {
+        const bool correction = !row.isNull("FV_KOR_FV_ID");
+        row.setValue("clc_rodzaj", correction ? QStringLiteral("KOR") : QStringLiteral("VAT"));
+        row.setValue("clc_roznica", correction ? row.value("FV_BRUTTO") : QVariant());
         const QVariant status = row.value("KF_STATUS");
         row.setValue("clc_ksef",
                      status.isNull() ? ksefStatusText(KsefStatus::ToSend)
@@ -425,6 +469,8 @@ void TFaktury::viewInvoice()
 {
     guarded([this] {
         ShowInvoice(this, m_dmf);
+        // A correction made from the invoice joins the list.
+        refreshAndRelocate(*m_dmf->qryFV(), "FV_ID");
         updateActions();
     });
 }

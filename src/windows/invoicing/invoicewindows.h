@@ -63,6 +63,9 @@ public:
     void exportInvoice();
     // "Wyślij do KSeF".
     void sendToKsef();
+    // "Korekta…": the correction window over the invoice.
+    void correct();
+    bool isCorrection() const { return m_correction; }
 
 private:
     QLineEdit *box(const QString &name, const QString &field, const QString &hint = {});
@@ -80,7 +83,9 @@ private:
     QLineEdit *m_ksef = nullptr;
     QPushButton *m_sendKsef = nullptr;
     QPushButton *m_saveUpo = nullptr;
+    QPushButton *m_correct = nullptr;
     bool m_closesPositions = false;
+    bool m_correction = false; // a correction invoice: read only, no correction of its own
 };
 
 // Opens TFaktura modally over `owner` on the invoice that is current in dmf's qryFV and

@@ -67,6 +67,11 @@ TFV_DF::TFV_DF(QWidget *parent)
          .controls = {"rdgrpKsef"},
          .hints = {"Faktury przyjęte przez KSeF albo jeszcze nieprzyjęte"},
          .choices = {"&Wszystkie", "&Przyjęte", "&Nieprzyjęte"}},
+        {.state = &c.fvKorekta,
+         .caption = "Rodzaj faktury",
+         .controls = {"rdgrpRodzaj"},
+         .hints = {"Faktury korygujące albo faktury VAT"},
+         .choices = {"W&szystkie", "&Korygujące", "Faktury &VAT"}},
     });
 }
 

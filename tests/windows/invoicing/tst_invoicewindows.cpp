@@ -123,9 +123,9 @@ void TestInvoiceWindows::layout_data()
         .menuTitle = "&Faktury",
         .menu = listItems,
         .toolbar = listItems,
-        .columns = {"Nr faktury", "Data faktury", "Nabywca", "NIP nabywcy", "Termin płatn. [dni]",
-                    "Data płatn.", "Nr zlecenia war.", "Rabat [%]", "KSeF", "Wart. netto",
-                    "Kwota VAT", "Wart. brutto", "Nr sys."},
+        .columns = {"Nr faktury", "Rodzaj", "Do faktury", "Data faktury", "Nabywca", "NIP nabywcy",
+                    "Termin płatn. [dni]", "Data płatn.", "Nr zlecenia war.", "Rabat [%]", "KSeF",
+                    "Wart. netto", "Kwota VAT", "Wart. brutto", "Nr sys.", "Różnica brutto"},
     };
     QTest::newRow("TFaktura") << test::WindowLayout {
         .caption = "Faktura ",

@@ -184,6 +184,9 @@ CREATE TABLE zlecenia_warsztatowe (
     CONSTRAINT fk_zw_mechanik FOREIGN KEY (ZW_MCH_ID) REFERENCES mechanicy (MCH_ID),
     CONSTRAINT fk_zw_pojazd FOREIGN KEY (ZW_P_ID) REFERENCES pojazdy (P_ID)
 );
+/* The lists of orders and invoices open on the last days: the database finds those days
+   without reading every row. */
+CREATE INDEX ix_zlecenia_warsztatowe_data ON zlecenia_warsztatowe (ZW_DATA);
 
 CREATE TABLE zw_pozycje (
     ZWP_ID               INTEGER NOT NULL,
@@ -264,6 +267,7 @@ CREATE TABLE faktury (
         OR (FV_ZW_ID IS NULL AND FV_KOR_FV_ID IS NOT NULL AND FV_KOR_TYP BETWEEN 1 AND 3
             AND FV_KOR_PRZYCZYNA > ''))
 );
+CREATE INDEX ix_faktury_data ON faktury (FV_DATA);
 
 CREATE TABLE fv_pozycje (
     FVP_ID               INTEGER NOT NULL,
@@ -396,6 +400,6 @@ END^
 SET TERM ; ^
 
 INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM)
-    VALUES (5, 'schema.sql', CURRENT_TIMESTAMP, NULL);
+    VALUES (6, 'schema.sql', CURRENT_TIMESTAMP, NULL);
 
 COMMIT;

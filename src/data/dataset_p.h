@@ -67,6 +67,7 @@ struct Dataset::Private
     QHash<QString, FieldHandler> fieldHandlers; // by upper-case field name
     CalcHandler calc;
     ErrorHandler postError, deleteError;
+    Handler beforeDelete;
     Handler writeStep;
     QSet<QString> runningHandlers;
 

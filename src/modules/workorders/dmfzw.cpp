@@ -322,6 +322,12 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
                                      [this](Dataset &ds, Field &) { recalcPosition(ds); });
         }
         q->setDeleteErrorHandler(deleteErrorRule("pozycji zlecenia warsztatowego"));
+        // A position of an invoiced order is a line of its invoice: not deleted either.
+        q->setBeforeDelete([](Dataset &ds) {
+            const QString invoice = invoiceNumberOf(ds.database(), ds.value("ZWP_ZW_ID"));
+            if (!invoice.isEmpty())
+                throw Error(lockedByInvoiceMessage(invoice));
+        });
         // A window may show a discount another workstation has changed since: unless this
         // window is changing it, a position is priced with the one the order stores.
         q->setBeforePost([this](Dataset &ds) {

@@ -100,8 +100,10 @@ QString createRefusedText(const TRConProp &props)
 }
 
 // Restores the backup into a scratch database beside it and compares the rows per table.
-void checkBackup(const TRConProp &props, const QString &file, const QString &folder,
-                 const TableCounts &expected, const ProgressLine &progress)
+// Returns why the backup could not be checked when the server does not let the user create the
+// scratch database: the backup itself was reported whole by the engine, so it is kept.
+QString checkBackup(const TRConProp &props, const QString &file, const QString &folder,
+                    const TableCounts &expected, const ProgressLine &progress)
 {
     const QString scratch = scratchPath(folder, QStringLiteral("sprawdzenie"));
     QStringList lines;
@@ -110,9 +112,7 @@ void checkBackup(const TRConProp &props, const QString &file, const QString &fol
     } catch (const ServiceError &error) {
         dropScratchDatabase(props, scratch);
         if (createRefused(error))
-            throw BackupFailed(QStringLiteral("Kopii nie można sprawdzić, więc uznano ją za "
-                                              "nieudaną. %1\n\nSzczegóły błędu: %2")
-                                   .arg(createRefusedText(props), error.text()));
+            return createRefusedText(props);
         throw BackupFailed(QStringLiteral("Kopia nie daje się odtworzyć, więc nie jest "
                                           "przydatna.\n\nSzczegóły błędu: %1")
                                .arg(error.text()));
@@ -123,6 +123,7 @@ void checkBackup(const TRConProp &props, const QString &file, const QString &fol
         throw BackupFailed(QStringLiteral("Kopia odtworzona na próbę ma inną liczbę wierszy niż "
                                           "zapisana, więc nie jest przydatna.\n\n%1")
                                .arg(differ));
+    return {};
 }
 
 QDateTime settingTime(const QSqlDatabase &db, const QString &key)
@@ -225,7 +226,7 @@ BackupReport makeBackup(const QSqlDatabase &db, const TRConProp &props, const QS
     if (progress)
         progress(QStringLiteral("Sprawdzanie kopii: odtwarzanie jej na próbę…"));
     try {
-        checkBackup(props, written, folder, report.counts, progress);
+        report.notChecked = checkBackup(props, written, folder, report.counts, progress);
     } catch (const BackupFailed &failed) {
         removeWritten();
         if (local)

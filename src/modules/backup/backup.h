@@ -65,15 +65,19 @@ struct BackupReport
     qint64 bytes = -1;
     qint64 milliseconds = 0;
     TableCounts counts;
+    // Why the backup was kept without its check (the server refused the scratch database);
+    // empty when it was checked.
+    QString notChecked;
 };
 
 // Backs the database up into `folder` under backupFileName(now): written under a temporary
 // name, checked by restoring it into a scratch database and comparing the rows per table
 // with those the backup wrote, and only then given its name. Records `now` as the last
-// successful backup. Raises BackupFailed (nothing left under the final name) when it fails.
-// On a server of another machine the file cannot be renamed or removed from here: it is
-// written under its name, the engine removes it when the backup itself fails, and a backup
-// that fails its check stays there, reported as failed.
+// successful backup. A backup the engine wrote whole is kept, unchecked, when the server does
+// not let the user create the scratch database (the report says why). Raises BackupFailed (nothing
+// left under the final name) when it fails. On a server of another machine the file cannot be
+// renamed or removed from here: it is written under its name, the engine removes it when the backup
+// itself fails, and a backup that fails its check stays there, reported as failed.
 BackupReport makeBackup(const QSqlDatabase &db, const TRConProp &props, const QString &folder,
                         const QDateTime &now, const ProgressLine &progress = {});
 

@@ -147,6 +147,7 @@ bool TKopiaZapasowa::makeBackup()
     m_log->clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool made = false;
+    bool checked = false;
     QString done;
     try {
         writeSetting(m_db, kBackupFolderKey, folder);
@@ -154,10 +155,16 @@ bool TKopiaZapasowa::makeBackup()
             = garo::makeBackup(m_db, m_props, folder, QDateTime::currentDateTime(),
                                [this](const QString &l) { showLine(l); });
         made = true;
-        done = QStringLiteral("Kopię zapisano i sprawdzono%1:\n%2\n\nRozmiar: %3\nCzas: %4 s")
-                   .arg(whereText(m_props), report.path, sizeText(report.bytes),
+        checked = report.notChecked.isEmpty();
+        done = QStringLiteral("%1%2:\n%3\n\nRozmiar: %4\nCzas: %5 s")
+                   .arg(checked ? QStringLiteral("Kopię zapisano i sprawdzono")
+                                : QStringLiteral("Kopię zapisano, ale jej "
+                                                 "nie sprawdzono"),
+                        whereText(m_props), report.path, sizeText(report.bytes),
                         kPolish.toString(double(report.milliseconds) / 1000, 'f', 1));
         m_state->setText(done);
+        if (!checked)
+            done += QStringLiteral("\n\n") + report.notChecked;
     } catch (const Error &error) {
         m_state->setText(QStringLiteral("Kopii nie zrobiono."));
         done = error.text();
@@ -172,7 +179,9 @@ bool TKopiaZapasowa::makeBackup()
     m_progress->setRange(0, 1);
     m_progress->setValue(made ? 1 : 0);
     m_run->setEnabled(true);
-    if (made)
+    if (made && !checked)
+        messages().show(Messages::Icon::Warning, QStringLiteral("Ostrzeżenie"), done, false);
+    else if (made)
         messages().inform(done);
     else
         messages().error(done);

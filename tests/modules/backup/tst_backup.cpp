@@ -425,18 +425,16 @@ void TestBackup::serverUserMayNotCreateDatabases()
     {
         QSqlDatabase db = configureConnection(props, "wlasciciel");
         openConnection(db);
-        try {
-            makeBackup(db, props, backups.path(), kNow);
-            QFAIL("a backup that could not be checked was reported as made");
-        } catch (const BackupFailed &error) {
-            QVERIFY2(error.text().contains("GRANT CREATE DATABASE TO USER " + user),
-                     qPrintable(error.text()));
-        }
-        QVERIFY(!lastBackup(db).isValid());
+        // The engine wrote the backup whole: it is kept, and the report says it was not checked
+        // and how the administrator lets the check run.
+        const BackupReport report = makeBackup(db, props, backups.path(), kNow);
+        QVERIFY2(report.notChecked.contains("GRANT CREATE DATABASE TO USER " + user),
+                 qPrintable(report.notChecked));
+        QCOMPARE(lastBackup(db), kNow);
         db.close();
     }
     QSqlDatabase::removeDatabase("wlasciciel");
-    QCOMPARE(filesIn(backups.path()), QStringList());
+    QCOMPARE(filesIn(backups.path()), QStringList {backupFileName(kNow)});
     exec(server.db(), QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(user));
 }
 

@@ -8,7 +8,10 @@
 // Then the list windows on offscreen Qt: the work-order list opened from the main menu, a title
 // click and the filter switch, and the invoice and customer lists opened (windows.cpp).
 //
-//   garo_bench [--rows N] [--runs N] [--windows]
+//   garo_bench [--rows N] [--runs N] [--windows] [--keep FILE]
+//
+// --keep FILE keeps the filled database in FILE and, when FILE is there already, works on a
+// copy of it instead of filling a new one: runs of the same size compare on the same rows.
 //
 // Prints one line per figure: "<figure>: <value> <unit> (raw <value> <unit>, ratio <value>)".
 
@@ -214,6 +217,19 @@ void fill(QSqlDatabase db, int orders)
     query.finish();
     if (!db.commit())
         die(db.lastError().text());
+}
+
+// Closes `db`, replaces the file `to` by a copy of `from` and opens `db` again: the copy is
+// taken with no attachment of this process writing to either.
+void copyDatabase(QSqlDatabase db, const QString &from, const QString &to)
+{
+    db.close();
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        die(QStringLiteral("%1 cannot be copied to %2").arg(from, to));
+    QFile::setPermissions(
+        to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    openConnection(db);
 }
 
 // The list fetched the plain way: forward only, every value read into a QVariant and kept.
@@ -541,7 +557,11 @@ int main(int argc, char *argv[])
                                         QStringLiteral("n"), QStringLiteral("5"));
     const QCommandLineOption windowsOption(QStringLiteral("windows"),
                                            QStringLiteral("Only the list windows' figures."));
-    parser.addOptions({rowsOption, runsOption, windowsOption});
+    const QCommandLineOption keepOption(
+        QStringLiteral("keep"),
+        QStringLiteral("Keeps the filled database in <file>; reuses it when it is there."),
+        QStringLiteral("file"));
+    parser.addOptions({rowsOption, runsOption, windowsOption, keepOption});
     parser.process(app);
     const int orders = parser.value(rowsOption).toInt();
     const int runs = parser.value(runsOption).toInt();
@@ -554,11 +574,27 @@ int main(int argc, char *argv[])
     try {
         test::TestDatabase database(false);
         const QSqlDatabase db = database.db();
-        const double fillMs = millisecondsOf([&] { fill(db, orders); });
+        const QString kept = parser.value(keepOption);
+        if (!kept.isEmpty() && QFile::exists(kept)) {
+            copyDatabase(db, kept, database.path());
+            const QString count = QStringLiteral("SELECT COUNT(*) FROM zlecenia_warsztatowe");
+            const int made = database.scalar(count).toInt();
+            if (made != orders)
+                die(QStringLiteral("%1 holds %2 work orders, not --rows %3")
+                        .arg(kept)
+                        .arg(made)
+                        .arg(orders));
+            std::fprintf(stderr, "garo_bench: %d work orders of %s; %d rounds\n", orders,
+                         qPrintable(kept), runs);
+        } else {
+            const double fillMs = millisecondsOf([&] { fill(db, orders); });
+            if (!kept.isEmpty())
+                copyDatabase(db, database.path(), kept);
+            std::fprintf(stderr, "garo_bench: %d work orders made in %.1f s; %d rounds\n", orders,
+                         fillMs / 1000, runs);
+        }
         const qlonglong filtered = database.scalar(kFilterSql).toLongLong();
         const QString sql = listSql(db);
-        std::fprintf(stderr, "garo_bench: %d work orders made in %.1f s; %d rounds\n", orders,
-                     fillMs / 1000, runs);
         if (parser.isSet(windowsOption)) {
             bench::timeWindows(db, database.folder(), runs);
             return 0;

@@ -34,7 +34,6 @@ namespace {
 struct Attachment
 {
     qint64 id = 0;
-    int generation = 0;
 };
 
 // By connection name.
@@ -463,7 +462,6 @@ void openConnection(QSqlDatabase &db)
     if (!db.open())
         throwDbError(db.lastError());
     Attachment &attachment = attachments()[db.connectionName()];
-    ++attachment.generation;
     QSqlQuery query(db);
     attachment.id
         = query.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && query.next()
@@ -474,11 +472,6 @@ void openConnection(QSqlDatabase &db)
 qint64 attachmentId(const QSqlDatabase &db)
 {
     return attachments().value(db.connectionName()).id;
-}
-
-int attachmentGeneration(const QSqlDatabase &db)
-{
-    return attachments().value(db.connectionName()).generation;
 }
 
 bool endFailedTransaction(QSqlDatabase &db)

@@ -77,9 +77,6 @@ void openConnection(QSqlDatabase &db);
 // The engine's number of the attachment `db` holds (CURRENT_CONNECTION), noted when
 // openConnection() opened it; 0 when unknown.
 qint64 attachmentId(const QSqlDatabase &db);
-// How many times openConnection() has opened `db`: a statement prepared on an earlier
-// attachment is of no use on a later one.
-int attachmentGeneration(const QSqlDatabase &db);
 
 // To be called after the database refused a commit. The driver then forgets the transaction,
 // but the engine keeps it open, with its locks, for as long as the attachment lives: the next

@@ -113,9 +113,8 @@ std::vector<Row> Dataset::Private::readRows()
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const QString plain = st.sql(values);
-    if (!query.prepare(plain))
-        throwDbError(query.lastError());
     QHash<QString, DayRange> narrowedBy;
+    QString narrowed;
     if (!filter.isEmpty() && !keyField.isEmpty()) {
         // The rows the filter cannot show are not read: the database leaves out those whose
         // days lie outside the filter's range on a DATE column of a table. The rows kept are
@@ -132,14 +131,17 @@ std::vector<Row> Dataset::Private::readRows()
         for (auto it = ranges.constBegin(); it != ranges.constEnd(); ++it)
             conditions << dayRangeCondition(it.key(), it.value());
         conditions.removeAll(QString());
-        const QString narrowed = conditions.isEmpty()
-            ? QString()
-            : sqlmeta::withCondition(plain, conditions.join(QStringLiteral(" AND ")));
-        // A statement whose column names the database reads otherwise (an ambiguous name in
-        // a join, a name the statement lacks) is read whole, as before.
-        if (!narrowed.isEmpty() && query.prepare(narrowed))
+        if (!conditions.isEmpty()) {
+            narrowed = sqlmeta::withCondition(plain, conditions.join(QStringLiteral(" AND ")));
             narrowedBy = ranges;
-        else if (!narrowed.isEmpty() && !query.prepare(plain))
+        }
+    }
+    // Prepared once: each prepare of a query starts a transaction of its own. A statement
+    // whose column names the database reads otherwise (an ambiguous name in a join, a name the
+    // statement lacks) is read whole, as before.
+    if (narrowed.isEmpty() || !query.prepare(narrowed)) {
+        narrowedBy.clear();
+        if (!query.prepare(plain))
             throwDbError(query.lastError());
     }
     ReadingReport report;

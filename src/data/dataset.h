@@ -194,11 +194,6 @@ public:
     // empty when not known. Datasets that write nothing may name theirs here.
     void setKeyField(const QString &field);
     QString keyField() const;
-    // Keeps the statements that write rows prepared from one save to the next, so a run of
-    // saves (every position of an order recomputed) prepares each statement once rather than
-    // for every row. Only for a run inside one transaction: the driver ties a kept statement
-    // to the transaction it last ran in. Switching it off drops them.
-    void setKeepWriteStatements(bool keep);
 
     // --- Handlers -------------------------------------------------------------------------
     void setAfterInsert(Handler handler);

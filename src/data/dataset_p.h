@@ -53,10 +53,6 @@ struct Dataset::Private
     int currentBeforeInsert = -1;
 
     QString insertSql, modifySql, deleteSql;
-    // Write statements kept prepared by their text (see setKeepWriteStatements()).
-    bool keepWriteStatements = false;
-    mutable QHash<QString, QSqlQuery> keptStatements;
-    mutable int keptGeneration = 0; // attachmentGeneration() of the statements kept
     QString updateTable;
     QString keyField; // upper case; the WHERE of generated statements and what refresh follows
     bool generatedStatements = false;
@@ -185,6 +181,9 @@ struct Dataset::Private
     }
     void rebuildView();
     void sortView();
+    // Checks `field` and posts a pending edit, then sets the sort the view is made in; false
+    // when the post was aborted (nothing is set then).
+    bool takeSort(const QString &field, Qt::SortOrder order);
     int physicalCurrent() const { return current < 0 ? -1 : view[current]; }
     void restoreCurrent(int physical, int fallback)
     {

@@ -109,15 +109,20 @@ void Dataset::Private::sortView()
     });
 }
 
+bool Dataset::Private::takeSort(const QString &field, Qt::SortOrder order)
+{
+    if (!field.isEmpty() && fieldsBuilt)
+        fieldAt(field);
+    if (q->isEditing() && !q->post())
+        return false;
+    sortField = field;
+    sortOrder = order;
+    return true;
+}
+
 void Dataset::setSort(const QString &field, Qt::SortOrder order)
 {
-    if (!field.isEmpty() && d->fieldsBuilt)
-        d->fieldAt(field);
-    if (isEditing() && !post())
-        return;
-    d->sortField = field;
-    d->sortOrder = order;
-    if (!isOpen())
+    if (!d->takeSort(field, order) || !isOpen())
         return;
     const int physical = d->physicalCurrent();
     d->sortView();
@@ -133,15 +138,10 @@ void Dataset::refreshSorted(const QString &field, Qt::SortOrder order)
         refresh();
         return;
     }
-    if (!field.isEmpty() && d->fieldsBuilt)
-        d->fieldAt(field);
-    if (isEditing() && !post())
-        return;
     // The record stays current by its key; the rows are sorted once, as they are read. The
     // details of a record still current have nothing new to show for a sort.
-    d->sortField = field;
-    d->sortOrder = order;
-    d->reread(false);
+    if (d->takeSort(field, order))
+        d->reread(false);
 }
 
 QString Dataset::sortField() const

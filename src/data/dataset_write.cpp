@@ -76,26 +76,9 @@ int Dataset::Private::execute(const QString &statement, const Row &values,
         }
     }
     try {
-        if (!keepWriteStatements) {
-            QSqlQuery query(db);
-            withBoundedLockWait(db, [&] { run(query, st, bound); });
-            return query.numRowsAffected();
-        }
-        // Statements prepared on an attachment since ended are of no use.
-        if (keptGeneration != attachmentGeneration(db)) {
-            keptStatements.clear();
-            keptGeneration = attachmentGeneration(db);
-        }
-        const QString text = st.sql(bound);
-        auto kept = keptStatements.find(text);
-        if (kept == keptStatements.end()) {
-            QSqlQuery query(db);
-            if (!query.prepare(text))
-                throwDbError(query);
-            kept = keptStatements.insert(text, query);
-        }
-        withBoundedLockWait(db, [&] { bindAndExec(*kept, bound); });
-        return kept->numRowsAffected();
+        QSqlQuery query(db);
+        withBoundedLockWait(db, [&] { run(query, st, bound); });
+        return query.numRowsAffected();
     } catch (const DbError &error) {
         raiseConflict(error);
         throw;
@@ -375,13 +358,6 @@ void Dataset::setKeyField(const QString &field)
 QString Dataset::keyField() const
 {
     return d->keyField;
-}
-
-void Dataset::setKeepWriteStatements(bool keep)
-{
-    d->keepWriteStatements = keep;
-    if (!keep)
-        d->keptStatements.clear();
 }
 
 void Dataset::addBeforePost(QObject *context, std::function<bool()> check)

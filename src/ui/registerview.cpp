@@ -7,6 +7,7 @@
 #include "data/messages.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShowEvent>
@@ -76,7 +77,7 @@ ActionDecl standardAction(ActionKind kind)
     return {.kind = kind};
 }
 
-static QIcon actionIcon(ActionKind kind)
+static QIcon styleIcon(ActionKind kind)
 {
     QStyle *style = QApplication::style();
     switch (kind) {
@@ -106,6 +107,18 @@ static QIcon actionIcon(ActionKind kind)
         break;
     }
     return {};
+}
+
+// Made once: the style reads the pictures from their files at each request, for every window
+// opened. Kept to the end of the process (never destroyed after the application, whose
+// pictures they hold).
+static QIcon actionIcon(ActionKind kind)
+{
+    static auto *made = new QHash<int, QIcon>;
+    auto it = made->constFind(int(kind));
+    if (it == made->constEnd())
+        it = made->insert(int(kind), styleIcon(kind));
+    return *it;
 }
 
 RegisterView::RegisterView(const RegisterDecl &decl, Dataset *dataset, QObject *module,

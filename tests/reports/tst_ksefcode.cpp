@@ -1,18 +1,23 @@
+#include "ksefcertificate.h"
 #include "modules/invoicing/ksefrecord.h"
+#include "modules/ksef/ksefoffline.h"
 #include "printtest.h"
 #include "reports/invoiceprint.h"
 #include "reports/ksefcode.h"
+#include "reports/paint.h"
 #include "testdb.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace garo;
 
 // The verification code KOD I on the printed invoice: the PDF page rendered, its QR code read
 // back with zbarimg and compared with the link made here from the stored document; the KSeF
-// number or "OFFLINE" under it.
+// number or "OFFLINE" under it; KOD II "CERTYFIKAT" beside it when the workstation keeps an
+// Offline certificate.
 class TestKsefCode : public QObject
 {
     Q_OBJECT
@@ -20,6 +25,7 @@ private slots:
     void initTestCase();
     void printedCodeDecodesToTheLink_data();
     void printedCodeDecodesToTheLink();
+    void offlineInvoiceCarriesTheCertificateCode();
     void modulesOfAText();
 
 private:
@@ -32,6 +38,9 @@ private:
 void TestKsefCode::initTestCase()
 {
     m_db = std::make_unique<test::TestDatabase>();
+    // The printouts below take the workstation's certificate from beside the programs.
+    QVERIFY2(!QFile::exists(ksefOfflineCertificatePath(Config())),
+             "a KSeF Offline certificate lies beside the test programs: remove it");
 }
 
 QStringList TestKsefCode::decodedCodes(const QString &pdf)
@@ -91,6 +100,40 @@ void TestKsefCode::printedCodeDecodesToTheLink()
     const QString text = test::simplifiedPdfText(path);
     QVERIFY2(text.contains(accepted ? number : QString("OFFLINE")), qPrintable(text));
     QCOMPARE(text.contains("Brak KODU II"), !accepted);
+}
+
+void TestKsefCode::offlineInvoiceCarriesTheCertificateCode()
+{
+    QTemporaryDir dir;
+    const test::CertificateFiles files
+        = test::makeCertificate(dir.path(), "offline", test::KeyKind::Ec);
+    QVERIFY(!files.bundle.isEmpty());
+    const QString kept = ksefOfflineCertificatePath(Config(dir.path()));
+    writeKsefOfflineCertificate(kept, loadKsefOfflineCertificate(files.bundle, {}, files.password));
+    const int key = m_db->scalar("SELECT MIN(fv_id) FROM faktury").toInt();
+    const std::optional<KsefCode> code = invoiceKsefCode(m_db->db(), key, kept);
+    QVERIFY(code);
+    QCOMPARE(code->label, "OFFLINE");
+    QVERIFY(code->warning.isEmpty());
+    QVERIFY2(code->certificateLink.startsWith(
+                 "https://qr-test.ksef.mf.gov.pl/certificate/Nip/1230834519/1230834519/"),
+             qPrintable(code->certificateLink));
+
+    const QString path = test::outputPath("faktura-kod-ksef-certyfikat.pdf");
+    report::writePdf(
+        report::layOut({.title = "KOD II", .body = {ksefCodeBand(*code, 20, 32, 190)}}), path);
+    QStringList decoded = decodedCodes(path);
+    decoded.sort();
+    QCOMPARE(decoded, QStringList({code->certificateLink, code->link}));
+    const QString text = test::simplifiedPdfText(path);
+    QVERIFY2(text.contains("OFFLINE") && text.contains("CERTYFIKAT"), qPrintable(text));
+
+    // An invoice KSeF accepted needs no second code.
+    const int accepted = m_db->scalar("SELECT MAX(fv_id) FROM faktury").toInt();
+    ensureKsefRecord(m_db->db(), accepted);
+    markKsefAccepted(m_db->db(), accepted, "5260250274-20261217-0100A1B2C3D4-5E",
+                     QDateTime::currentDateTime());
+    QVERIFY(invoiceKsefCode(m_db->db(), accepted, kept)->certificateLink.isEmpty());
 }
 
 void TestKsefCode::modulesOfAText()

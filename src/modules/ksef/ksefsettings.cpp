@@ -99,21 +99,16 @@ QString readKsefToken(const QString &path)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-void writeKsefToken(const QString &path, const QString &token)
+void writeWorkstationSecret(const QString &path, const QByteArray &bytes, const QString &what)
 {
-    if (token.trimmed().isEmpty()) {
-        QFile::remove(path);
-        return;
-    }
-    const QByteArray bytes = token.trimmed().toUtf8();
-    // Made under a new name with mode 0600 and renamed over the old file: the token is never in
+    // Made under a new name with mode 0600 and renamed over the old file: the secret is never in
     // a file anyone else may read, not even for a moment, and a failure leaves the old one.
     const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new"));
     ::unlink(temporary.constData());
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    const auto failed = [&path](int error) {
-        throw Error(QStringLiteral("Nie można zapisać tokena KSeF w pliku %1: %2")
-                        .arg(QDir::toNativeSeparators(path), qt_error_string(error)));
+    const auto failed = [&](int error) {
+        throw Error(QStringLiteral("Nie można zapisać %1 w pliku %2: %3")
+                        .arg(what, QDir::toNativeSeparators(path), qt_error_string(error)));
     };
     if (fd < 0)
         failed(errno);
@@ -131,6 +126,15 @@ void writeKsefToken(const QString &path, const QString &token)
         ::unlink(temporary.constData());
         failed(error);
     }
+}
+
+void writeKsefToken(const QString &path, const QString &token)
+{
+    if (token.trimmed().isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    writeWorkstationSecret(path, token.trimmed().toUtf8(), QStringLiteral("tokena KSeF"));
 }
 
 QString maskedKsefToken(const QString &token)

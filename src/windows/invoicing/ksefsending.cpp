@@ -1,9 +1,11 @@
 #include "ksefsending.h"
 
+#include "data/errors.h"
 #include "data/filenames.h"
 #include "data/messages.h"
 #include "modules/invoicing/ksefrecord.h"
 #include "modules/invoicing/ksefrules.h"
+#include "modules/ksef/ksefoffline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +13,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -185,7 +189,21 @@ TUstawieniaKsef::TUstawieniaKsef(const QSqlDatabase &db, const Config &config, Q
                                     ? QStringLiteral("brak tokena na tym stanowisku")
                                     : QStringLiteral("zapisany: %1 (wpisz nowy, aby zmienić)")
                                           .arg(maskedKsefToken(stored)));
-    m_tokenState = new QLabel(this);
+    m_certificate = new QLabel(this);
+    m_certificate->setObjectName(QStringLiteral("lblCertyfikat"));
+    m_certificate->setWordWrap(true);
+    m_certificate->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *loadCertificate = new QPushButton(QStringLiteral("&Wczytaj…"), this);
+    loadCertificate->setObjectName(QStringLiteral("btnWczytajCertyfikat"));
+    loadCertificate->setToolTip(QStringLiteral(
+        "Certyfikat KSeF typu Offline z kluczem (plik .p12/.pfx albo certyfikat i plik klucza); "
+        "zostaje tylko na tym stanowisku"));
+    m_removeCertificate = new QPushButton(QStringLiteral("&Usuń"), this);
+    m_removeCertificate->setObjectName(QStringLiteral("btnUsunCertyfikat"));
+    auto *certificateRow = new QHBoxLayout;
+    certificateRow->addWidget(loadCertificate);
+    certificateRow->addWidget(m_removeCertificate);
+    certificateRow->addStretch();
     m_sendOnIssue
         = new QCheckBox(QStringLiteral("Wysyłaj fakturę do KSeF od razu po wystawieniu"), this);
     m_sendOnIssue->setObjectName(QStringLiteral("chkOdRazu"));
@@ -195,6 +213,8 @@ TUstawieniaKsef::TUstawieniaKsef(const QSqlDatabase &db, const Config &config, Q
     form->addRow(QStringLiteral("Środowisko:"), m_environment);
     form->addRow(QStringLiteral("Adres (testy):"), m_address);
     form->addRow(QStringLiteral("Token KSeF:"), m_token);
+    form->addRow(QStringLiteral("Certyfikat offline:"), certificateRow);
+    form->addRow(QString(), m_certificate);
     form->addRow(QString(), m_sendOnIssue);
 
     m_check = new QPushButton(QStringLiteral("Sprawdź połączenie"), this);
@@ -218,6 +238,10 @@ TUstawieniaKsef::TUstawieniaKsef(const QSqlDatabase &db, const Config &config, Q
     connect(m_check, &QPushButton::clicked, this,
             [this] { guarded([this] { checkConnection(); }); });
     connect(saveButton, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
+    connect(loadCertificate, &QPushButton::clicked, this,
+            [this] { guarded([this] { chooseOfflineCertificate(); }); });
+    connect(m_removeCertificate, &QPushButton::clicked, this,
+            [this] { guarded([this] { removeOfflineCertificate(); }); });
     connect(close, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
@@ -225,7 +249,75 @@ TUstawieniaKsef::TUstawieniaKsef(const QSqlDatabase &db, const Config &config, Q
             QWidget::close();
     });
     updateControls();
-    resize(560, 220);
+    showOfflineCertificate();
+    resize(620, 250);
+}
+
+void TUstawieniaKsef::showOfflineCertificate()
+{
+    const auto certificate = readKsefOfflineCertificate(ksefOfflineCertificatePath(m_config));
+    m_certificate->setText(certificate ? ksefOfflineCertificateText(*certificate)
+                                       : QStringLiteral("brak na tym stanowisku (faktury "
+                                                        "offline bez KODU II)"));
+    m_removeCertificate->setEnabled(certificate.has_value());
+}
+
+bool TUstawieniaKsef::loadOfflineCertificate(const QString &certificateFile, const QString &keyFile,
+                                             const QString &password)
+{
+    const KsefOfflineCertificate certificate
+        = loadKsefOfflineCertificate(certificateFile, keyFile, password);
+    if (!certificate.isValidAt(QDateTime::currentDateTimeUtc())
+        && !messages().askWarning(
+            QStringLiteral("Certyfikat nr %1 nie jest teraz ważny (ważny od %2 do %3). Wczytać "
+                           "go mimo to?")
+                .arg(certificate.serial,
+                     certificate.validFrom.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")),
+                     certificate.validTo.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")))))
+        return false;
+    writeKsefOfflineCertificate(ksefOfflineCertificatePath(m_config), certificate);
+    showOfflineCertificate();
+    messages().inform(QStringLiteral("Wczytano certyfikat KSeF typu Offline %1. Faktury bez "
+                                     "numeru KSeF będą drukowane z KODEM II.")
+                          .arg(ksefOfflineCertificateText(certificate)));
+    return true;
+}
+
+void TUstawieniaKsef::chooseOfflineCertificate()
+{
+    const QString certificateFile = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Certyfikat KSeF typu Offline"), QDir::homePath(),
+        QStringLiteral("Certyfikaty (*.p12 *.pfx *.crt *.cer *.pem);;Wszystkie pliki (*)"));
+    if (certificateFile.isEmpty())
+        return;
+    QString keyFile;
+    const QString suffix = QFileInfo(certificateFile).suffix().toLower();
+    if (suffix != QLatin1String("p12") && suffix != QLatin1String("pfx")) {
+        keyFile = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Klucz prywatny certyfikatu"),
+            QFileInfo(certificateFile).absolutePath(),
+            QStringLiteral("Klucze (*.key *.pem);;Wszystkie pliki (*)"));
+        if (keyFile.isEmpty())
+            return;
+    }
+    bool ok = false;
+    const QString password
+        = QInputDialog::getText(this, QStringLiteral("Certyfikat KSeF typu Offline"),
+                                QStringLiteral("Hasło klucza (puste, gdy klucz nie ma hasła):"),
+                                QLineEdit::Password, QString(), &ok);
+    if (ok)
+        loadOfflineCertificate(certificateFile, keyFile, password);
+}
+
+void TUstawieniaKsef::removeOfflineCertificate()
+{
+    if (!messages().ask(QStringLiteral("Usunąć certyfikat KSeF typu Offline z tego stanowiska? "
+                                       "Faktury bez numeru KSeF będą drukowane bez KODU II.")))
+        return;
+    if (!QFile::remove(ksefOfflineCertificatePath(m_config)))
+        throw Error(QStringLiteral("Nie można usunąć pliku %1.")
+                        .arg(QDir::toNativeSeparators(ksefOfflineCertificatePath(m_config))));
+    showOfflineCertificate();
 }
 
 KsefSettings TUstawieniaKsef::shownSettings() const

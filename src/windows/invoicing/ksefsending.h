@@ -49,8 +49,8 @@ QString ksefBacklogReminder(const QSqlDatabase &db);
 // with the last error, or "nie utworzono dokumentu" without a record.
 QString ksefStateText(const QSqlDatabase &db, int invoiceKey);
 
-// "Ustawienia → KSeF": the environment, the token of this workstation (masked), sending on
-// issue, and "Sprawdź połączenie".
+// "Ustawienia → KSeF": the environment, the token of this workstation (masked), its Offline
+// certificate, sending on issue, and "Sprawdź połączenie".
 class TUstawieniaKsef : public QWidget
 {
     Q_OBJECT
@@ -61,11 +61,19 @@ public:
     bool save();
     // "Sprawdź połączenie": authenticates with what the window shows and says what it found.
     void checkConnection();
+    // "Wczytaj…" of the Offline certificate once its files and password are known: kept for
+    // this workstation (a certificate not valid now only when the user agrees). Raises Error
+    // when the files do not make a certificate with its key.
+    bool loadOfflineCertificate(const QString &certificateFile, const QString &keyFile,
+                                const QString &password);
 
 private:
     KsefSettings shownSettings() const;
     QString shownToken() const;
     void updateControls();
+    void showOfflineCertificate();
+    void chooseOfflineCertificate();
+    void removeOfflineCertificate();
 
     QSqlDatabase m_db;
     Config m_config;
@@ -74,7 +82,8 @@ private:
     QLineEdit *m_token;
     QCheckBox *m_sendOnIssue;
     QPushButton *m_check;
-    QLabel *m_tokenState;
+    QLabel *m_certificate;
+    QPushButton *m_removeCertificate;
 };
 
 MenuEntry ksefSettingsMenuEntry();

@@ -124,11 +124,12 @@ TZW::TZW(TdmfZW *dmf, TdmfKontrahenci *kontrahenci, TdmfAsortyment *asortyment, 
     // the first read, which then leaves the other orders in the database.
     new ListFilter<TZW_DF>(this);
     dmf->qryZW()->open();
-    for (Dataset *q : {dmf->qryFV(), dmf->qryFVP(), dmf->qryPojazd(), dmf->qryKontrah()})
-        q->open();
     // The rows were read just now: sorted as they are.
     model()->sortByColumn(0, false);
     dmf->qryZW()->first();
+    // Opened on the order the list shows first, each read once.
+    for (Dataset *q : {dmf->qryFV(), dmf->qryFVP(), dmf->qryPojazd(), dmf->qryKontrah()})
+        q->open();
     updateActions();
     // A double click or Enter on an order opens it, as "&Popraw" does.
     connect(this, &RegisterView::rowActivated, this, [this] {
@@ -136,6 +137,18 @@ TZW::TZW(TdmfZW *dmf, TdmfKontrahenci *kontrahenci, TdmfAsortyment *asortyment, 
         if (edit && edit->isEnabled())
             edit->trigger();
     });
+}
+
+TZW::~TZW()
+{
+    // Closed ahead of the list, which when closed turns an open invoice query into one of
+    // every invoice: nobody would see them.
+    try {
+        for (Dataset *q : {m_dmf->qryFVP(), m_dmf->qryFV()})
+            closeIfOpen(*q);
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }
 
 void TZW::addOrder()

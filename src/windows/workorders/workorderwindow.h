@@ -22,6 +22,7 @@ class TZW : public RegisterView
 public:
     explicit TZW(const QSqlDatabase &db, const Config &config = Config(),
                  QWidget *parent = nullptr);
+    ~TZW() override;
 
     TdmfZW *dmfZW() const { return m_dmf; }
     TdmfKontrahenci *dmfKontrahenci() const { return m_kontrahenci; }

@@ -1,6 +1,9 @@
 #include "data/dataset.h"
+#include "data/errors.h"
+#include "ksefcertificate.h"
 #include "ksefstandin.h"
 #include "modules/invoicing/ksefrecord.h"
+#include "modules/ksef/ksefoffline.h"
 #include "modules/ksef/ksefsettings.h"
 #include "modules/workorders/dmfzw.h"
 #include "windows/invoicing/invoicewindows.h"
@@ -10,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -36,6 +40,7 @@ private slots:
     void init();
     void cleanup();
     void settingsWindow();
+    void offlineCertificateInSettings();
     void sendFromInvoice();
     void sendWaitingWhenReachable();
     void acceptedInvoiceNotDeleted();
@@ -128,6 +133,41 @@ void TestKsefSend::settingsWindow()
     QVERIFY2(texts().contains("KSeF odmówił uwierzytelnienia"), qPrintable(texts()));
     m_f.messages->clear();
     QCOMPARE(readKsefToken(path), kToken);
+}
+
+void TestKsefSend::offlineCertificateInSettings()
+{
+    QTemporaryDir dir;
+    const test::CertificateFiles files
+        = test::makeCertificate(dir.path(), "offline", test::KeyKind::Rsa);
+    QVERIFY(!files.bundle.isEmpty());
+    auto *window = m_f.show(new TUstawieniaKsef(m_f.db->db(), m_f.config()));
+    auto *shown = window->findChild<QLabel *>("lblCertyfikat");
+    QVERIFY2(shown->text().startsWith("brak"), qPrintable(shown->text()));
+    QVERIFY(!window->findChild<QPushButton *>("btnUsunCertyfikat")->isEnabled());
+
+    // A wrong password loads nothing.
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             window->loadOfflineCertificate(files.certificate, files.key, "zle"));
+    QVERIFY(!QFile::exists(ksefOfflineCertificatePath(m_f.config())));
+
+    QVERIFY(window->loadOfflineCertificate(files.certificate, files.key, files.password));
+    const auto kept = readKsefOfflineCertificate(ksefOfflineCertificatePath(m_f.config()));
+    QVERIFY(kept);
+    QVERIFY2(texts().startsWith("Wczytano certyfikat KSeF typu Offline nr " + kept->serial),
+             qPrintable(texts()));
+    QVERIFY(shown->text().startsWith("nr " + kept->serial + ", ważny do "));
+    m_f.messages->clear();
+
+    m_f.messages->answer(false);
+    test::click(window, "btnUsunCertyfikat");
+    QVERIFY(QFile::exists(ksefOfflineCertificatePath(m_f.config())));
+    test::click(window, "btnUsunCertyfikat");
+    QVERIFY(!QFile::exists(ksefOfflineCertificatePath(m_f.config())));
+    QVERIFY(shown->text().startsWith("brak"));
+    QCOMPARE(m_f.messages->shown().size(), 2);
+    QVERIFY(texts().startsWith("Usunąć certyfikat KSeF typu Offline z tego stanowiska?"));
+    m_f.messages->clear();
 }
 
 void TestKsefSend::sendFromInvoice()

@@ -213,6 +213,9 @@ public:
     // the post, which then returns false (the check has told the user why or asked).
     void setBeforePost(std::function<bool(Dataset &)> check);
     void setDeleteErrorHandler(ErrorHandler handler);
+    // The data module's own check before every delete of a stored row: it refuses by raising
+    // Error, which reaches the caller of remove() with nothing deleted.
+    void setBeforeDelete(Handler check);
     // Work that belongs to every save of a row: it runs right after the row's insert or
     // modify (also when the edit changed no column), with the row still in Edit or Insert
     // state, in one transaction with it (joining one the caller has begun), so that a failure

@@ -64,6 +64,7 @@ struct Dataset::Private
     QHash<QString, FieldHandler> fieldHandlers; // by upper-case field name
     CalcHandler calc;
     ErrorHandler postError, deleteError;
+    Handler beforeDelete;
     Handler writeStep;
     QSet<QString> runningHandlers;
 

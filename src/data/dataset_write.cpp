@@ -289,6 +289,8 @@ bool Dataset::remove()
         return true;
     }
     cancel();
+    if (d->beforeDelete)
+        d->beforeDelete(*this);
     const int physical = d->physicalCurrent();
     try {
         const Row &row = d->rows[size_t(physical)];
@@ -385,6 +387,11 @@ void Dataset::setPostErrorHandler(ErrorHandler handler)
 void Dataset::setDeleteErrorHandler(ErrorHandler handler)
 {
     d->deleteError = std::move(handler);
+}
+
+void Dataset::setBeforeDelete(Handler check)
+{
+    d->beforeDelete = std::move(check);
 }
 
 void Dataset::setWriteStep(Handler step)

@@ -1,5 +1,6 @@
 #include "rules.h"
 
+#include "dataset.h"
 #include "errors.h"
 
 #include <QLocale>
@@ -59,6 +60,13 @@ QString customerDisplayName(const QString &shortName, const QString &firstName,
                             const QString &surname)
 {
     return isBlank(shortName) ? initialAndSurname(firstName, surname) : shortName;
+}
+
+void setCustomerName(CalcRow &row)
+{
+    row.setValue(
+        "clc_klient",
+        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
 }
 
 namespace {

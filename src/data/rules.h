@@ -10,6 +10,8 @@
 // price formulas of a position and the money rounding. All are pure functions.
 namespace garo {
 
+class CalcRow;
+
 // Flag texts of grids and printouts; a flag is set when it holds 1, anything else reads as 0.
 QString plusMinusText(int flag); // "+" / "-"
 QString yesNoText(int flag); // "Tak" / "Nie"
@@ -26,6 +28,9 @@ QString surnameAndInitial(const QString &firstName, const QString &surname);
 // The short name as stored when it is not empty or blanks only, else the initial and surname.
 QString customerDisplayName(const QString &shortName, const QString &firstName,
                             const QString &surname);
+// Sets the calculated field clc_klient of a row that holds K_NAZWA, K_IMIE and K_NAZWISKO to
+// the customer's display name.
+void setCustomerName(CalcRow &row);
 // "ul. Długa 5/3": empty without a street; the street is used as stored, the house and flat
 // numbers trimmed; the flat number only follows a house number.
 QString streetLine(const QString &street, const QString &houseNumber, const QString &flatNumber);

@@ -13,6 +13,11 @@
 
 using namespace garo;
 
+namespace {
+// How a register opens in the main window.
+enum class Shown { Normal, Maximised };
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -153,33 +158,36 @@ void TestMainWindow::registersOpenOnceAndComeBack_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<Shown>("shown");
     QTest::addColumn<QString>("menu");
     QTest::newRow("work orders") << "actZW"
-                                 << "Zlecenia warsztatowe" << true << "&Zlecenia warsztatowe";
+                                 << "Zlecenia warsztatowe" << Shown::Maximised
+                                 << "&Zlecenia warsztatowe";
     QTest::newRow("invoices") << "actFaktury"
-                              << "Faktury zleceń warsztatowych" << true << "&Faktury";
+                              << "Faktury zleceń warsztatowych" << Shown::Maximised << "&Faktury";
     QTest::newRow("mechanics") << "actMechanicy"
-                               << "Mechanicy" << true << "&Mechanicy";
-    QTest::newRow("planned services") << "actPlanUs"
-                                      << "Planowane usługi" << true << "&Planowane usługi";
+                               << "Mechanicy" << Shown::Maximised << "&Mechanicy";
+    QTest::newRow("planned services")
+        << "actPlanUs"
+        << "Planowane usługi" << Shown::Maximised << "&Planowane usługi";
     QTest::newRow("units") << "actJednMiary"
-                           << "Jednostki miary" << false << "&Jednostki miary";
+                           << "Jednostki miary" << Shown::Normal << "&Jednostki miary";
     QTest::newRow("vat") << "actStawkiVAT"
-                         << "Stawki VAT" << false << "&Stawki VAT";
+                         << "Stawki VAT" << Shown::Normal << "&Stawki VAT";
     QTest::newRow("brands") << "actMarki"
-                            << "Marki pojazdów" << false << "&Marki pojazdów";
+                            << "Marki pojazdów" << Shown::Normal << "&Marki pojazdów";
     QTest::newRow("points") << "actPktUs"
-                            << "Punkty obsługowe" << false << "Punkty &obsługowe";
-    QTest::newRow("invoice number") << "actOstNrFakt"
-                                    << "Ostatni numer faktury" << false << "Ostatni &numer faktury";
+                            << "Punkty obsługowe" << Shown::Normal << "Punkty &obsługowe";
+    QTest::newRow("invoice number")
+        << "actOstNrFakt"
+        << "Ostatni numer faktury" << Shown::Normal << "Ostatni &numer faktury";
 }
 
 void TestMainWindow::registersOpenOnceAndComeBack()
 {
     QFETCH(QString, action);
     QFETCH(QString, caption);
-    QFETCH(bool, maximised);
+    QFETCH(Shown, shown);
     QFETCH(QString, menu);
     QAction *open = m_main->action(action);
     QVERIFY(open->isEnabled());
@@ -187,7 +195,7 @@ void TestMainWindow::registersOpenOnceAndComeBack()
     QMdiSubWindow *sub = m_main->mdiArea()->currentSubWindow();
     QVERIFY(sub);
     QCOMPARE(sub->windowTitle(), caption);
-    QCOMPARE(sub->isMaximized(), maximised);
+    QCOMPARE(sub->isMaximized(), shown == Shown::Maximised);
     // The window's own menu stands between "Ustawienia" and "Okno" while it is active.
     QCOMPARE(topMenus(m_main),
              QStringList(

@@ -2,6 +2,7 @@
 
 #include "data/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -145,6 +146,20 @@ static QSqlDatabase connectAs(TRConProp props, const QString &name)
     return db;
 }
 
+QString createServerDatabase(const QString &folder, const QString &fileName)
+{
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString path = QDir(folder).filePath(fileName);
+    createDatabase(path);
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                              | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    writeGaroIni(folder, kUserRecordIni);
+    return testServer() + ':' + path;
+}
+
 QSqlDatabase connectToTestServer(const QString &target, const QString &name)
 {
     TRConProp props;
@@ -160,6 +175,18 @@ QSqlDatabase connectEmbedded(const QString &path, const QString &name)
     props.database = path;
     props.password = QStringLiteral("masterkey");
     return connectAs(props, name);
+}
+
+bool startWorkstation(QProcess &child, const QStringList &args)
+{
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForStarted())
+        return false;
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(60000))
+            return false;
+    }
+    return child.readLine().trimmed() == "ready";
 }
 
 } // namespace garo::test

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -67,11 +68,19 @@ QString testServerPassword();
 
 namespace garo::test {
 
+// Makes a fresh demo database `fileName` in `folder` that the test server can reach and write
+// (it may run as another user), with garo.ini (kUserRecordIni) beside it; returns its target
+// ("host/port:path").
+QString createServerDatabase(const QString &folder, const QString &fileName = "garo.fdb");
 // Opens connection `name` as SYSDBA to `target` ("host/port:path") on the test server.
 QSqlDatabase connectToTestServer(const QString &target, const QString &name);
 // Opens connection `name` of this process to the database file `path` (embedded): another
 // workstation's, beside the program's own.
 QSqlDatabase connectEmbedded(const QString &path, const QString &name);
+
+// Starts this test program again with `args` as another workstation and waits until it says
+// "ready" on its first line of output; false when it never does.
+bool startWorkstation(QProcess &child, const QStringList &args);
 
 } // namespace garo::test
 

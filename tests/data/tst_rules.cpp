@@ -8,6 +8,12 @@
 
 using namespace garo;
 
+namespace {
+enum class Goods { ServicesOnly, WithParts };
+enum class Buyer { PrivatePerson, WithNip };
+enum class SplitPayment { NotRequired, Required };
+} // namespace
+
 // Doubles are compared bit for bit: money rules must give exactly the same value every time.
 #define COMPARE_EXACT(actual, expected)                                                            \
     QVERIFY2((actual) == (expected),                                                               \
@@ -309,22 +315,28 @@ void TestRules::taxNumbers()
 void TestRules::splitPayment_data()
 {
     QTest::addColumn<double>("gross");
-    QTest::addColumn<bool>("parts");
-    QTest::addColumn<bool>("nip");
-    QTest::addColumn<bool>("required");
-    QTest::newRow("over the limit, parts, firm") << 15000.01 << true << true << true;
-    QTest::newRow("the limit itself") << 15000.0 << true << true << false;
-    QTest::newRow("services only") << 20000.0 << false << true << false;
-    QTest::newRow("private person") << 20000.0 << true << false << false;
+    QTest::addColumn<Goods>("goods");
+    QTest::addColumn<Buyer>("buyer");
+    QTest::addColumn<SplitPayment>("expected");
+    QTest::newRow("over the limit, parts, firm")
+        << 15000.01 << Goods::WithParts << Buyer::WithNip << SplitPayment::Required;
+    QTest::newRow("the limit itself")
+        << 15000.0 << Goods::WithParts << Buyer::WithNip << SplitPayment::NotRequired;
+    QTest::newRow("services only")
+        << 20000.0 << Goods::ServicesOnly << Buyer::WithNip << SplitPayment::NotRequired;
+    QTest::newRow("private person")
+        << 20000.0 << Goods::WithParts << Buyer::PrivatePerson << SplitPayment::NotRequired;
 }
 
 void TestRules::splitPayment()
 {
     QFETCH(double, gross);
-    QFETCH(bool, parts);
-    QFETCH(bool, nip);
-    QFETCH(bool, required);
-    QCOMPARE(splitPaymentRequired(Decimal::fromDouble(gross), parts, nip), required);
+    QFETCH(Goods, goods);
+    QFETCH(Buyer, buyer);
+    QFETCH(SplitPayment, expected);
+    QCOMPARE(splitPaymentRequired(Decimal::fromDouble(gross), goods == Goods::WithParts,
+                                  buyer == Buyer::WithNip),
+             expected == SplitPayment::Required);
 }
 
 void TestRules::lineValues_data()

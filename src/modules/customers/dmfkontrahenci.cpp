@@ -180,13 +180,6 @@ bool confirmSharedNip(Dataset &ds)
     return messages().ask(QStringLiteral("Ten sam NIP (%1) %2.\nZapisać mimo to?").arg(nip, who));
 }
 
-void setCustomerName(CalcRow &row)
-{
-    row.setValue(
-        "clc_klient",
-        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
-}
-
 void declareHistory(Dataset &q)
 {
     declareFields(q,

@@ -5,6 +5,7 @@
 #include "data/errorrules.h"
 #include "data/format.h"
 #include "data/rules.h"
+#include "modules/customers/vehicleowner.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -43,10 +44,6 @@ const char *const kVehicleSql
     = "SELECT p_id, p_k_id, p_nr_rej, p_nr_nadwozia, p_nr_silnika, m_nazwa, p_model"
       " FROM pojazdy INNER JOIN marki ON p_m_id = m_id WHERE p_id = :pu_p_id";
 
-const char *const kOwnerSql
-    = "SELECT k_id, k_nazwa, k_imie, k_nazwisko, k_nip, k_miejscowosc, k_ulica, k_nr_domu,"
-      " k_nr_lokalu, k_rabat_procent FROM kontrahenci WHERE k_id = :p_k_id";
-
 const char *const kServicePointSql = "SELECT pus_id FROM punkty_uslugowe WHERE pus_id = 1";
 
 // The other bookings of a point (1) than a booking (2) that may overlap its time, from its start
@@ -63,13 +60,6 @@ const char *const kClashSql
 QDateTime endOf(const QDateTime &start, double hours)
 {
     return start.addMSecs(qint64(std::max(hours, 0.0) * 3600.0 * 1000.0));
-}
-
-void setCustomerName(CalcRow &row)
-{
-    row.setValue(
-        "clc_klient",
-        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
 }
 
 } // namespace
@@ -177,29 +167,7 @@ TdmfPlanUs::TdmfPlanUs(const QSqlDatabase &db, QObject *parent)
                   });
     m_qryPojazd->setMaster(m_qryPlanUs, "PU_P_ID", "P_ID");
 
-    m_qryKontrah = make("qryKontrah", kOwnerSql);
-    declareFields(*m_qryKontrah,
-                  {
-                      {.name = "K_ID", .label = "Nr sys."},
-                      {.name = "K_NAZWA", .label = "Skrót"},
-                      {.name = "K_IMIE", .label = "Imię"},
-                      {.name = "K_NAZWISKO", .label = "Nazwisko"},
-                      {.name = "K_NIP", .label = "NIP"},
-                      {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
-                      {.name = "K_ULICA", .label = "Ulica"},
-                      {.name = "K_NR_DOMU", .label = "Nr domu"},
-                      {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
-                      {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = kAmountFormat},
-                  });
-    m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
-    m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");
-    m_qryKontrah->setCalcHandler([](CalcRow &row) {
-        setCustomerName(row);
-        row.setValue(
-            "clc_kl_adres",
-            streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU")));
-    });
-    m_qryKontrah->setMaster(m_qryPojazd, "P_K_ID", "K_ID");
+    m_qryKontrah = makeVehicleOwner(db, m_qryPojazd, this);
 }
 
 QVariant TdmfPlanUs::defaultServicePoint() const

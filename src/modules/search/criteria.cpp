@@ -2,6 +2,10 @@
 
 #include "data/rules.h"
 
+#include <algorithm>
+#include <span>
+#include <variant>
+
 namespace garo {
 
 namespace {
@@ -20,6 +24,68 @@ TrFltDate fortnightAround(bool isSet, const QDate &today)
     setDateRange(isSet, range, today.addDays(-14), today.addDays(14));
     return range;
 }
+
+// One criterion of a list's record: the column it filters and the member that holds it. A
+// text criterion with `digits` compares the digits of a number such as a NIP.
+template<typename Record> struct Criterion
+{
+    const char *column;
+    std::variant<TrFltDate Record::*, TrFltString Record::*, TrFltInt Record::*> member;
+    bool digits = false;
+};
+
+template<typename Record>
+QString conditionOf(const Record &record, std::span<const Criterion<Record>> criteria)
+{
+    QString condition;
+    for (const Criterion<Record> &c : criteria) {
+        const QString column = QString::fromLatin1(c.column);
+        if (const auto date = std::get_if<TrFltDate Record::*>(&c.member))
+            addCondition(dateRangeCondition(column, record.**date), condition);
+        else if (const auto text = std::get_if<TrFltString Record::*>(&c.member))
+            addCondition(c.digits ? digitsCondition(column, record.**text)
+                                  : textCondition(column, record.**text),
+                         condition);
+        else
+            addCondition(intCondition(column, record.*std::get<TrFltInt Record::*>(c.member)),
+                         condition);
+    }
+    return condition;
+}
+
+template<typename Record>
+bool anySetOf(const Record &record, std::span<const Criterion<Record>> criteria)
+{
+    return std::any_of(criteria.begin(), criteria.end(), [&record](const Criterion<Record> &c) {
+        return std::visit([&record](auto member) { return (record.*member).isSet; }, c.member);
+    });
+}
+
+// The criteria of each list, in the order their conditions are joined.
+const Criterion<TrFltZW> kOrderCriteria[] = {
+    {.column = "ZW_DATA", .member = &TrFltZW::zwData},
+    {.column = "ZW_TERM_REALIZ", .member = &TrFltZW::zwTermRealiz},
+    {.column = "ZW_NR", .member = &TrFltZW::zwNr},
+    {.column = "P_NR_REJ", .member = &TrFltZW::pNrRej},
+    {.column = "ZW_F_ZAKONCZONE", .member = &TrFltZW::zwFZakonczone},
+    {.column = "ZW_F_CZEKA_NA_CZE", .member = &TrFltZW::zwFCzekaNaCze},
+};
+
+const Criterion<TrFltFV> kInvoiceCriteria[] = {
+    {.column = "FV_DATA", .member = &TrFltFV::fvData},
+    {.column = "FV_NAB_NIP", .member = &TrFltFV::fvNabNip, .digits = true},
+    {.column = "FV_DATA_PLATN", .member = &TrFltFV::fvDataPlatn},
+    {.column = "KF_PRZYJETA", .member = &TrFltFV::kfPrzyjeta},
+    {.column = "FV_KOREKTA", .member = &TrFltFV::fvKorekta},
+};
+
+const Criterion<TrFltPlanUs> kBookingCriteria[] = {
+    {.column = "PU_DATA", .member = &TrFltPlanUs::puData},
+    {.column = "PUS_NAZWA", .member = &TrFltPlanUs::pusNazwa},
+    {.column = "mch_nazwisko", .member = &TrFltPlanUs::mchNazwisko},
+    {.column = "P_NR_REJ", .member = &TrFltPlanUs::pNrRej},
+    {.column = "PU_DATA_REJESTR", .member = &TrFltPlanUs::puDataRejestr},
+};
 
 } // namespace
 
@@ -125,22 +191,12 @@ void defaultsZW(TrFltZW &record, const QDate &today)
 
 QString conditionZW(const TrFltZW &record)
 {
-    QString condition;
-    addCondition(dateRangeCondition(QStringLiteral("ZW_DATA"), record.zwData), condition);
-    addCondition(dateRangeCondition(QStringLiteral("ZW_TERM_REALIZ"), record.zwTermRealiz),
-                 condition);
-    addCondition(textCondition(QStringLiteral("ZW_NR"), record.zwNr), condition);
-    addCondition(textCondition(QStringLiteral("P_NR_REJ"), record.pNrRej), condition);
-    addCondition(intCondition(QStringLiteral("ZW_F_ZAKONCZONE"), record.zwFZakonczone), condition);
-    addCondition(intCondition(QStringLiteral("ZW_F_CZEKA_NA_CZE"), record.zwFCzekaNaCze),
-                 condition);
-    return condition;
+    return conditionOf<TrFltZW>(record, kOrderCriteria);
 }
 
 bool anySetZW(const TrFltZW &record)
 {
-    return record.zwData.isSet || record.zwTermRealiz.isSet || record.zwNr.isSet
-        || record.pNrRej.isSet || record.zwFZakonczone.isSet || record.zwFCzekaNaCze.isSet;
+    return anySetOf<TrFltZW>(record, kOrderCriteria);
 }
 
 void defaultsFV(TrFltFV &record, const QDate &today)
@@ -154,20 +210,12 @@ void defaultsFV(TrFltFV &record, const QDate &today)
 
 QString conditionFV(const TrFltFV &record)
 {
-    QString condition;
-    addCondition(dateRangeCondition(QStringLiteral("FV_DATA"), record.fvData), condition);
-    addCondition(digitsCondition(QStringLiteral("FV_NAB_NIP"), record.fvNabNip), condition);
-    addCondition(dateRangeCondition(QStringLiteral("FV_DATA_PLATN"), record.fvDataPlatn),
-                 condition);
-    addCondition(intCondition(QStringLiteral("KF_PRZYJETA"), record.kfPrzyjeta), condition);
-    addCondition(intCondition(QStringLiteral("FV_KOREKTA"), record.fvKorekta), condition);
-    return condition;
+    return conditionOf<TrFltFV>(record, kInvoiceCriteria);
 }
 
 bool anySetFV(const TrFltFV &record)
 {
-    return record.fvData.isSet || record.fvNabNip.isSet || record.fvDataPlatn.isSet
-        || record.kfPrzyjeta.isSet || record.fvKorekta.isSet;
+    return anySetOf<TrFltFV>(record, kInvoiceCriteria);
 }
 
 void defaultsPlanUs(TrFltPlanUs &record, const QDate &today)
@@ -183,20 +231,12 @@ void defaultsPlanUs(TrFltPlanUs &record, const QDate &today)
 
 QString conditionPlanUs(const TrFltPlanUs &record)
 {
-    QString condition;
-    addCondition(dateRangeCondition(QStringLiteral("PU_DATA"), record.puData), condition);
-    addCondition(textCondition(QStringLiteral("PUS_NAZWA"), record.pusNazwa), condition);
-    addCondition(textCondition(QStringLiteral("mch_nazwisko"), record.mchNazwisko), condition);
-    addCondition(textCondition(QStringLiteral("P_NR_REJ"), record.pNrRej), condition);
-    addCondition(dateRangeCondition(QStringLiteral("PU_DATA_REJESTR"), record.puDataRejestr),
-                 condition);
-    return condition;
+    return conditionOf<TrFltPlanUs>(record, kBookingCriteria);
 }
 
 bool anySetPlanUs(const TrFltPlanUs &record)
 {
-    return record.puData.isSet || record.pusNazwa.isSet || record.mchNazwisko.isSet
-        || record.pNrRej.isSet || record.puDataRejestr.isSet;
+    return anySetOf<TrFltPlanUs>(record, kBookingCriteria);
 }
 
 } // namespace garo

@@ -6,6 +6,7 @@
 #include "data/numbering.h"
 #include "data/rules.h"
 #include "data/transaction.h"
+#include "modules/customers/vehicleowner.h"
 #include "orderrules.h"
 
 #include <QSqlQuery>
@@ -48,11 +49,6 @@ const char *const kVehicleSql
     = "SELECT p_id, p_k_id, p_nr_rej, p_nr_nadwozia, p_nr_silnika, m_nazwa, p_model"
       " FROM pojazdy INNER JOIN marki ON p_m_id = m_id WHERE p_id = :zw_p_id";
 
-const char *const kCustomerSql
-    = "SELECT k_id, k_firma, k_nazwa, k_imie, k_nazwisko, k_nip, k_miejscowosc, k_ulica,"
-      " k_nr_domu, k_nr_lokalu, k_rabat_procent, k_kod_pocztowy, k_poczta, k_nip_ue, k_kraj,"
-      " k_f_przedsiebiorca FROM kontrahenci WHERE k_id = :p_k_id";
-
 const char *const kMechanicsSql = "SELECT mch_id, mch_imie, mch_nazwisko FROM mechanicy"
                                   " WHERE mch_f_aktywny = 1 ORDER BY mch_nazwisko";
 
@@ -90,27 +86,6 @@ const FieldDecl kVehicleColumns[] = {
     {.name = "P_NR_NADWOZIA", .label = "Nr nadwozia"},
     {.name = "P_NR_SILNIKA", .label = "Nr silnika"},
     {.name = "M_NAZWA", .label = "Marka", .readOnly = true},
-};
-
-// The owner of the vehicle, the order's customer: the same columns in the order list and in
-// the customer query.
-const FieldDecl kCustomerColumns[] = {
-    {.name = "K_ID", .label = "Nr sys."},
-    {.name = "K_NAZWA", .label = "Skrót"},
-    {.name = "K_FIRMA", .label = "Firma"},
-    {.name = "K_IMIE", .label = "Imię"},
-    {.name = "K_NAZWISKO", .label = "Nazwisko"},
-    {.name = "K_NIP", .label = "NIP"},
-    {.name = "K_MIEJSCOWOSC", .label = "Miejscowość"},
-    {.name = "K_ULICA", .label = "Ulica"},
-    {.name = "K_NR_DOMU", .label = "Nr domu"},
-    {.name = "K_NR_LOKALU", .label = "Nr lokalu"},
-    {.name = "K_KOD_POCZTOWY", .label = "Kod pocztowy"},
-    {.name = "K_POCZTA", .label = "Poczta"},
-    {.name = "K_RABAT_PROCENT", .label = "Rabat", .format = "0.00"},
-    {.name = "K_NIP_UE", .label = "NIP UE"},
-    {.name = "K_KRAJ", .label = "Kraj"},
-    {.name = "K_F_PRZEDSIEBIORCA", .label = "Przedsiębiorca"},
 };
 
 void declareOrderFields(Dataset &q)
@@ -153,7 +128,7 @@ void declareOrderFields(Dataset &q)
     };
     declareFields(q, orderColumns);
     declareFields(q, kVehicleColumns);
-    declareFields(q, kCustomerColumns);
+    declareFields(q, ownerColumns());
     declareFields(q, joinedColumns);
     // The joined columns are shown only; a save writes zlecenia_warsztatowe alone.
     for (int i = q.fieldIndex("P_ID"); i < q.fieldCount(); ++i)
@@ -187,13 +162,6 @@ void declarePositionFields(Dataset &q, const char *nameLabel)
             {.name = "ZWP_SVAT_ID", .label = "Stawka VAT"},
         });
     q.setUpdateTable("zw_pozycje", "ZWP_ID");
-}
-
-void setCustomerName(CalcRow &row)
-{
-    row.setValue(
-        "clc_klient",
-        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
 }
 
 void setMechanicName(CalcRow &row)
@@ -362,6 +330,12 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
                                      [this](Dataset &ds, Field &) { recalcPosition(ds); });
         }
         q->setDeleteErrorHandler(deleteErrorRule("pozycji zlecenia warsztatowego"));
+        // A position of an invoiced order is a line of its invoice: not deleted either.
+        q->setBeforeDelete([](Dataset &ds) {
+            const QString invoice = invoiceNumberOf(ds.database(), ds.value("ZWP_ZW_ID"));
+            if (!invoice.isEmpty())
+                throw Error(lockedByInvoiceMessage(invoice));
+        });
         // A window may show a discount another workstation has changed since: unless this
         // window is changing it, a position is priced with the one the order stores.
         q->setBeforePost([this](Dataset &ds) {
@@ -416,17 +390,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     m_qryPojazd->setDeleteErrorHandler(deleteErrorRule("pojazdu"));
     m_qryPojazd->setMaster(m_qryZW, "ZW_P_ID", "P_ID");
 
-    m_qryKontrah = make("qryKontrah", kCustomerSql);
-    declareFields(*m_qryKontrah, kCustomerColumns);
-    m_qryKontrah->addCalculatedField("clc_klient", FieldType::Text, 40).setLabel("Klient");
-    m_qryKontrah->addCalculatedField("clc_kl_adres", FieldType::Text, 80).setLabel("Adres");
-    m_qryKontrah->setCalcHandler([](CalcRow &row) {
-        setCustomerName(row);
-        row.setValue(
-            "clc_kl_adres",
-            streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU")));
-    });
-    m_qryKontrah->setMaster(m_qryPojazd, "P_K_ID", "K_ID");
+    m_qryKontrah = makeVehicleOwner(db, m_qryPojazd, this);
 
     m_qryMechanicy = make("qryMechanicy", kMechanicsSql);
     declareFields(*m_qryMechanicy,

@@ -7,6 +7,11 @@
 
 using namespace garo;
 
+namespace {
+enum class Row { Edited, New };
+enum class Rate { Accepted, Refused };
+} // namespace
+
 class TestDictionaryModules : public QObject
 {
     Q_OBJECT
@@ -196,29 +201,29 @@ void TestDictionaryModules::servicePointsSortedByName()
 
 void TestDictionaryModules::vatRateIsAFraction_data()
 {
-    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<Row>("row");
     QTest::addColumn<double>("value");
-    QTest::addColumn<bool>("accepted");
-    for (const bool inserting : {false, true}) {
-        const char *kind = inserting ? "new" : "edited";
-        QTest::addRow("%s 0", kind) << inserting << 0.0 << true;
-        QTest::addRow("%s 0.23", kind) << inserting << 0.23 << true;
-        QTest::addRow("%s 0.999", kind) << inserting << 0.999 << true;
-        QTest::addRow("%s 22 meant as 22 %%", kind) << inserting << 22.0 << false;
-        QTest::addRow("%s 1", kind) << inserting << 1.0 << false;
-        QTest::addRow("%s -0.05", kind) << inserting << -0.05 << false;
+    QTest::addColumn<Rate>("rate");
+    for (const Row row : {Row::Edited, Row::New}) {
+        const char *kind = row == Row::New ? "new" : "edited";
+        QTest::addRow("%s 0", kind) << row << 0.0 << Rate::Accepted;
+        QTest::addRow("%s 0.23", kind) << row << 0.23 << Rate::Accepted;
+        QTest::addRow("%s 0.999", kind) << row << 0.999 << Rate::Accepted;
+        QTest::addRow("%s 22 meant as 22 %%", kind) << row << 22.0 << Rate::Refused;
+        QTest::addRow("%s 1", kind) << row << 1.0 << Rate::Refused;
+        QTest::addRow("%s -0.05", kind) << row << -0.05 << Rate::Refused;
     }
 }
 
 void TestDictionaryModules::vatRateIsAFraction()
 {
-    QFETCH(bool, inserting);
+    QFETCH(Row, row);
     QFETCH(double, value);
-    QFETCH(bool, accepted);
+    QFETCH(Rate, rate);
     TdmfSlowniki dmf(m_db->db());
     Dataset &q = *dmf.qryStVAT();
     q.open();
-    if (inserting) {
+    if (row == Row::New) {
         q.append();
         q.setValue("SVAT_KOD", "Nowa");
     } else {
@@ -227,7 +232,7 @@ void TestDictionaryModules::vatRateIsAFraction()
     }
     const QVariant before = q.value("SVAT_WARTOSC");
     const Dataset::State state = q.state();
-    if (accepted) {
+    if (rate == Rate::Accepted) {
         q.setValue("SVAT_WARTOSC", value);
         QVERIFY(q.post());
         const QString key = q.text("SVAT_ID");
@@ -245,7 +250,7 @@ void TestDictionaryModules::vatRateIsAFraction()
     // Refused at entry: the row keeps what it had and stays open for a correct value.
     QCOMPARE(q.state(), state);
     QCOMPARE(q.value("SVAT_WARTOSC"), before);
-    if (!inserting) {
+    if (row == Row::Edited) {
         QVERIFY(q.post());
         QCOMPARE(m_db->scalar("SELECT svat_wartosc FROM stawki_vat WHERE svat_id = 2").toDouble(),
                  0.08);

@@ -130,7 +130,6 @@ private:
     void checkConsistency();
 
     QTemporaryDir m_dir;
-    QString m_path;
     QString m_target;
     QSqlDatabase m_db;
 };
@@ -139,16 +138,7 @@ void TestCrashes::init()
 {
     GARO_REQUIRE_TEST_SERVER();
     QVERIFY(m_dir.isValid());
-    // The server may run as another user: it must reach and write the file.
-    QFile::setPermissions(m_dir.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                              | QFile::ExeOther);
-    m_path = m_dir.filePath(QStringLiteral("crashes.fdb"));
-    test::createDatabase(m_path);
-    QFile::setPermissions(
-        m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-    m_target = test::testServer() + ':' + m_path;
-    test::writeGaroIni(m_dir.path(), test::kUserRecordIni);
+    m_target = test::createServerDatabase(m_dir.path(), QStringLiteral("crashes.fdb"));
     m_db = test::connectToTestServer(m_target, QStringLiteral("here"));
 }
 
@@ -162,12 +152,7 @@ void TestCrashes::cleanup()
 void TestCrashes::killDuring(const QStringList &args)
 {
     QProcess worker;
-    worker.start(QCoreApplication::applicationFilePath(), args);
-    QVERIFY2(worker.waitForStarted(), qPrintable(worker.errorString()));
-    while (!worker.canReadLine()) {
-        QVERIFY2(worker.waitForReadyRead(60000), worker.readAllStandardError().constData());
-    }
-    QCOMPARE(worker.readLine().trimmed(), QByteArray("ready"));
+    QVERIFY2(test::startWorkstation(worker, args), worker.readAllStandardError().constData());
     // From the first statements to well into the loop.
     QThread::msleep(QRandomGenerator::global()->bounded(20, 900));
     QVERIFY2(worker.state() == QProcess::Running, worker.readAllStandardError().constData());

@@ -25,14 +25,6 @@ constexpr char kInvoiceArgument[] = "--invoice-orders";
 
 const QString kSellerWords = QStringLiteral("Auto Serwis GARO Marek Wiśniewski");
 
-void writeConfig(const QString &folder, const QByteArray &userKey = "1")
-{
-    QFile ini(folder + "/garo.ini");
-    if (!ini.open(QIODevice::WriteOnly))
-        qFatal("garo.ini cannot be written");
-    ini.write("[parameters]\nk_ua_id=" + userKey + "\n");
-}
-
 // The work-order module as the detail window leaves it before "Faktura": the orders with the
 // vehicle, customer and invoice queries open.
 std::unique_ptr<TdmfZW> openModule(const QSqlDatabase &db, const QString &configFolder)
@@ -71,16 +63,6 @@ int count(const QSqlDatabase &db, const QString &table)
     return q.value(0).toInt();
 }
 
-TRConProp serverProps(const QString &target)
-{
-    TRConProp props;
-    props.port = QStringLiteral("3050"); // the host and port are inside the target
-    props.database = target;
-    props.user = QStringLiteral("SYSDBA");
-    props.password = qEnvironmentVariable("GARO_TEST_SERVER_PASSWORD");
-    return props;
-}
-
 // Child process: a workstation on the server. Opens its connection, says "ready", waits for
 // "go", then for every order key given generates the invoice number and creates the invoice,
 // printing each number; an error is printed on stderr and ends it with 1.
@@ -92,8 +74,7 @@ int invoiceOrders(const QStringList &args)
     QTextStream err(stderr);
     ScriptedMessages messages;
     try {
-        QSqlDatabase db = configureConnection(serverProps(args.at(2)), QStringLiteral("child"));
-        openConnection(db);
+        const QSqlDatabase db = test::connectToTestServer(args.at(2), QStringLiteral("child"));
         auto dm = openModule(db, args.at(3));
         out << "ready" << Qt::endl;
         QFile in;
@@ -157,7 +138,7 @@ void TestCreateInvoice::init()
 {
     m_db = std::make_unique<test::TestDatabase>();
     m_messages = std::make_unique<ScriptedMessages>();
-    writeConfig(m_db->folder());
+    test::writeGaroIni(m_db->folder(), test::kUserRecordIni);
 }
 
 void TestCreateInvoice::cleanup()
@@ -486,7 +467,8 @@ void TestCreateInvoice::emptyRequiredValueCreatesNothing()
     m_db->exec("UPDATE kontrahenci SET k_f_przedsiebiorca = 1 WHERE k_id = 5");
     const int order = test::addOrder(
         m_db->db(), {.vehicle = vehicle, .invoiceNumber = number, .positions = {{.price = 10}}});
-    writeConfig(m_db->folder(), seller);
+    // The seller is the workshop's own record.
+    test::writeGaroIni(m_db->folder(), "[parameters]\nk_ua_id=" + seller + "\n");
     auto dm = module();
     QVERIFY(dm->qryZW()->locate("ZW_ID", order));
     try {
@@ -532,22 +514,6 @@ void TestCreateInvoice::refusedPositionLeavesNothing()
 
 namespace {
 
-// A fresh demo database in `dir` that the test server can reach; returns "host/port:path".
-QString serverDatabase(const QTemporaryDir &dir)
-{
-    // The server may run as another user: it must reach and write the file.
-    QFile::setPermissions(dir.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    const QString path = dir.filePath("garo.fdb");
-    test::createDatabase(path, true);
-    QFile::setPermissions(path,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                              | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
-    writeConfig(dir.path());
-    return test::testServer() + ':' + path;
-}
-
 // A workstation process invoicing `orders`, started and ready to go.
 bool startWorkstation(QProcess &child, const QString &target, const QString &configFolder,
                       const QList<int> &orders)
@@ -555,15 +521,11 @@ bool startWorkstation(QProcess &child, const QString &target, const QString &con
     QStringList args {kInvoiceArgument, target, configFolder};
     for (int order : orders)
         args << QString::number(order);
-    child.start(QCoreApplication::applicationFilePath(), args);
-    if (!child.waitForStarted())
-        return false;
-    while (!child.canReadLine()) {
-        if (!child.waitForReadyRead(60000))
-            return false;
-    }
-    return child.readLine().trimmed() == "ready";
+    return test::startWorkstation(child, args);
 }
+
+// How a workstation is stopped in the middle of creating an invoice.
+enum class Interruption { ConnectionClosed, ProcessKilled };
 
 // One connection of the test's own through the server, closed again when destroyed.
 class ServerConnection
@@ -571,8 +533,7 @@ class ServerConnection
 public:
     explicit ServerConnection(const QString &target)
     {
-        m_db = configureConnection(serverProps(target), QStringLiteral("parent"));
-        openConnection(m_db);
+        m_db = test::connectToTestServer(target, QStringLiteral("parent"));
     }
     ~ServerConnection()
     {
@@ -596,17 +557,17 @@ private:
 
 void TestCreateInvoice::interruptedOnServerLeavesNothing_data()
 {
-    QTest::addColumn<bool>("kill");
-    QTest::newRow("connection closed after the third position") << false;
-    QTest::newRow("process killed after the third position") << true;
+    QTest::addColumn<Interruption>("interruption");
+    QTest::newRow("connection closed after the third position") << Interruption::ConnectionClosed;
+    QTest::newRow("process killed after the third position") << Interruption::ProcessKilled;
 }
 
 void TestCreateInvoice::interruptedOnServerLeavesNothing()
 {
     GARO_REQUIRE_TEST_SERVER();
-    QFETCH(bool, kill);
+    QFETCH(Interruption, interruption);
     QTemporaryDir dir;
-    const QString target = serverDatabase(dir);
+    const QString target = test::createServerDatabase(dir.path());
     ServerConnection server(target);
     QList<test::PositionSpec> five(5, {.price = 10});
     const int order = test::addOrder(
@@ -635,7 +596,7 @@ void TestCreateInvoice::interruptedOnServerLeavesNothing()
             QThread::msleep(20);
     }
     QVERIFY2(attachment.isValid(), "the third position was never inserted");
-    if (kill) {
+    if (interruption == Interruption::ProcessKilled) {
         child.kill();
         QVERIFY(child.waitForFinished(60000));
     } else {
@@ -657,7 +618,7 @@ void TestCreateInvoice::twoWorkstationsAtOnce()
     GARO_REQUIRE_TEST_SERVER();
     constexpr int kOrdersEach = 12;
     QTemporaryDir dir;
-    const QString target = serverDatabase(dir);
+    const QString target = test::createServerDatabase(dir.path());
     ServerConnection server(target);
     QList<int> orders[2];
     for (int i = 0; i < 2 * kOrdersEach; ++i) {

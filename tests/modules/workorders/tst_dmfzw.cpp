@@ -942,7 +942,10 @@ void TestDmfZW::refusalsAreTold()
     for (Dataset *q :
          {dm->qryZwPozUs(), dm->qryZwPozCiM(), dm->qryPojazd(), dm->qryFV(), dm->qryFVP()})
         q->open();
-    QVERIFY(zw.locate("ZW_ID", 7));
+    // The invoiced order 7, but for deleting a position order 1, which has no invoice: the
+    // positions of an invoiced order are refused before the database is asked.
+    const bool positionDelete = refusal == "service delete" || refusal == "part delete";
+    QVERIFY(zw.locate("ZW_ID", positionDelete ? 1 : 7));
     const auto newPosition = [&](Dataset &q) {
         q.append();
         q.setValue("ZWP_ID", 32); // the key of a saved service
@@ -1128,6 +1131,18 @@ void TestDmfZW::invoicedOrderKeepsItsPositions()
     parts.setValue("ZWP_SVAT_ID", 1);
     QVERIFY_THROWS_EXCEPTION(Error, parts.post());
     parts.cancel();
+    QCOMPARE(parts.rowCount(), count);
+
+    // Nor deleted, whichever window asks.
+    for (Dataset *positions : {&services, &parts}) {
+        positions->first();
+        try {
+            positions->remove();
+            QFAIL("the position was deleted");
+        } catch (const Error &e) {
+            QCOMPARE(e.text(), refusal);
+        }
+    }
     QCOMPARE(parts.rowCount(), count);
     QCOMPARE(scalar("SELECT COUNT(*) FROM zw_pozycje WHERE zwp_zw_id = 7").toInt(), 8);
 }

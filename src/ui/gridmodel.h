@@ -28,6 +28,16 @@ struct GridColumn
     int width = 0; // pixels; 0: the view's default
 };
 
+// A column of amounts or counts: the values and the title on the right.
+inline GridColumn numberColumn(const QString &title, const QString &field, int width)
+{
+    return {.title = title,
+            .field = field,
+            .alignment = kAlignRight,
+            .titleAlignment = kAlignRight,
+            .width = width};
+}
+
 // The rows of a dataset as a table of declared columns, following every change of the dataset.
 // Cells show the fields' display texts. In an editable grid, cells of columns that are neither
 // read-only nor bound to a read-only field take typed values (the dataset goes into Edit state

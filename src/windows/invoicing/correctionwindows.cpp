@@ -37,15 +37,6 @@ const QStringList kReasons {
     QStringLiteral("Anulowanie faktury (korekta do zera)"),
 };
 
-GridColumn numberColumn(const QString &title, const QString &field, int width)
-{
-    return {.title = title,
-            .field = field,
-            .alignment = kAlignRight,
-            .titleAlignment = kAlignRight,
-            .width = width};
-}
-
 RegisterDecl positionsDecl()
 {
     const ActionList items {"actDodajUsluge",

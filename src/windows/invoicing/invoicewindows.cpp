@@ -29,16 +29,6 @@ namespace garo {
 
 namespace {
 
-// A number column: the values and the title on the right.
-GridColumn numberColumn(const QString &title, const QString &field, int width)
-{
-    return {.title = title,
-            .field = field,
-            .alignment = kAlignRight,
-            .titleAlignment = kAlignRight,
-            .width = width};
-}
-
 // The last columns of both grids: the amounts after the discount and the key, of the fields
 // named with `prefix` ("FV_", "FVP_").
 QList<GridColumn> amountColumns(const QString &prefix)

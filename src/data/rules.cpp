@@ -224,8 +224,7 @@ bool splitPaymentRequired(const Decimal &grossTotal, bool hasPartPositions, bool
     return buyerHasNip && hasPartPositions && grossTotal > Decimal(15000);
 }
 
-// Blanks, dashes and a leading "PL" (any case) taken out.
-static QString nipDigits(const QString &text)
+QString nipDigits(const QString &text)
 {
     QString result = text.trimmed();
     if (result.startsWith(QLatin1String("PL"), Qt::CaseInsensitive))

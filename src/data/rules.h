@@ -126,6 +126,8 @@ bool isValidNip(const QString &text);
 // True when the text holds ten digits once blanks, dashes and a "PL" prefix are taken out:
 // a Polish NIP, right or wrong.
 bool hasNipForm(const QString &text);
+// The text with blanks and dashes taken out, and a leading "PL" (any case) too.
+QString nipDigits(const QString &text);
 
 // Countries, as ISO 3166 codes in capitals ("PL", "DE"); an empty code is Poland.
 inline const QString kHomeCountry = QStringLiteral("PL");

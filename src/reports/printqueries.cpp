@@ -1,7 +1,5 @@
 #include "printqueries.h"
 
-#include "data/rules.h"
-
 #include "data/format.h"
 #include "data/rules.h"
 
@@ -86,9 +84,7 @@ void calcOrder(CalcRow &row)
     // Stored as the text "1" or "0".
     row.setValue("clc_f_przeglad", yesNoText(row.text("ZW_F_PRZEGLAD").trimmed().toInt()));
     row.setValue("clc_mechanik", surnameAndInitial(row.text("MCH_IMIE"), row.text("MCH_NAZWISKO")));
-    row.setValue(
-        "clc_klient",
-        customerDisplayName(row.text("K_NAZWA"), row.text("K_IMIE"), row.text("K_NAZWISKO")));
+    setCustomerName(row);
     row.setValue(
         "clc_kl_adres",
         streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU")).left(40));

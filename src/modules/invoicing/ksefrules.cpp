@@ -1,6 +1,7 @@
 #include "ksefrules.h"
 
 #include "data/filenames.h"
+#include "data/rules.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -108,11 +109,7 @@ QString euVatNumberBody(const QString &vatNumber, const QString &country)
 
 QString ksefDigitsOnly(const QString &text)
 {
-    QString result = text.trimmed();
-    if (result.startsWith(QLatin1String("PL"), Qt::CaseInsensitive))
-        result.remove(0, 2);
-    result.removeIf([](QChar c) { return c.isSpace() || c == QLatin1Char('-'); });
-    return result;
+    return nipDigits(text);
 }
 
 bool hasAccountLength(const QString &text)

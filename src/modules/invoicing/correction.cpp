@@ -252,6 +252,19 @@ QList<KsefPosition> correctedPositions(const InvoiceState &state,
     return after;
 }
 
+CorrectionRequest requestFrom(const InvoiceState &state, const QDate &date, const QString &reason)
+{
+    return {.invoiceKey = state.invoiceKey,
+            .stateKey = state.stateKey,
+            .date = date,
+            .reason = reason,
+            .buyerName = state.buyerName,
+            .buyerAddress = state.buyerAddress,
+            .buyerPostcodeLine = state.buyerPostcodeLine,
+            .buyerNip = state.buyerNip,
+            .positions = state.positions};
+}
+
 QString correctionProblem(const InvoiceState &state, const CorrectionRequest &request)
 {
     if (request.reason.trimmed().isEmpty())

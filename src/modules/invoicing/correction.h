@@ -108,6 +108,10 @@ struct CorrectionRequest
     QList<KsefPosition> positions = {};
 };
 
+// A request that starts from `state` as it stands (its buyer and positions unchanged), dated
+// `date` with `reason`: the caller then changes what the correction corrects.
+CorrectionRequest requestFrom(const InvoiceState &state, const QDate &date, const QString &reason);
+
 // Why `request` cannot be saved over `state`, in Polish; empty when it can. The reason, a date
 // not before the invoice's, a type 1–3, the buyer's name and address, an unchanged NIP, no
 // negative quantity or price, no position without a name, and a change at all.

@@ -77,16 +77,7 @@ int TestCorrections::issue(const QDate &date)
 
 CorrectionRequest TestCorrections::unchanged(int invoice, const QDate &date)
 {
-    const InvoiceState state = readInvoiceState(m_db->db(), invoice);
-    return {.invoiceKey = invoice,
-            .stateKey = state.stateKey,
-            .date = date,
-            .reason = "Zwrot części",
-            .buyerName = state.buyerName,
-            .buyerAddress = state.buyerAddress,
-            .buyerPostcodeLine = state.buyerPostcodeLine,
-            .buyerNip = state.buyerNip,
-            .positions = state.positions};
+    return requestFrom(readInvoiceState(m_db->db(), invoice), date, "Zwrot części");
 }
 
 QByteArray TestCorrections::validDocument(int key, const QString &name)

@@ -1,5 +1,6 @@
 #include "issuedinvoice.h"
 #include "ksefstandin.h"
+#include "kseftiming.h"
 #include "modules/invoicing/correction.h"
 #include "modules/invoicing/ksefrecord.h"
 #include "modules/ksef/ksefsender.h"
@@ -12,13 +13,6 @@ using namespace garo;
 namespace {
 
 const QString kToken = QStringLiteral("20261216-EC-1A2B3C4D5E-6F7A8B9C0D-AB|token-of-the-owner");
-
-const KsefTiming kQuick {.requestTimeoutMs = 3000,
-                         .retries = 2,
-                         .retryDelayMs = 30,
-                         .pollIntervalMs = 20,
-                         .maxPolls = 40,
-                         .maxRetryAfterS = 5};
 
 } // namespace
 
@@ -62,7 +56,7 @@ KsefSummary TestCorrectionSend::send(const QList<int> &keys)
 {
     KsefSender sender(m_db->db(),
                       {.environment = KsefEnvironment::Custom, .customAddress = m_address}, kToken);
-    sender.setTiming(kQuick);
+    sender.setTiming(test::kQuickKsefTiming);
     QSignalSpy finished(&sender, &KsefSender::finished);
     sender.send(keys);
     if (!finished.wait(30000))
@@ -78,16 +72,8 @@ void TestCorrectionSend::sentAfterTheCorrectedInvoice()
                                             .invoiceDate = today,
                                             .due = today,
                                             .positions = {{.quantity = 2, .price = 100}}});
-    const InvoiceState state = readInvoiceState(m_db->db(), invoice);
-    CorrectionRequest request {.invoiceKey = invoice,
-                               .stateKey = state.stateKey,
-                               .date = today,
-                               .reason = "Zwrot części",
-                               .buyerName = state.buyerName,
-                               .buyerAddress = state.buyerAddress,
-                               .buyerPostcodeLine = state.buyerPostcodeLine,
-                               .buyerNip = state.buyerNip,
-                               .positions = state.positions};
+    CorrectionRequest request
+        = requestFrom(readInvoiceState(m_db->db(), invoice), today, "Zwrot części");
     request.positions[0].quantity = 1;
     const int correction = createCorrection(m_db->db(), request);
     // Both wait; the correction cannot go in the same batch as the invoice it corrects.

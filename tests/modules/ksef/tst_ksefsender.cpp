@@ -1,6 +1,7 @@
 #include "data/connection.h"
 #include "issuedinvoice.h"
 #include "ksefstandin.h"
+#include "kseftiming.h"
 #include "modules/invoicing/invoicecreation.h"
 #include "modules/invoicing/ksefrecord.h"
 #include "modules/ksef/ksefsender.h"
@@ -25,13 +26,6 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     g_log << message;
 }
-
-const KsefTiming kQuick {.requestTimeoutMs = 3000,
-                         .retries = 2,
-                         .retryDelayMs = 30,
-                         .pollIntervalMs = 20,
-                         .maxPolls = 40,
-                         .maxRetryAfterS = 5};
 
 } // namespace
 
@@ -125,7 +119,7 @@ KsefSettings TestKsefSender::settings() const
 KsefSummary TestKsefSender::send(const QList<int> &keys, const QString &token)
 {
     KsefSender sender(m_db->db(), settings(), token);
-    sender.setTiming(kQuick);
+    sender.setTiming(test::kQuickKsefTiming);
     QSignalSpy finished(&sender, &KsefSender::finished);
     sender.send(keys);
     if (!finished.wait(30000))
@@ -294,7 +288,7 @@ void TestKsefSender::wrongToken()
 void TestKsefSender::checkConnection()
 {
     KsefSender sender(m_db->db(), settings(), kToken);
-    sender.setTiming(kQuick);
+    sender.setTiming(test::kQuickKsefTiming);
     QSignalSpy finished(&sender, &KsefSender::finished);
     sender.checkConnection(workshopNip(m_db->db(), Config(m_db->folder())));
     QVERIFY(finished.wait(10000));
@@ -324,7 +318,7 @@ void TestKsefSender::interrupted()
     QFETCH(bool, referenceKept);
     const int key = issue();
     QPointer<KsefSender> sender = new KsefSender(m_db->db(), settings(), kToken);
-    sender->setTiming(kQuick);
+    sender->setTiming(test::kQuickKsefTiming);
     m_standIn->setRequestHook([&](const QString &m, const QString &p) {
         // The program killed in the middle of the send: nothing of it runs any more.
         if (sender && m == method && p.contains(path))

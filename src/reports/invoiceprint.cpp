@@ -80,6 +80,8 @@ public:
         // A correction prints its states before and after it, read as KSeF reads them.
         if (!m_fv.isNull("FV_KOR_FV_ID"))
             m_correction = readKsefInvoice(m_fv.database(), m_fv.value("FV_ID").toInt());
+        // The verification code of KSeF, from the stored document: the same on every copy.
+        m_ksefCode = invoiceKsefCode(m_fv.database(), m_fv.value("FV_ID").toInt());
     }
 
     // One copy of the invoice, every page of it marked with `copy` ("ORYGINAŁ", "KOPIA").
@@ -100,9 +102,8 @@ public:
         else
             r.body << positions();
         r.body << vatSummary();
-        // The verification code of KSeF, from the stored document.
-        if (const auto code = invoiceKsefCode(m_fv.database(), m_fv.value("FV_ID").toInt()))
-            r.body << ksefCodeBand(*code, kLeft, 32, kRight);
+        if (m_ksefCode)
+            r.body << ksefCodeBand(*m_ksefCode, kLeft, 32, kRight);
         return r;
     }
 
@@ -476,6 +477,7 @@ private:
     const Dataset &m_fv;
     QDateTime m_printedAt;
     std::optional<KsefInvoice> m_correction; // a correction with its states; none for an invoice
+    std::optional<KsefCode> m_ksefCode;
 };
 
 } // namespace

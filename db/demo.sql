@@ -576,4 +576,43 @@ INSERT INTO planowane_uslugi
     FROM (SELECT CURRENT_DATE - EXTRACT(DAY FROM CURRENT_DATE) + 1 m FROM RDB$DATABASE);
 SET GENERATOR g_planowane_uslugi TO 8;
 
+/* ---- reminders: the built-in oil and tyre kinds tied to the demo's items (the inspection
+   and the OC policy go by the dates typed per vehicle); dates counted from the day the
+   database is made, so that some reminders are due then, some overdue. Customer 8 agreed to
+   e-mails and SMS, customer 4 withdrew the e-mail consent, customer 12 objected to letters. */
+INSERT INTO przypomnienia_asortyment (PRA_PR_ID, PRA_A_ID) VALUES (3, 24);
+INSERT INTO przypomnienia_asortyment (PRA_PR_ID, PRA_A_ID) VALUES (3, 5);
+INSERT INTO przypomnienia_asortyment (PRA_PR_ID, PRA_A_ID) VALUES (3, 6);
+INSERT INTO przypomnienia_asortyment (PRA_PR_ID, PRA_A_ID) VALUES (4, 31);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_TERMIN, PRP_TERMIN_WPISANO)
+    VALUES (1, 1, CURRENT_DATE + 7, CURRENT_DATE - 358);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_TERMIN, PRP_TERMIN_WPISANO)
+    VALUES (2, 2, CURRENT_DATE - 3, CURRENT_DATE - 368);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_TERMIN, PRP_TERMIN_WPISANO)
+    VALUES (4, 2, CURRENT_DATE + 6, CURRENT_DATE - 359);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_TERMIN, PRP_TERMIN_WPISANO)
+    VALUES (8, 1, CURRENT_DATE + 12, CURRENT_DATE - 353);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_TERMIN, PRP_TERMIN_WPISANO)
+    VALUES (9, 1, CURRENT_DATE + 45, CURRENT_DATE - 320);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_INDZIEJ_DATA) VALUES
+    (8, 3, CURRENT_DATE - 370);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_INDZIEJ_DATA, PRP_INDZIEJ_LICZNIK)
+    VALUES (10, 3, CURRENT_DATE - 355, 61200);
+INSERT INTO przypomnienia_pojazdy (PRP_P_ID, PRP_PR_ID, PRP_F_WLACZONE) VALUES (7, 4, 1);
+INSERT INTO zgody (ZG_K_ID, ZG_KANAL, ZG_F_ZGODA, ZG_DATA, ZG_KTO, ZG_SPOSOB, ZG_TRESC)
+    VALUES (8, 'e-mail', 1, CURRENT_TIMESTAMP - 200, 'Anna Nowak', 'na piśmie',
+    'Wyrażam zgodę na otrzymywanie od warsztatu przypomnień o terminach przeglądów, badań'
+    || ' technicznych, wymiany oleju i opon oraz końca polisy OC wybranym kanałem. Zgodę mogę'
+    || ' w każdej chwili wycofać.');
+INSERT INTO zgody (ZG_K_ID, ZG_KANAL, ZG_F_ZGODA, ZG_DATA, ZG_KTO, ZG_SPOSOB)
+    VALUES (8, 'SMS', 1, CURRENT_TIMESTAMP - 200, 'Anna Nowak', 'na piśmie');
+INSERT INTO zgody (ZG_K_ID, ZG_KANAL, ZG_F_ZGODA, ZG_DATA, ZG_KTO, ZG_SPOSOB)
+    VALUES (4, 'e-mail', 1, CURRENT_TIMESTAMP - 400, 'Anna Nowak', 'w warsztacie');
+INSERT INTO zgody (ZG_K_ID, ZG_KANAL, ZG_F_ZGODA, ZG_DATA, ZG_KTO, ZG_SPOSOB)
+    VALUES (4, 'e-mail', 0, CURRENT_TIMESTAMP - 30, 'Piotr Wiśniewski', 'e-mailem');
+INSERT INTO zgody (ZG_K_ID, ZG_KANAL, ZG_F_ZGODA, ZG_DATA, ZG_KTO, ZG_SPOSOB)
+    VALUES (2, 'telefon', 1, CURRENT_TIMESTAMP - 90, 'Anna Nowak', 'w warsztacie');
+INSERT INTO zgody (ZG_K_ID, ZG_KANAL, ZG_F_ZGODA, ZG_DATA, ZG_KTO, ZG_SPOSOB)
+    VALUES (12, 'list', 0, CURRENT_TIMESTAMP - 60, 'Anna Nowak', 'na piśmie');
+
 COMMIT;

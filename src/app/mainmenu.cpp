@@ -5,7 +5,9 @@
 #include "windows/dictionaries/dictionarywindows.h"
 #include "windows/invoicing/invoicewindows.h"
 #include "windows/invoicing/ksefsending.h"
+#include "windows/mail/mailwindows.h"
 #include "windows/planning/planningwindows.h"
+#include "windows/reminders/reminderwindows.h"
 #include "windows/workorders/workorderwindow.h"
 
 namespace garo {
@@ -16,8 +18,10 @@ QList<MenuEntry> mainMenuEntries()
         workOrderMenuEntry(),
         invoiceMenuEntry(),
     };
-    return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
-        + dictionaryMenuEntries() + QList<MenuEntry> {ksefSettingsMenuEntry()};
+    return workshop + planningMenuEntries() + reminderMenuEntries() + customerMenuEntries()
+        + catalogueMenuEntries() + dictionaryMenuEntries()
+        + QList<MenuEntry> {ksefSettingsMenuEntry(), mailSettingsMenuEntry(),
+                            reminderSettingsMenuEntry()};
 }
 
 } // namespace garo

@@ -89,12 +89,14 @@ void TestMainWindow::menusInOrder()
     QCOMPARE(menuTexts(top[1]->menu()),
              QStringList({"Wy&tnij", "&Kopiuj", "Wkl&ej", "Zazn&acz wszystko"}));
     QCOMPARE(menuTexts(top[2]->menu()),
-             QStringList({"&Zlecenia warsztatowe", "&Faktury", "-", "&Planowane usługi"}));
+             QStringList({"&Zlecenia warsztatowe", "&Faktury", "-", "&Planowane usługi",
+                          "P&rzypomnienia"}));
     QCOMPARE(menuTexts(top[3]->menu()),
              QStringList({"&Pojazdy", "&Kontrahenci", "M&ateriały i części", "&Czynności obsługowe",
                           "&Mechanicy"}));
     QCOMPARE(menuTexts(top[4]->menu()),
-             QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury", "&KSeF"}));
+             QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury", "&KSeF",
+                          "&Poczta", "P&rzypomnienia"}));
     QCOMPARE(
         menuTexts(top[4]->menu()->actions()[1]->menu()),
         QStringList({"&Jednostki miary", "Stawki &VAT", "&Marki pojazdów", "&Punkty obsługowe"}));
@@ -170,6 +172,8 @@ void TestMainWindow::registersOpenOnceAndComeBack_data()
     QTest::newRow("planned services")
         << "actPlanUs"
         << "Planowane usługi" << Shown::Maximised << "&Planowane usługi";
+    QTest::newRow("reminders") << "actPrzypomnienia"
+                               << "Przypomnienia" << Shown::Maximised << "P&rzypomnienia";
     QTest::newRow("units") << "actJednMiary"
                            << "Jednostki miary" << Shown::Normal << "&Jednostki miary";
     QTest::newRow("vat") << "actStawkiVAT"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/config.h"
+#include "data/workstationsecret.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -52,10 +53,6 @@ QString readKsefToken(const QString &path);
 // Keeps `token` in `path`, readable and writable by its user only (mode 0600 from the start,
 // never wider); an empty token removes the file. Raises Error when it cannot be written.
 void writeKsefToken(const QString &path, const QString &token);
-// Writes `bytes` to `path` readable and writable by its user only (mode 0600 from the start,
-// never wider), replacing the old file only when whole; raises Error naming `what` ("tokena
-// KSeF") when it cannot.
-void writeWorkstationSecret(const QString &path, const QByteArray &bytes, const QString &what);
 // The token as a window shows it: dots, after its first four characters when it is long.
 QString maskedKsefToken(const QString &token);
 

@@ -3,19 +3,41 @@
 #include "data/connection.h"
 #include "data/errorrules.h"
 #include "data/format.h"
+#include "data/messages.h"
 #include "data/numbering.h"
 #include "data/rules.h"
 #include "data/transaction.h"
 #include "modules/customers/vehicleowner.h"
+#include "modules/reminders/dmfprzypomnienia.h"
 #include "orderrules.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 #include <span>
 
 namespace garo {
 
 namespace {
+
+// A reading below the vehicle's previous order or beyond any daily distance is most often
+// mistyped (1 999 105 for 199 105): the user is asked before it is kept, as the reminders'
+// forecasts count from it. Asked only when the reading, the vehicle or the date changed.
+bool odometerAccepted(Dataset &ds)
+{
+    const QStringList fields {"ZW_STAN_LICZNIKA", "ZW_P_ID", "ZW_DATA"};
+    const bool changed = ds.state() == Dataset::State::Insert
+        || std::any_of(fields.begin(), fields.end(),
+                       [&ds](const QString &f) { return ds.value(f) != ds.oldValue(f); });
+    if (!changed || ds.value("ZW_STAN_LICZNIKA").toInt() <= 0)
+        return true;
+    const QDate date = ds.value("ZW_DATA").toDate();
+    const QString question = odometerQuestion(
+        previousOrderReading(ds.database(), ds.value("ZW_P_ID"), date, ds.value("ZW_ID")),
+        {.date = date, .km = ds.value("ZW_STAN_LICZNIKA").toInt()});
+    return question.isEmpty() || messages().askWarning(question);
+}
 
 const char *const kOrdersSql
     = "SELECT zw_id, zw_nr, zw_data, zw_term_realiz, zw_f_zakonczone, zw_f_czeka_na_cze,"
@@ -303,7 +325,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
     });
     zw.setBeforePost([](Dataset &ds) {
         checkOrderAgainstInvoice(ds);
-        return true;
+        return odometerAccepted(ds);
     });
     // The positions are shown priced anew at once and written with the discount at the
     // order's save, in its transaction: never one half without the other.

@@ -1,5 +1,7 @@
 #include "customerwindows.h"
 
+#include "consentdialog.h"
+
 #include "modules/customers/dmfkontrahenci.h"
 #include "pickers.h"
 #include "vehiclewindows.h"
@@ -12,6 +14,7 @@
 
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace garo {
 
@@ -173,6 +176,22 @@ TKontrahent::TKontrahent(TdmfKontrahenci *dmf, QWidget *parent)
          {"edtNrDomu", "edtNrLokalu", "edtKodPocztowy", "edtKraj", "edtRabatProcent"})
         control(QString::fromLatin1(name))->setMinimumWidth(80);
     control("edtRabatProcent")->setMaximumWidth(80);
+    // The consents to reminders per channel, with their history, kept at once (not with the
+    // dialog's save): a new customer is saved first.
+    auto *consents = new QPushButton("Zgody...", this);
+    consents->setObjectName("btnZgody");
+    formLayout()->addRow("Zgody na przypomnienia:", consents);
+    connect(consents, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            Dataset &customer = *dataset();
+            if (customer.state() == Dataset::State::Insert || customer.value("K_ID").isNull()) {
+                messages().inform("Zgody można wpisać po zapisaniu kontrahenta.");
+                return;
+            }
+            TZgody dialog(customer.database(), Config(), customer.value("K_ID").toInt(), this);
+            dialog.exec();
+        });
+    });
 }
 
 void TKontrahent::addExemptionBasis()

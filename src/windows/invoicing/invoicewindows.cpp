@@ -191,6 +191,9 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     m_export = new QPushButton(kKsefExportCaption, this);
     m_export->setObjectName("btnEksportKsef");
     m_export->setToolTip("Zapisz fakturę jako plik XML do wysłania do KSeF");
+    m_mail = new QPushButton("Wyślij e-&mailem", this);
+    m_mail->setObjectName("btnEmail");
+    m_mail->setToolTip("Wyślij fakturę w pliku PDF na adres e-mail nabywcy");
     m_sendKsef = new QPushButton(kKsefSendCaption, this);
     m_sendKsef->setObjectName("btnWyslijKsef");
     m_sendKsef->setToolTip("Wyślij fakturę do Krajowego Systemu e-Faktur");
@@ -211,6 +214,7 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     buttons->addWidget(m_correct);
     buttons->addWidget(m_print);
     buttons->addWidget(m_export);
+    buttons->addWidget(m_mail);
     buttons->addWidget(close);
     connect(m_sendKsef, &QPushButton::clicked, this, &TFaktura::sendToKsef);
     connect(m_saveUpo, &QPushButton::clicked, this, [this] {
@@ -223,6 +227,7 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
     connect(m_correct, &QPushButton::clicked, this, &TFaktura::correct);
     connect(m_export, &QPushButton::clicked, this, &TFaktura::exportInvoice);
+    connect(m_mail, &QPushButton::clicked, this, &TFaktura::sendByEmail);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -280,6 +285,7 @@ void TFaktura::updateControls()
     const bool shown = fv.isOpen() && fv.currentRow() >= 0;
     m_print->setEnabled(shown);
     m_export->setEnabled(shown);
+    m_mail->setEnabled(shown);
     m_correct->setEnabled(shown);
     updateKsef();
 }

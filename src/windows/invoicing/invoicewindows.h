@@ -45,6 +45,10 @@ private:
 
 // "Faktura ": the invoice that is current in the opener's qryFV, its header and positions,
 // shown and printed, never changed. It works on the opener's data module and leaves it open.
+// Where "Wyślij e-mailem" writes the PDF it attaches (replaced by the next send of that
+// invoice): `fileName` in the temporary folder's garo-faktury.
+QString sentInvoicePdfPath(const QString &fileName);
+
 class TFaktura : public QDialog
 {
     Q_OBJECT
@@ -63,6 +67,8 @@ public:
     void exportInvoice();
     // "Wyślij do KSeF".
     void sendToKsef();
+    // "Wyślij e-mailem": the printed invoice as PDF to the buyer's e-mail (invoicemail.cpp).
+    void sendByEmail();
     // "Korekta…": the correction window over the invoice.
     void correct();
     bool isCorrection() const { return m_correction; }
@@ -80,6 +86,7 @@ private:
     QLineEdit *m_account = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_export = nullptr;
+    QPushButton *m_mail = nullptr;
     QLineEdit *m_ksef = nullptr;
     QPushButton *m_sendKsef = nullptr;
     QPushButton *m_saveUpo = nullptr;

@@ -173,7 +173,7 @@ void TestMainWindow::registersOpenOnceAndComeBack_data()
         << "actPlanUs"
         << "Planowane usługi" << Shown::Maximised << "&Planowane usługi";
     QTest::newRow("reminders") << "actPrzypomnienia"
-                               << "Przypomnienia" << Shown::Maximised << "P&rzypomnienia";
+                               << "Przypomnienia" << Shown::Maximised << "&Przypomnienia";
     QTest::newRow("units") << "actJednMiary"
                            << "Jednostki miary" << Shown::Normal << "&Jednostki miary";
     QTest::newRow("vat") << "actStawkiVAT"

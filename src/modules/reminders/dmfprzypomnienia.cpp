@@ -264,7 +264,7 @@ void TdmfPrzypomnienia::calcRow(CalcRow &row) const
     const double rate = kmPerDay({state.first, state.latest, state.done}, m_settings.kmPerDay);
     const DueDate due = dueDate(kind, state, rate, m_settings.seasons, m_today);
     row.setValue("clc_termin", due.isValid() ? QVariant(due.date) : QVariant());
-    row.setValue("clc_km", due.km);
+    row.setValue("clc_km", due.km > 0 ? QVariant(due.km) : QVariant());
     row.setValue("clc_zalegle", due.isValid() && due.date < m_today ? 1 : 0);
     row.setValue("clc_pokaz",
                  isListed(due.date, due.date, row.value("KONTAKT_DATA").toDate(),

@@ -64,7 +64,7 @@ RegisterDecl remindersDecl()
             {.title = "Marka", .field = "M_NAZWA", .width = 90},
             {.title = "Model", .field = "P_MODEL", .width = 90},
             {.title = "Przypomnienie", .field = "PR_NAZWA", .width = 130},
-            numberColumn("Przy stanie licznika", "clc_km", 80),
+            numberColumn("Przy stanie licznika", "clc_km", 115),
             {.title = "Właściciel", .field = "clc_klient", .width = 160},
             {.title = "Kontakt", .field = "clc_kontakt", .width = 220},
             {.title = "Zgody", .field = "clc_zgody", .width = 120},

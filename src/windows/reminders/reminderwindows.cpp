@@ -458,6 +458,8 @@ TUstawieniaPrzypomnien::TUstawieniaPrzypomnien(const QSqlDatabase &db, QWidget *
 {
     setObjectName("UstawieniaPrzypomnien");
     setWindowTitle("Ustawienia przypomnień");
+    // The kinds' grid shows its columns whole.
+    setMinimumSize(860, 640);
     const ReminderSettings s = m_dmf->settings();
     const auto spin = [this](const char *name, int value, int max, const QString &suffix) {
         auto *box = new QSpinBox(this);

@@ -1,4 +1,5 @@
 #include "data/config.h"
+#include "data/errors.h"
 #include "data/messages.h"
 #include "modules/reminders/dmfprzypomnienia.h"
 #include "modules/workorders/dmfzw.h"
@@ -25,6 +26,7 @@ private slots:
     void consents();
     void csvExport();
     void odometerOnSave();
+    void kindsAndSettings();
 
 private:
     // A vehicle of its own (owner: customer 3, without consents in the demo), with no orders.
@@ -312,6 +314,48 @@ void TestReminders::odometerOnSave()
     // A usual reading is saved without a question.
     QVERIFY(save(205000, false));
     QVERIFY(m_messages.shown().isEmpty());
+}
+
+void TestReminders::kindsAndSettings()
+{
+    ReminderSettings s = readReminderSettings(m_db->db());
+    QCOMPARE(s.kmPerDay, 40.0);
+    QCOMPARE(s.pauseDays, 14);
+    QCOMPARE(s.consentWording, defaultConsentWording());
+    s.kmPerDay = 55;
+    s.pauseDays = 7;
+    s.seasons = tyreSeasons("04-01", "11-02");
+    s.subject = "Zapraszamy: {nr_rej}";
+    writeReminderSettings(m_db->db(), s);
+    const ReminderSettings read = readReminderSettings(m_db->db());
+    QCOMPARE(read.kmPerDay, 55.0);
+    QCOMPARE(read.pauseDays, 7);
+    QCOMPARE(nextSeasonDay(read.seasons, QDate(2030, 1, 1)), QDate(2030, 4, 1));
+    QCOMPARE(nextSeasonDay(read.seasons, QDate(2030, 4, 1)), QDate(2030, 11, 2));
+    QCOMPARE(read.subject, "Zapraszamy: {nr_rej}");
+    QCOMPARE(read.body, defaultReminderBody());
+
+    // Items tied by their codes; an unknown code ties nothing.
+    m_dm->setTiedCodes(kReminderOilChange, "US-OLEJ, CA-GTX-10W40");
+    QCOMPARE(m_dm->tiedItems(kReminderOilChange), QList<int>({6, 24}));
+    QVERIFY_THROWS_EXCEPTION(Error, m_dm->setTiedCodes(kReminderOilChange, "US-OLEJ NIE-MA"));
+    QCOMPARE(m_dm->tiedItems(kReminderOilChange), QList<int>({6, 24}));
+    Dataset *kinds = m_dm->qryRodzaje();
+    kinds->open();
+    QVERIFY(kinds->locate("PR_ID", kReminderOilChange));
+    QStringList codes = kinds->text("POZYCJE").split(", ");
+    codes.sort();
+    QCOMPARE(codes, QStringList({"CA-GTX-10W40", "US-OLEJ"}));
+    // A kind of the workshop's own: every 30 000 km, e.g. the timing belt's check.
+    kinds->append();
+    kinds->setValue("PR_NAZWA", "Kontrola paska");
+    kinds->setValue("PR_KM", 30000);
+    QVERIFY(kinds->post());
+    QVERIFY(m_dm->kinds().last().name == "Kontrola paska");
+    // The built-in ones stay.
+    QVERIFY(kinds->locate("PR_ID", kReminderInspection));
+    QVERIFY_THROWS_EXCEPTION(Error, kinds->remove());
+    QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM przypomnienia_rodzaje").toInt(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestReminders)

@@ -8,6 +8,7 @@
 #include "modules/planning/dmfplanus.h"
 #include "reports/reminderprint.h"
 #include "ui/dialogbuttons.h"
+#include "windows/customers/pickers.h"
 #include "windows/customers/viewcarinfo.h"
 #include "windows/mail/mailwindows.h"
 #include "windows/planning/planningwindows.h"
@@ -84,8 +85,10 @@ RegisterDecl remindersDecl()
                       &TPrzypomnienia::sendEmail),
             rowAction("actGdzieIndziej", "Wykonano &gdzie indziej...",
                       "Klient wykonał to w innym warsztacie", &TPrzypomnienia::doneElsewhere),
-            rowAction("actTermin", "Termin &badania lub OC...",
-                      "Data z dowodu rejestracyjnego lub polisy", &TPrzypomnienia::typeDate),
+            {.name = "actTermin",
+             .caption = "Termin &badania lub OC...",
+             .hint = "Data z dowodu rejestracyjnego lub polisy dla wybranego pojazdu",
+             .run = [](RegisterView &view) { reminders(view).typeDate(); }},
             rowAction("actWstrzymaj", "&Wstrzymaj", "Pojazd sprzedany lub zezłomowany",
                       &TPrzypomnienia::stop),
             {.name = "actDrukuj",
@@ -301,9 +304,12 @@ void TPrzypomnienia::doneElsewhere()
 
 void TPrzypomnienia::typeDate()
 {
-    if (!haveRow())
-        return;
     Dataset &q = *m_dmf->qryPrzypomnienia();
+    // Any vehicle: one that is not on the list yet gets its first date here.
+    TdmfKontrahenci customers(m_db, m_config);
+    const auto chosen = PickVehicle(this, &customers, haveRow() ? q.value("P_ID").toInt() : 0);
+    if (!chosen)
+        return;
     auto *kind = new QComboBox;
     kind->setObjectName("cmbxRodzaj");
     for (const ReminderKindInfo &k : m_dmf->kinds()) {
@@ -313,10 +319,10 @@ void TPrzypomnienia::typeDate()
     kind->setCurrentIndex(std::max(0, kind->findData(q.value("PR_ID"))));
     QDateEdit *date = dateBox("dtpkrTermin", m_dmf->today().addYears(1));
     const std::unique_ptr<QWidget> keepKind(kind), keepDate(date);
-    if (!askForm(this, QStringLiteral("Termin: %1").arg(q.text("P_NR_REJ")),
+    if (!askForm(this, QStringLiteral("Termin: %1").arg(chosen->plateNumber),
                  {{"Przypomnienie:", kind}, {"Termin:", date}}))
         return;
-    m_dmf->setTypedDate(q.value("P_ID").toInt(), kind->currentData().toInt(), date->date());
+    m_dmf->setTypedDate(chosen->key, kind->currentData().toInt(), date->date());
     q.refresh();
     updateActions();
 }

@@ -22,9 +22,9 @@ const QString kService = QStringLiteral("garo");
 
 bool desktopStoreWanted()
 {
-    return qEnvironmentVariable(kSecretStoreVariable).compare(QStringLiteral("plik"),
-                                                              Qt::CaseInsensitive)
-           != 0;
+    return qEnvironmentVariable(kSecretStoreVariable)
+               .compare(QStringLiteral("plik"), Qt::CaseInsensitive)
+        != 0;
 }
 
 QString storeKey(const WorkstationSecret &secret)
@@ -50,13 +50,13 @@ QKeychain::Error run(QKeychain::Job &job, const WorkstationSecret &secret)
 bool storeMissing(QKeychain::Error error)
 {
     return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-           || error == QKeychain::OtherError;
+        || error == QKeychain::OtherError;
 }
 
 [[noreturn]] void refused(const WorkstationSecret &secret, const QString &why)
 {
-    throw Error(QStringLiteral("Nie można zapisać %1 w magazynie haseł systemu: %2")
-                    .arg(secret.what, why));
+    throw Error(
+        QStringLiteral("Nie można zapisać %1 w magazynie haseł systemu: %2").arg(secret.what, why));
 }
 
 QByteArray readStore(const WorkstationSecret &secret, bool *found)

@@ -57,8 +57,8 @@ Band letterhead(const DemandLetter &l)
                            + formatDate(l.date),
                        kText, Qt::AlignRight, 120, kRight)
                << line(28, l.buyerName, kBold, Qt::AlignLeft, 115, kRight)
-               << line(28 + h + 4, l.buyerAddress, kText, Qt::AlignLeft, 115, kRight)
-               << line(28 + 2 * h + 4, l.buyerPostcodeLine, kText, Qt::AlignLeft, 115, kRight)
+               << line(28 + h + 1, l.buyerAddress, kText, Qt::AlignLeft, 115, kRight)
+               << line(28 + 2 * h + 1, l.buyerPostcodeLine, kText, Qt::AlignLeft, 115, kRight)
                << line(58, QStringLiteral("WEZWANIE DO ZAPŁATY"), {.size = 14, .bold = true},
                        Qt::AlignHCenter);
     return band;

@@ -212,7 +212,7 @@ void TestMainWindow::registersOpenOnceAndComeBack()
 
     sub->close();
     QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
-    QCOMPARE(topMenus(m_main).size(), 7);
+    QCOMPARE(topMenus(m_main).size(), 8);
     open->trigger();
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
     QVERIFY(m_main->mdiArea()->currentSubWindow() != sub);
@@ -317,7 +317,7 @@ void TestMainWindow::menuTable()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     const QList<QAction *> top = main.menuBar()->actions();
     QCOMPARE(menuTexts(top[2]->menu()), QStringList {"&Nic"});
-    QCOMPARE(menuTexts(top[4]->menu()->actions()[1]->menu()), QStringList({"-", "&Okno"}));
+    QCOMPARE(menuTexts(top[5]->menu()->actions()[1]->menu()), QStringList({"-", "&Okno"}));
     // An item whose window is not part of the program yet stands there disabled.
     QVERIFY(!main.action("actNic")->isEnabled());
     QAction *open = main.action("actOkno");

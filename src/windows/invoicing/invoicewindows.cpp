@@ -243,6 +243,8 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
         rows->addRow(QString(), m_addPayment);
         for (const char *name : {"edtZaplacono", "edtPozostalo"})
             findChild<QLineEdit *>(QString::fromLatin1(name))->setAlignment(Qt::AlignRight);
+        // "po terminie (123 dni)" shown whole.
+        findChild<QLineEdit *>("edtStan")->setMinimumWidth(170);
         m_payments = new RegisterView(paymentsDecl(), dmf->qryWplaty(), nullptr, this);
         m_payments->setClosesDataset(false);
         m_payments->setMaximumHeight(130);

@@ -431,6 +431,7 @@ void TestInvoiceWindows::sortedColumnIsSearched()
 
 void TestInvoiceWindows::emptyList()
 {
+    m_f.db->exec("DELETE FROM wplaty");
     m_f.db->exec("DELETE FROM faktury");
     TFaktury *list = showList();
     QCOMPARE(list->model()->rowCount(), 0);

@@ -108,7 +108,7 @@ void TestPaymentWindows::invoiceWindowAddsAPayment()
 
 void TestPaymentWindows::invoiceListShowsSettlementAndSums()
 {
-    m_f.db->exec("UPDATE faktury SET fv_data = CURRENT_DATE - 30, fv_data_platn = CURRENT_DATE - 3"
+    m_f.db->exec("UPDATE faktury SET fv_data = CURRENT_DATE - 10, fv_data_platn = CURRENT_DATE - 3"
                  " WHERE fv_id = 1");
     m_f.db->exec("UPDATE faktury SET fv_data = CURRENT_DATE - 1 WHERE fv_id = 2");
     auto *list = m_f.show(new TFaktury(m_f.db->db(), m_f.config()));

@@ -5,6 +5,7 @@
 #include "windows/dictionaries/dictionarywindows.h"
 #include "windows/invoicing/invoicewindows.h"
 #include "windows/invoicing/ksefsending.h"
+#include "windows/invoicing/receivableswindow.h"
 #include "windows/mail/mailwindows.h"
 #include "windows/planning/planningwindows.h"
 #include "windows/reminders/reminderwindows.h"
@@ -18,8 +19,8 @@ QList<MenuEntry> mainMenuEntries()
         workOrderMenuEntry(),
         invoiceMenuEntry(),
     };
-    return workshop + planningMenuEntries() + reminderMenuEntries() + customerMenuEntries()
-        + catalogueMenuEntries() + dictionaryMenuEntries()
+    return workshop + settlementMenuEntries() + planningMenuEntries() + reminderMenuEntries()
+        + customerMenuEntries() + catalogueMenuEntries() + dictionaryMenuEntries()
         + QList<MenuEntry> {ksefSettingsMenuEntry(), mailSettingsMenuEntry(),
                             reminderSettingsMenuEntry()};
 }

@@ -86,18 +86,19 @@ QString ksefTokenPath(const Config &config)
     return QDir(config.folder()).filePath(QStringLiteral("garo-ksef.token"));
 }
 
+WorkstationSecret ksefTokenSecret(const QString &path)
+{
+    return {.filePath = path, .what = QStringLiteral("tokena KSeF")};
+}
+
 QString readKsefToken(const QString &path)
 {
-    return QString::fromUtf8(readWorkstationSecret(path)).trimmed();
+    return QString::fromUtf8(readSecret(ksefTokenSecret(path))).trimmed();
 }
 
 void writeKsefToken(const QString &path, const QString &token)
 {
-    if (token.trimmed().isEmpty()) {
-        QFile::remove(path);
-        return;
-    }
-    writeWorkstationSecret(path, token.trimmed().toUtf8(), QStringLiteral("tokena KSeF"));
+    writeSecret(ksefTokenSecret(path), token.trimmed().toUtf8());
 }
 
 QString maskedKsefToken(const QString &token)

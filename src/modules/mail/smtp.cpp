@@ -3,7 +3,7 @@
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/settings.h"
-#include "data/workstationsecret.h"
+#include "modules/secrets/secretstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,18 +54,27 @@ QString mailPasswordPath(const Config &config)
     return QDir(config.folder()).filePath(QStringLiteral("garo-poczta.haslo"));
 }
 
+namespace {
+
+WorkstationSecret mailPassword(const QString &path)
+{
+    return {.filePath = path, .what = QStringLiteral("hasła poczty")};
+}
+
+} // namespace
+
 QString readMailPassword(const QString &path)
 {
-    return QString::fromUtf8(readWorkstationSecret(path));
+    return QString::fromUtf8(readSecret(mailPassword(path)));
 }
 
 void writeMailPassword(const QString &path, const QString &password)
 {
     if (password.isEmpty()) {
-        QFile::remove(path);
+        removeSecret(mailPassword(path));
         return;
     }
-    writeWorkstationSecret(path, password.toUtf8(), QStringLiteral("hasła poczty"));
+    writeSecret(mailPassword(path), password.toUtf8());
 }
 
 namespace {

@@ -40,8 +40,8 @@ inline const QString kMailCaFileKey = QStringLiteral("poczta.plik_ca");
 SmtpSettings readSmtpSettings(const QSqlDatabase &db);
 void writeSmtpSettings(const QSqlDatabase &db, const SmtpSettings &settings);
 
-// The workstation's mail password: a file beside garo.ini that only its user reads, as the
-// KSeF token is kept.
+// The workstation's mail password, kept as the KSeF token is (secretstore.h): the desktop's
+// secret store, else a file beside garo.ini that only its user reads.
 QString mailPasswordPath(const Config &config);
 QString readMailPassword(const QString &path);
 // An empty password removes the file.

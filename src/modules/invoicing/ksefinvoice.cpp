@@ -80,6 +80,7 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
         .saleDate = header.value(QStringLiteral("fv_data_sprzedazy")).toDate(),
         .dueDate = header.value(QStringLiteral("fv_data_platn")).toDate(),
         .paymentForm = text("fv_forma_platn"),
+        .paidOn = {}, // read below, once the payments are known
         .bank = text("fv_bank"),
         .bankAccount = text("fv_bank_rachunek"),
         .sellerName = text("fv_sp_nazwa"),

@@ -6,6 +6,7 @@
 #include "windows/invoicing/invoicewindows.h"
 #include "windows/invoicing/ksefsending.h"
 #include "windows/planning/planningwindows.h"
+#include "windows/vatregister/vatregisterwindows.h"
 #include "windows/workorders/workorderwindow.h"
 
 namespace garo {
@@ -17,7 +18,8 @@ QList<MenuEntry> mainMenuEntries()
         invoiceMenuEntry(),
     };
     return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
-        + dictionaryMenuEntries() + QList<MenuEntry> {ksefSettingsMenuEntry()};
+        + dictionaryMenuEntries() + QList<MenuEntry> {ksefSettingsMenuEntry()}
+    + vatRegisterMenuEntries();
 }
 
 } // namespace garo

@@ -63,8 +63,8 @@ xmlParserInputPtr shippedSchemaLoader(const char *url, const char *, xmlParserCt
     if (file.isEmpty())
         return nullptr;
     const QByteArray bytes = schemaResource(file);
-    xmlParserInputBufferPtr buffer
-        = xmlParserInputBufferCreateMem(bytes.constData(), int(bytes.size()), XML_CHAR_ENCODING_NONE);
+    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
+        bytes.constData(), int(bytes.size()), XML_CHAR_ENCODING_NONE);
     if (!buffer)
         return nullptr;
     xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
@@ -100,7 +100,8 @@ xmlSchemaPtr jpkSchema()
     xmlSchemaFreeParserCtxt(parser);
     xmlSetExternalEntityLoader(previous);
     if (!schema)
-        throw Error(QStringLiteral("Nie można odczytać schematu JPK_V7M: %1").arg(errors.join("; ")));
+        throw Error(
+            QStringLiteral("Nie można odczytać schematu JPK_V7M: %1").arg(errors.join("; ")));
     return schema;
 }
 
@@ -155,7 +156,8 @@ void writeJpkSettings(const QSqlDatabase &db, const JpkSettings &s)
 QStringList jpkSettingsProblems(const JpkSettings &s)
 {
     QStringList problems;
-    static const QRegularExpression nipPattern(QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$"));
+    static const QRegularExpression nipPattern(
+        QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$"));
     if (!nipPattern.match(s.nip).hasMatch())
         problems << QStringLiteral("NIP warsztatu (w „Dane użytkownika”) nie jest poprawnym NIP.");
     if (s.person) {
@@ -221,16 +223,30 @@ void setInvoiceKsefMarks(const QSqlDatabase &db, int invoiceKey, bool failure,
                         .arg(typedNumber.trimmed()));
     runStatement(db,
                  QStringLiteral("UPDATE faktury SET fv_f_off = ?, fv_nr_ksef = ? WHERE fv_id = ?"),
-                 {failure ? 1 : 0, number.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                                    : QVariant(number),
+                 {failure ? 1 : 0,
+                  number.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(number),
                   invoiceKey});
+}
+
+InvoiceKsefMarks readInvoiceKsefMarks(const QSqlDatabase &db, int invoiceKey)
+{
+    QSqlQuery q = runStatement(
+        db, QStringLiteral("SELECT fv_f_off, fv_nr_ksef FROM faktury WHERE fv_id = ?"),
+        {invoiceKey});
+    if (!q.next())
+        return {};
+    return {.failure = q.value(0).toInt() == 1, .typedNumber = q.value(1).toString()};
 }
 
 QList<std::pair<QString, Decimal>> jpkRowFields(const RegisterRow &row,
                                                 const QString &reverseChargeField)
 {
-    const auto net = [&row](RegisterRate rate) { return row.net[size_t(rate)]; };
-    const auto vat = [&row](RegisterRate rate) { return row.vat[size_t(rate)]; };
+    const auto net = [&row](RegisterRate rate) {
+        return row.net[size_t(rate)];
+    };
+    const auto vat = [&row](RegisterRate rate) {
+        return row.vat[size_t(rate)];
+    };
     QMap<int, Decimal> fields;
     QSet<int> present;
     const auto add = [&](int field, const Decimal &amount, bool given) {
@@ -275,7 +291,7 @@ QList<std::pair<QString, Decimal>> jpkRowFields(const RegisterRow &row,
 Decimal jpkRowTax(const RegisterRow &row)
 {
     return row.vat[size_t(RegisterRate::Basic)] + row.vat[size_t(RegisterRate::Reduced)]
-           + row.vat[size_t(RegisterRate::Reduced2)];
+        + row.vat[size_t(RegisterRate::Reduced2)];
 }
 
 QByteArray jpkSalesDocument(const SalesRegister &reg, const JpkSettings &settings, int purpose,
@@ -283,7 +299,8 @@ QByteArray jpkSalesDocument(const SalesRegister &reg, const JpkSettings &setting
 {
     const QStringList problems = jpkSettingsProblems(settings);
     if (!problems.isEmpty())
-        throw Error(QStringLiteral("Uzupełnij dane JPK („Ustawienia → JPK”):\n") + problems.join('\n'));
+        throw Error(QStringLiteral("Uzupełnij dane JPK („Ustawienia → JPK”):\n")
+                    + problems.join('\n'));
 
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -396,8 +413,8 @@ QStringList jpkSchemaErrors(const QByteArray &xml)
 {
     const xmlSchemaPtr schema = jpkSchema();
     QStringList errors;
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "jpk.xml", nullptr,
-                                  XML_PARSE_NONET);
+    xmlDocPtr doc
+        = xmlReadMemory(xml.constData(), int(xml.size()), "jpk.xml", nullptr, XML_PARSE_NONET);
     if (!doc)
         return {QStringLiteral("plik nie jest poprawnym XML")};
     xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);

@@ -30,8 +30,8 @@ inline const QString kJpkReverseChargeSetting = QStringLiteral("jpk.pole_oo");
 
 // The fields a seller's domestic reverse charge ("oo") may be given to; the schema has none of
 // its own (K_31/K_32 are the buyer's), so the accountant chooses. Empty: not chosen.
-inline const QStringList kJpkReverseChargeFields = {QStringLiteral("K_10"), QStringLiteral("K_11"),
-                                                    QStringLiteral("K_13")};
+inline const QStringList kJpkReverseChargeFields
+    = {QStringLiteral("K_10"), QStringLiteral("K_11"), QStringLiteral("K_13")};
 
 // The taxpayer (Podmiot1) and the choices of the file, as kept in the settings table.
 struct JpkSettings
@@ -68,6 +68,14 @@ bool isKsefNumber(const QString &text);
 // Raises Error when the number does not have the form of a KSeF number.
 void setInvoiceKsefMarks(const QSqlDatabase &db, int invoiceKey, bool failure,
                          const QString &typedNumber);
+
+// The marks setInvoiceKsefMarks() keeps.
+struct InvoiceKsefMarks
+{
+    bool failure = false;
+    QString typedNumber = {};
+};
+InvoiceKsefMarks readInvoiceKsefMarks(const QSqlDatabase &db, int invoiceKey);
 
 // The K_ fields of one row in the order of the schema: "K_19" → net. Raises Error naming the
 // document when it cannot be placed (an "oo" sale while no field is chosen for it).

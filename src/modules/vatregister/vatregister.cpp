@@ -87,8 +87,8 @@ void setBuyer(const KsefInvoice &invoice, RegisterRow &row)
         const QString country = invoice.buyerCountry.trimmed().toUpper();
         row.buyerCountry = country.isEmpty() ? QStringLiteral("PL") : country;
         row.buyerId = row.buyerCountry == QLatin1String("PL")
-                          ? nipDigits(invoice.buyerNip)
-                          : QString(invoice.buyerNip).remove(notAlphanumeric);
+            ? nipDigits(invoice.buyerNip)
+            : QString(invoice.buyerNip).remove(notAlphanumeric);
     } else {
         row.buyerId = QStringLiteral("BRAK");
     }
@@ -106,16 +106,18 @@ QString registerRateTitle(RegisterRate rate)
 bool rateHasVat(RegisterRate rate)
 {
     return rate == RegisterRate::Basic || rate == RegisterRate::Reduced
-           || rate == RegisterRate::Reduced2;
+        || rate == RegisterRate::Reduced2;
 }
 
 QDate registerMonth(const DocumentDates &dates)
 {
-    const auto firstDay = [](const QDate &date) { return QDate(date.year(), date.month(), 1); };
+    const auto firstDay = [](const QDate &date) {
+        return QDate(date.year(), date.month(), 1);
+    };
     if (!dates.correction)
         return firstDay(dates.sale.isValid() ? dates.sale : dates.issue);
-    const int direction = dates.netDifference.sign() != 0 ? dates.netDifference.sign()
-                                                          : dates.vatDifference.sign();
+    const int direction
+        = dates.netDifference.sign() != 0 ? dates.netDifference.sign() : dates.vatDifference.sign();
     // An increase whose cause existed at the sale goes back to it; a reduction, and any
     // other increase, counts when the correction is issued.
     if (direction > 0 && dates.correctionType == 1 && dates.correctedSale.isValid())
@@ -193,8 +195,8 @@ SalesRegister readSalesRegister(const QSqlDatabase &db, const QDate &month)
                          .correctedNumber = q.value(5).toString(),
                          .gtu07 = q.value(9).toInt() == 1};
         const QString typedNumber = q.value(11).toString().trimmed();
-        const bool accepted = q.value(12).toInt() == int(KsefStatus::Accepted)
-                              && !q.value(13).toString().isEmpty();
+        const bool accepted
+            = q.value(12).toInt() == int(KsefStatus::Accepted) && !q.value(13).toString().isEmpty();
         if (accepted || !typedNumber.isEmpty()) {
             row.ksefMark = KsefMark::Number;
             row.ksefNumber = accepted ? q.value(13).toString() : typedNumber;
@@ -203,9 +205,8 @@ SalesRegister readSalesRegister(const QSqlDatabase &db, const QDate &month)
         } else if (ksefStart.isValid() && dates.issue < ksefStart) {
             row.ksefMark = KsefMark::OutsideKsef;
         } else {
-            row.ksefStatus = q.value(12).isNull()
-                                 ? QStringLiteral("nie wysłana")
-                                 : ksefStatusText(KsefStatus(q.value(12).toInt()));
+            row.ksefStatus = q.value(12).isNull() ? QStringLiteral("nie wysłana")
+                                                  : ksefStatusText(KsefStatus(q.value(12).toInt()));
         }
         reg.rows.append(row);
     }
@@ -254,9 +255,8 @@ QByteArray salesRegisterCsv(const SalesRegister &reg)
         }
         return text;
     };
-    QStringList header = {"Lp.",        "Data wystawienia", "Data sprzedaży", "Numer",
-                          "Do faktury", "Nr KSeF",          "Nabywca",        "Kraj",
-                          "NIP",        "GTU_07"};
+    QStringList header = {"Lp.",     "Data wystawienia", "Data sprzedaży", "Numer", "Do faktury",
+                          "Nr KSeF", "Nabywca",          "Kraj",           "NIP",   "GTU_07"};
     for (int i = 0; i < kRegisterRates; ++i) {
         const auto rate = RegisterRate(i);
         header << "Netto " + registerRateTitle(rate);

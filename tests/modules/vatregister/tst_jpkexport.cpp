@@ -33,8 +33,8 @@ QString xmllintErrors(const QString &path)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XML_CATALOG_FILES", dir + "/catalog.xml");
     lint.setProcessEnvironment(env);
-    lint.start("xmllint", {"--noout", "--nonet", "--schema",
-                           dir + "/Schemat_JPK_V7M(3)_v1-0E.xsd", path});
+    lint.start("xmllint",
+               {"--noout", "--nonet", "--schema", dir + "/Schemat_JPK_V7M(3)_v1-0E.xsd", path});
     if (!lint.waitForFinished(60000))
         return "xmllint did not finish";
     return lint.exitCode() == 0 ? QString() : QString::fromUtf8(lint.readAllStandardError());
@@ -147,15 +147,17 @@ void TestJpkExport::rowFields_data()
         << A {{0, {100, 23}}, {1, {100.1, 8.01}}, {2, {16.7, 0.84}}} << ""
         << "K_15 16.70, K_16 0.84, K_17 100.10, K_18 8.01, K_19 100.00, K_20 23.00";
     QTest::newRow("a base without tax keeps its pair") << A {{0, {0.02, 0}}} << ""
-                                                        << "K_19 0.02, K_20 0.00";
+                                                       << "K_19 0.02, K_20 0.00";
     QTest::newRow("zero, exempt, np I") << A {{3, {40, 0}}, {4, {30, 0}}, {5, {250, 0}}} << ""
-                                         << "K_10 30.00, K_11 250.00, K_13 40.00";
+                                        << "K_10 30.00, K_11 250.00, K_13 40.00";
     QTest::newRow("np II in K_11 and K_12") << A {{5, {10, 0}}, {6, {500, 0}}} << ""
                                             << "K_11 510.00, K_12 500.00";
-    QTest::newRow("reduction") << A {{0, {-138.21, -31.79}}} << "" << "K_19 -138.21, K_20 -31.79";
+    QTest::newRow("reduction") << A {{0, {-138.21, -31.79}}} << ""
+                               << "K_19 -138.21, K_20 -31.79";
     QTest::newRow("oo where chosen") << A {{7, {1000, 0}}, {3, {5, 0}}} << "K_13"
                                      << "K_13 1005.00";
-    QTest::newRow("nothing changed") << A {} << "" << "";
+    QTest::newRow("nothing changed") << A {} << ""
+                                     << "";
 }
 
 void TestJpkExport::rowFields()
@@ -240,8 +242,9 @@ void TestJpkExport::refusalsNameTheDocument()
     QVERIFY2(text.contains("Faktury " + unsent + " ") && text.contains("do wysłania"),
              qPrintable(text));
     QVERIFY(!QFile::exists(path));
-    QVERIFY_THROWS_EXCEPTION(Error, setInvoiceKsefMarks(m_db->db(), m_month.key("unsent"), false,
-                                                        "1230834519-20270121-XYZ"));
+    QVERIFY_THROWS_EXCEPTION(
+        Error,
+        setInvoiceKsefMarks(m_db->db(), m_month.key("unsent"), false, "1230834519-20270121-XYZ"));
     setInvoiceKsefMarks(m_db->db(), m_month.key("unsent"), false,
                         "1230834519-20270121-00000000DDDD-00");
     QVERIFY(jpkExports(m_db->db(), kMonth).isEmpty());
@@ -323,7 +326,8 @@ void TestJpkExport::monthIsExportedAndValid()
              QString("DataWystawienia=2027-01-20 K_10=1000.00 KodKrajuNadaniaTIN=PL"
                      " NrKSeF=1230834519-20270120-00000000EEEE-00 NrKontrahenta=1230597189"));
     QCOMPARE(marks(row("reduction")),
-             QString("DataSprzedazy=2026-12-10 DataWystawienia=2027-01-22 K_19=-138.21 K_20=-31.79 KodKrajuNadaniaTIN=PL"
+             QString("DataSprzedazy=2026-12-10 DataWystawienia=2027-01-22 K_19=-138.21 K_20=-31.79 "
+                     "KodKrajuNadaniaTIN=PL"
                      " NrKSeF=1230834519-20270122-0000000000AB-02 NrKontrahenta=1230597189"));
     QVERIFY(!byNumber.contains(documentNumber(m_db->db(), m_month.key("December sale"))));
     QCOMPARE(jpkExports(m_db->db(), kMonth).size(), 1);

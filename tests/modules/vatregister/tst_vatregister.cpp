@@ -132,23 +132,23 @@ void TestVatRegister::monthOfDocument_data()
                           .correctedSale = dec,
                           .netDifference = Decimal(100)}
         << dec;
-    QTest::newRow("increase of a later cause")
-        << DocumentDates {.issue = jan,
-                          .correction = true,
-                          .correctionType = 2,
-                          .correctedSale = dec,
-                          .netDifference = Decimal(100)}
-        << jan;
-    QTest::newRow("VAT raised on the same base")
-        << DocumentDates {.issue = jan,
-                          .correction = true,
-                          .correctionType = 1,
-                          .correctedSale = dec,
-                          .vatDifference = Decimal(5)}
-        << dec;
-    QTest::newRow("buyer's data only")
-        << DocumentDates {.issue = jan, .correction = true, .correctionType = 1, .correctedSale = dec}
-        << jan;
+    QTest::newRow("increase of a later cause") << DocumentDates {.issue = jan,
+                                                                 .correction = true,
+                                                                 .correctionType = 2,
+                                                                 .correctedSale = dec,
+                                                                 .netDifference = Decimal(100)}
+                                               << jan;
+    QTest::newRow("VAT raised on the same base") << DocumentDates {.issue = jan,
+                                                                   .correction = true,
+                                                                   .correctionType = 1,
+                                                                   .correctedSale = dec,
+                                                                   .vatDifference = Decimal(5)}
+                                                 << dec;
+    QTest::newRow("buyer's data only") << DocumentDates {.issue = jan,
+                                                         .correction = true,
+                                                         .correctionType = 1,
+                                                         .correctedSale = dec}
+                                       << jan;
 }
 
 void TestVatRegister::monthOfDocument()
@@ -183,9 +183,9 @@ void TestVatRegister::januaryHoldsItsDocuments()
     QList<int> keys;
     for (const RegisterRow &row : reg.rows)
         keys << row.key;
-    const QStringList expected = {"reduction",  "before KSeF",  "all rates",      "repair with parts",
-                                  "parts only", "EU service",   "outside EU",     "sold earlier",
-                                  "reverse charge", "unsent"};
+    const QStringList expected
+        = {"reduction",  "before KSeF", "all rates",    "repair with parts", "parts only",
+           "EU service", "outside EU",  "sold earlier", "reverse charge",    "unsent"};
     QList<int> expectedKeys;
     for (const QString &name : expected)
         expectedKeys << m_month.key(name);
@@ -222,9 +222,9 @@ void TestVatRegister::totalsEqualTheDocuments()
     // Every rate is there; the returned disc takes 138.21 and its 31.79 off.
     for (int i = 0; i < kRegisterRates; ++i)
         QVERIFY2(reg.net[size_t(i)].sign() != 0, qPrintable(registerRateTitle(RegisterRate(i))));
-    const auto reduction = std::find_if(reg.rows.begin(), reg.rows.end(), [&](const RegisterRow &r) {
-        return r.key == m_month.key("reduction");
-    });
+    const auto reduction
+        = std::find_if(reg.rows.begin(), reg.rows.end(),
+                       [&](const RegisterRow &r) { return r.key == m_month.key("reduction"); });
     QCOMPARE(reduction->net[size_t(RegisterRate::Basic)].toFixed(2), QString("-138.21"));
     QCOMPARE(reduction->vat[size_t(RegisterRate::Basic)].toFixed(2), QString("-31.79"));
 }
@@ -235,7 +235,9 @@ void TestVatRegister::rowsCarryTheirMarks()
     QMap<int, RegisterRow> rows;
     for (const RegisterRow &row : reg.rows)
         rows.insert(row.key, row);
-    const auto row = [&](const QString &name) { return rows.value(m_month.key(name)); };
+    const auto row = [&](const QString &name) {
+        return rows.value(m_month.key(name));
+    };
 
     QCOMPARE(row("all rates").buyerId, QString("BRAK"));
     QCOMPARE(row("all rates").buyerCountry, QString());
@@ -260,7 +262,8 @@ void TestVatRegister::rowsCarryTheirMarks()
     QCOMPARE(row("sold earlier").saleDate, QDate(2027, 1, 18));
     QCOMPARE(row("sold earlier").issueDate, QDate(2027, 1, 19));
     QVERIFY(row("reduction").correction);
-    QCOMPARE(row("reduction").correctedNumber, documentNumber(m_db->db(), m_month.key("December invoice")));
+    QCOMPARE(row("reduction").correctedNumber,
+             documentNumber(m_db->db(), m_month.key("December invoice")));
     QCOMPARE(row("reverse charge").net[size_t(RegisterRate::ReverseCharge)].toFixed(2),
              QString("1000.00"));
 }
@@ -291,8 +294,9 @@ void TestVatRegister::decemberTakesItsSalesAndCauses()
 void TestVatRegister::gtuMarkIsDecidedAtCreation()
 {
     const auto mark = [&](const QString &name) {
-        return m_db->scalar(QString("SELECT fv_f_gtu07 FROM faktury WHERE fv_id = %1")
-                                .arg(m_month.key(name)))
+        return m_db
+            ->scalar(
+                QString("SELECT fv_f_gtu07 FROM faktury WHERE fv_id = %1").arg(m_month.key(name)))
             .toInt();
     };
     QCOMPARE(mark("parts only"), 1);
@@ -305,14 +309,14 @@ void TestVatRegister::gtuMarkIsDecidedAtCreation()
     // nothing of its goods (a new service added) does not. The parts are found by their
     // catalogue code: the orders here name their first position "K1".
     m_db->exec("UPDATE asortyment SET a_kod = 'K1' WHERE a_id = 1");
-    const int invoice = issueFor(*m_db, kFirm,
-                                 {.invoiceDate = QDate(2027, 2, 3), .positions = {partOf(2, 50)}});
-    CorrectionRequest returned = requestFrom(readInvoiceState(m_db->db(), invoice),
-                                             QDate(2027, 2, 4), "Zwrot części");
+    const int invoice
+        = issueFor(*m_db, kFirm, {.invoiceDate = QDate(2027, 2, 3), .positions = {partOf(2, 50)}});
+    CorrectionRequest returned
+        = requestFrom(readInvoiceState(m_db->db(), invoice), QDate(2027, 2, 4), "Zwrot części");
     returned.positions[0].quantity = 1;
     const int partReturned = createCorrection(m_db->db(), returned);
-    CorrectionRequest added = requestFrom(readInvoiceState(m_db->db(), invoice), QDate(2027, 2, 5),
-                                          "Dopisana usługa");
+    CorrectionRequest added
+        = requestFrom(readInvoiceState(m_db->db(), invoice), QDate(2027, 2, 5), "Dopisana usługa");
     KsefPosition extra = added.positions[0];
     extra.lp = 0;
     extra.code = "US-RBH";
@@ -371,11 +375,10 @@ void TestVatRegister::csvReadsBack()
     QCOMPARE(number(lines.last().split(';').value(gross)),
              grosze(reg.netTotal()) + grosze(reg.vatTotal()));
     // A row: the private person's invoice, "BRAK" and its typed number.
-    const int lp = int(std::find_if(reg.rows.begin(), reg.rows.end(),
-                                    [&](const RegisterRow &r) {
-                                        return r.key == m_month.key("all rates");
-                                    })
-                       - reg.rows.begin());
+    const int lp
+        = int(std::find_if(reg.rows.begin(), reg.rows.end(),
+                           [&](const RegisterRow &r) { return r.key == m_month.key("all rates"); })
+              - reg.rows.begin());
     const QStringList row = lines[lp + 1].split(';');
     QCOMPARE(row.value(0), QString::number(lp + 1));
     QCOMPARE(row.value(5), QString("1230834519-20270111-0A1B2C3D4E5F-1C"));
@@ -386,11 +389,10 @@ void TestVatRegister::csvReadsBack()
     QCOMPARE(row.value(int(header.indexOf("Netto 8%"))), QString("100,10"));
     QCOMPARE(row.value(int(header.indexOf("VAT 5%"))), QString("0,84"));
     // A reduction is negative.
-    const int reduction = int(std::find_if(reg.rows.begin(), reg.rows.end(),
-                                           [&](const RegisterRow &r) {
-                                               return r.key == m_month.key("reduction");
-                                           })
-                              - reg.rows.begin());
+    const int reduction
+        = int(std::find_if(reg.rows.begin(), reg.rows.end(),
+                           [&](const RegisterRow &r) { return r.key == m_month.key("reduction"); })
+              - reg.rows.begin());
     QCOMPARE(lines.at(reduction + 1).split(';').value(net23), QString("-138,21"));
 }
 
@@ -399,8 +401,8 @@ void TestVatRegister::emptyMonth()
     const SalesRegister reg = readSalesRegister(m_db->db(), QDate(2027, 6, 1));
     QVERIFY(reg.rows.isEmpty());
     QCOMPARE(reg.netTotal().toFixed(2), QString("0.00"));
-    const QStringList lines = QString::fromUtf8(salesRegisterCsv(reg).mid(3)).split(
-        "\r\n", Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(salesRegisterCsv(reg).mid(3)).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.last().contains("Razem"));
 }
@@ -409,9 +411,8 @@ void TestVatRegister::unmappedRateIsRefused()
 {
     TestDatabase db;
     writeGaroIni(db.folder(), kUserRecordIni);
-    const int key = issueFor(db, kFirm,
-                             {.invoiceDate = QDate(2027, 3, 2),
-                              .positions = {serviceOf(1, 100, 4, "4%")}});
+    const int key = issueFor(
+        db, kFirm, {.invoiceDate = QDate(2027, 3, 2), .positions = {serviceOf(1, 100, 4, "4%")}});
     const QString number = documentNumber(db.db(), key);
     try {
         readSalesRegister(db.db(), QDate(2027, 3, 1));

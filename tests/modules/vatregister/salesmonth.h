@@ -12,6 +12,7 @@
 #include "modules/vatregister/vatregister.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QMap>
 
 namespace garo::test {
@@ -49,6 +50,16 @@ inline const QString kGreekFirm = QStringLiteral(
 inline const QString kNorwegianFirm = QStringLiteral(
     "k_f_przedsiebiorca = 1, k_nip = 'NO 974760673MVA', k_nip_ue = NULL, k_kraj = 'NO',"
     " k_firma = 'Nordic Trucks AS'");
+
+// Where the tests leave the files they make (build/test-output), made when missing.
+inline QString outputDir()
+{
+    QString dir = qEnvironmentVariable("GARO_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    return dir;
+}
 
 inline const QDate kMonth(2027, 1, 1);
 inline const QDate kKsefStart(2027, 1, 4);

@@ -15,15 +15,6 @@ using namespace garo::test;
 
 namespace {
 
-QString outputDir()
-{
-    QString dir = qEnvironmentVariable("GARO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // What xmllint says of `path` against the schema set kept beside the tests (through its own
 // catalogue, never the network); empty when valid.
 QString xmllintErrors(const QString &path)

@@ -75,15 +75,6 @@ qint64 grosze(const Decimal &amount)
     return qRound64(amount.toDouble() * 100);
 }
 
-QString outputDir()
-{
-    QString dir = qEnvironmentVariable("GARO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir;
-}
-
 } // namespace
 
 class TestVatRegister : public QObject

@@ -15,15 +15,6 @@ using namespace garo;
 
 namespace {
 
-QString outputDir()
-{
-    QString dir = qEnvironmentVariable("GARO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // The text of a PDF file as pdftotext reads it, in its layout.
 QString pdfText(const QString &path)
 {
@@ -63,16 +54,17 @@ private:
 void TestVatRegisterWindow::monthIsPrintedSavedAndExported()
 {
     const test::SalesMonth month = test::makeSalesMonth(*m_f.db);
-    writeJpkSettings(m_f.db->db(), {.person = true,
-                                    .firstName = "Marek",
-                                    .surname = "Wiśniewski",
-                                    .birthDate = QDate(1975, 5, 20),
-                                    .email = "warsztat@example.com",
-                                    .taxOfficeCode = "1418",
-                                    .reverseChargeField = "K_10"});
+    writeJpkSettings(m_f.db->db(),
+                     {.person = true,
+                      .firstName = "Marek",
+                      .surname = "Wiśniewski",
+                      .birthDate = QDate(1975, 5, 20),
+                      .email = "warsztat@example.com",
+                      .taxOfficeCode = "1418",
+                      .reverseChargeField = "K_10"});
     setInvoiceKsefMarks(m_f.db->db(), month.key("unsent"), true, {});
-    QDir(outputDir()).mkpath("okno");
-    const QString folder = outputDir() + "/okno";
+    QDir(test::outputDir()).mkpath("okno");
+    const QString folder = test::outputDir() + "/okno";
     for (const char *ext : {".pdf", ".csv", ".xml"})
         QFile::remove(folder + "/" + registerFileName(test::kMonth, ext));
 

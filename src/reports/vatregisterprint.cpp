@@ -31,16 +31,16 @@ QList<Column> registerColumns()
     const double width = (kRight - x) / (kRegisterRates + 1);
     for (int i = 0; i < kRegisterRates; ++i) {
         const auto rate = RegisterRate(i);
-        columns << Column {.title = registerRateTitle(rate)
-                                    + (rateHasVat(rate) ? QStringLiteral(" netto / VAT")
-                                                        : QStringLiteral(" netto")),
-                           .x = x,
-                           .width = width,
-                           .align = Qt::AlignRight};
+        columns << Column {
+            .title = registerRateTitle(rate)
+                + (rateHasVat(rate) ? QStringLiteral(" netto / VAT") : QStringLiteral(" netto")),
+            .x = x,
+            .width = width,
+            .align = Qt::AlignRight};
         x += width;
     }
-    columns << Column {.title = "Razem netto / VAT", .x = x, .width = kRight - x,
-                       .align = Qt::AlignRight};
+    columns << Column {
+        .title = "Razem netto / VAT", .x = x, .width = kRight - x, .align = Qt::AlignRight};
     return columns;
 }
 
@@ -70,9 +70,9 @@ QStringList amountCells(const RateAmounts &net, const RateAmounts &vat)
 
 QString monthTitle(int year, int month)
 {
-    static const char *const names[] = {"styczeń", "luty",     "marzec",   "kwiecień",
-                                        "maj",     "czerwiec", "lipiec",   "sierpień",
-                                        "wrzesień", "październik", "listopad", "grudzień"};
+    static const char *const names[]
+        = {"styczeń", "luty",     "marzec",   "kwiecień",    "maj",      "czerwiec",
+           "lipiec",  "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
     return QString::fromUtf8(names[qBound(1, month, 12) - 1]) + ' ' + QString::number(year);
 }
 
@@ -80,7 +80,8 @@ Document layOutSalesRegister(const SalesRegister &reg, const QString &workshop,
                              const QDateTime &printedAt)
 {
     const QList<Column> columns = registerColumns();
-    const QString title = QStringLiteral("Rejestr sprzedaży VAT – ") + monthTitle(reg.year, reg.month);
+    const QString title
+        = QStringLiteral("Rejestr sprzedaży VAT – ") + monthTitle(reg.year, reg.month);
     Report r {
         .title = title,
         .pageSize = {297, 210},
@@ -110,17 +111,17 @@ Document layOutSalesRegister(const SalesRegister &reg, const QString &workshop,
         if (row.correction)
             number += QStringLiteral("\nkorekta do ") + row.correctedNumber;
         const QString id = row.buyerCountry.isEmpty() || row.buyerCountry == QLatin1String("PL")
-                               ? row.buyerId
-                               : row.buyerCountry + ' ' + row.buyerId;
-        const QStringList values = QStringList {QString::number(++lp),
-                                                formatDate(row.issueDate) + "\n"
-                                                    + formatDate(row.saleDate),
-                                                number,
-                                                row.ksefText(),
-                                                row.buyerName,
-                                                id,
-                                                row.gtu07 ? QStringLiteral("GTU_07") : QString()}
-                                   + amountCells(row.net, row.vat);
+            ? row.buyerId
+            : row.buyerCountry + ' ' + row.buyerId;
+        const QStringList values
+            = QStringList {QString::number(++lp),
+                           formatDate(row.issueDate) + "\n" + formatDate(row.saleDate),
+                           number,
+                           row.ksefText(),
+                           row.buyerName,
+                           id,
+                           row.gtu07 ? QStringLiteral("GTU_07") : QString()}
+            + amountCells(row.net, row.vat);
         rows.rows << Band {.height = 0, .items = cells(columns, values, kCellFont)};
     }
     QStringList totals(7);

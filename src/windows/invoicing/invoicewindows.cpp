@@ -303,13 +303,15 @@ void TFaktura::updateKsef()
     const Dataset &fv = *m_dmf->qryFV();
     std::optional<KsefRecord> record;
     QString text;
+    bool uploadedByHand = false;
     if (fv.isOpen() && fv.currentRow() >= 0 && !fv.value("FV_ID").isNull()) {
         const int key = fv.value("FV_ID").toInt();
         guarded([&] {
             record = readKsefRecord(m_dmf->database(), key);
             text = ksefStateText(m_dmf->database(), key);
             const InvoiceKsefMarks marks = readInvoiceKsefMarks(m_dmf->database(), key);
-            if (!marks.typedNumber.isEmpty())
+            uploadedByHand = !marks.typedNumber.isEmpty();
+            if (uploadedByHand)
                 text += QStringLiteral("; numer wpisany ręcznie: ") + marks.typedNumber;
             if (marks.failure)
                 text += QStringLiteral("; OFF (wystawiona w czasie awarii KSeF)");
@@ -317,7 +319,9 @@ void TFaktura::updateKsef()
     }
     m_ksef->setText(text);
     m_ksef->setCursorPosition(0);
-    m_sendKsef->setEnabled(!text.isEmpty() && (!record || record->status != KsefStatus::Accepted));
+    // An invoice uploaded to KSeF by hand is never sent again.
+    m_sendKsef->setEnabled(!text.isEmpty() && !uploadedByHand
+                           && (!record || record->status != KsefStatus::Accepted));
     m_saveUpo->setEnabled(record && !record->upo.isEmpty());
 }
 

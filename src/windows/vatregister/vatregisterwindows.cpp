@@ -42,8 +42,8 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 
 QStringList gridTitles()
 {
-    QStringList titles = {"Lp.",     "Data wyst.", "Data sprzed.", "Numer", "Nr KSeF",
-                          "Nabywca", "NIP",        "GTU"};
+    QStringList titles
+        = {"Lp.", "Data wyst.", "Data sprzed.", "Numer", "Nr KSeF", "Nabywca", "NIP", "GTU"};
     for (int i = 0; i < kRegisterRates; ++i) {
         const auto rate = RegisterRate(i);
         titles << "Netto " + registerRateTitle(rate);
@@ -56,8 +56,7 @@ QStringList gridTitles()
 
 } // namespace
 
-TRejestrSprzedazy::TRejestrSprzedazy(const QSqlDatabase &db, const Config &config,
-                                     QWidget *parent)
+TRejestrSprzedazy::TRejestrSprzedazy(const QSqlDatabase &db, const Config &config, QWidget *parent)
     : QWidget(parent)
     , m_db(db)
     , m_config(config)
@@ -96,10 +95,12 @@ TRejestrSprzedazy::TRejestrSprzedazy(const QSqlDatabase &db, const Config &confi
     m_totals->setObjectName(QStringLiteral("lblRazem"));
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto *printButton = button(this, QStringLiteral("btnDrukuj"), QStringLiteral("Po&dgląd wydruku"));
+    auto *printButton
+        = button(this, QStringLiteral("btnDrukuj"), QStringLiteral("Po&dgląd wydruku"));
     auto *pdf = button(this, QStringLiteral("btnPdf"), QStringLiteral("Zapisz P&DF"));
     auto *csv = button(this, QStringLiteral("btnCsv"), QStringLiteral("Zapisz &CSV"));
-    auto *jpk = button(this, QStringLiteral("btnJpk"), QStringLiteral("&Eksport JPK_V7M (sprzedaż)…"));
+    auto *jpk
+        = button(this, QStringLiteral("btnJpk"), QStringLiteral("&Eksport JPK_V7M (sprzedaż)…"));
     auto *close = button(this, QStringLiteral("btnZamknij"), QStringLiteral("Zam&knij"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {printButton, pdf, csv, jpk})
@@ -114,7 +115,8 @@ TRejestrSprzedazy::TRejestrSprzedazy(const QSqlDatabase &db, const Config &confi
     layout->addLayout(buttons);
 
     connect(show, &QPushButton::clicked, this, [this] { guarded([this] { refresh(); }); });
-    connect(folderButton, &QPushButton::clicked, this, [this] { guarded([this] { chooseFolder(); }); });
+    connect(folderButton, &QPushButton::clicked, this,
+            [this] { guarded([this] { chooseFolder(); }); });
     connect(printButton, &QPushButton::clicked, this, [this] { guarded([this] { preview(); }); });
     connect(pdf, &QPushButton::clicked, this, [this] { guarded([this] { savePdf(); }); });
     connect(csv, &QPushButton::clicked, this, [this] { guarded([this] { saveCsv(); }); });
@@ -159,18 +161,17 @@ void TRejestrSprzedazy::refresh()
     m_grid->setRowCount(int(m_register.rows.size()));
     int r = 0;
     for (const RegisterRow &row : m_register.rows) {
-        QStringList values = {QString::number(r + 1),
-                              formatDate(row.issueDate),
-                              formatDate(row.saleDate),
-                              row.correction ? row.number + " (korekta do " + row.correctedNumber
-                                                   + ")"
-                                             : row.number,
-                              row.ksefText(),
-                              row.buyerName,
-                              row.buyerCountry.isEmpty() || row.buyerCountry == "PL"
-                                  ? row.buyerId
-                                  : row.buyerCountry + ' ' + row.buyerId,
-                              row.gtu07 ? QStringLiteral("GTU_07") : QString()};
+        QStringList values = {
+            QString::number(r + 1),
+            formatDate(row.issueDate),
+            formatDate(row.saleDate),
+            row.correction ? row.number + " (korekta do " + row.correctedNumber + ")" : row.number,
+            row.ksefText(),
+            row.buyerName,
+            row.buyerCountry.isEmpty() || row.buyerCountry == "PL"
+                ? row.buyerId
+                : row.buyerCountry + ' ' + row.buyerId,
+            row.gtu07 ? QStringLiteral("GTU_07") : QString()};
         const int firstAmount = int(values.size());
         for (int i = 0; i < kRegisterRates; ++i) {
             values << csvAmount(row.net[size_t(i)]);
@@ -213,8 +214,8 @@ QString TRejestrSprzedazy::filePath(const QString &extension) const
 bool TRejestrSprzedazy::mayWrite(const QString &path) const
 {
     return !QFileInfo::exists(path)
-           || messages().ask(QStringLiteral("Plik %1 już istnieje. Zastąpić go?")
-                                 .arg(QDir::toNativeSeparators(path)));
+        || messages().ask(QStringLiteral("Plik %1 już istnieje. Zastąpić go?")
+                              .arg(QDir::toNativeSeparators(path)));
 }
 
 void TRejestrSprzedazy::chooseFolder()
@@ -243,7 +244,8 @@ QString TRejestrSprzedazy::savePdf()
         return {};
     report::writePdf(layOutSalesRegister(m_register, workshopLine(), QDateTime::currentDateTime()),
                      path);
-    messages().inform(QStringLiteral("Zapisano rejestr w pliku %1.").arg(QDir::toNativeSeparators(path)));
+    messages().inform(
+        QStringLiteral("Zapisano rejestr w pliku %1.").arg(QDir::toNativeSeparators(path)));
     return path;
 }
 
@@ -257,7 +259,8 @@ QString TRejestrSprzedazy::saveCsv()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()));
-    messages().inform(QStringLiteral("Zapisano rejestr w pliku %1.").arg(QDir::toNativeSeparators(path)));
+    messages().inform(
+        QStringLiteral("Zapisano rejestr w pliku %1.").arg(QDir::toNativeSeparators(path)));
     return path;
 }
 
@@ -267,10 +270,10 @@ QString TRejestrSprzedazy::exportJpk()
     const QString path = filePath(QStringLiteral(".xml"));
     const QList<QDateTime> before = jpkExports(m_db, month());
     if (!before.isEmpty()
-        && !messages().ask(QStringLiteral("JPK_V7M za %1 wyeksportowano już %2. Zapisać plik "
-                                          "korekty (cel złożenia 2)?")
-                               .arg(monthTitle(month().year(), month().month()),
-                                    formatTimestamp(before.first()))))
+        && !messages().ask(
+            QStringLiteral("JPK_V7M za %1 wyeksportowano już %2. Zapisać plik "
+                           "korekty (cel złożenia 2)?")
+                .arg(monthTitle(month().year(), month().month()), formatTimestamp(before.first()))))
         return {};
     if (!mayWrite(path))
         return {};
@@ -323,8 +326,7 @@ TUstawieniaJpk::TUstawieniaJpk(const QSqlDatabase &db, const Config &config, QWi
     for (const auto &[code, name] : jpkTaxOffices())
         m_office->addItem(code + " – " + name, code);
     m_office->setCurrentIndex(qMax(0, m_office->findData(m_stored.taxOfficeCode)));
-    const QDate ksefStart
-        = QDate::fromString(readSetting(db, kKsefStartSetting), Qt::ISODate);
+    const QDate ksefStart = QDate::fromString(readSetting(db, kKsefStartSetting), Qt::ISODate);
     m_ksefStartKnown = new QCheckBox(QStringLiteral("faktury w KSeF wystawiane od:"), this);
     m_ksefStartKnown->setObjectName(QStringLiteral("chkKsefOd"));
     m_ksefStartKnown->setChecked(ksefStart.isValid());
@@ -342,17 +344,18 @@ TUstawieniaJpk::TUstawieniaJpk(const QSqlDatabase &db, const Config &config, QWi
     m_reverseCharge->addItem(QStringLiteral("(nie wybrano – eksport odmówi)"), QString());
     for (const QString &field : kJpkReverseChargeFields)
         m_reverseCharge->addItem(field, field);
-    m_reverseCharge->setCurrentIndex(qMax(0, m_reverseCharge->findData(m_stored.reverseChargeField)));
+    m_reverseCharge->setCurrentIndex(
+        qMax(0, m_reverseCharge->findData(m_stored.reverseChargeField)));
     m_reverseCharge->setToolTip(QStringLiteral("Schemat JPK_V7M(3) nie ma pola sprzedawcy dla "
                                                "odwrotnego obciążenia w kraju: pole wybiera "
                                                "księgowa."));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Podatnik:"), kind);
-    form->addRow(QStringLiteral("NIP:"), new QLabel(m_stored.nip.isEmpty()
-                                                        ? QStringLiteral("(brak w „Dane użytkownika”)")
-                                                        : m_stored.nip,
-                                                    this));
+    form->addRow(QStringLiteral("NIP:"),
+                 new QLabel(m_stored.nip.isEmpty() ? QStringLiteral("(brak w „Dane użytkownika”)")
+                                                   : m_stored.nip,
+                            this));
     form->addRow(QStringLiteral("Imię:"), m_firstName);
     form->addRow(QStringLiteral("Nazwisko:"), m_surname);
     form->addRow(QStringLiteral("Data urodzenia:"), m_birthDate);
@@ -441,8 +444,9 @@ bool editInvoiceKsefMarks(QWidget *parent, const QSqlDatabase &db, int invoiceKe
                                   &dialog);
     failure->setObjectName(QStringLiteral("chkOff"));
     failure->setChecked(marks.failure);
-    failure->setToolTip(QStringLiteral("Nie dotyczy trybu offline24 ani zaplanowanej niedostępności "
-                                       "KSeF"));
+    failure->setToolTip(
+        QStringLiteral("Nie dotyczy trybu offline24 ani zaplanowanej niedostępności "
+                       "KSeF"));
     auto *number = new QLineEdit(marks.typedNumber, &dialog);
     number->setObjectName(QStringLiteral("edtNrKsef"));
     number->setPlaceholderText(QStringLiteral("NIP-RRRRMMDD-XXXXXXXXXXXX-XX"));
@@ -450,8 +454,8 @@ bool editInvoiceKsefMarks(QWidget *parent, const QSqlDatabase &db, int invoiceKe
     auto *form = new QFormLayout;
     form->addRow(failure);
     form->addRow(QStringLiteral("Numer KSeF (przesłana ręcznie):"), number);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel,
-                                         &dialog);
+    auto *buttons
+        = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("&Zapisz"));
     buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("btnZapisz"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Anuluj"));
@@ -474,7 +478,10 @@ QList<MenuEntry> vatRegisterMenuEntries()
              .name = "actRejestrSprzedazy",
              .caption = "Rejestr &sprzedaży VAT",
              .hint = "Ewidencja sprzedaży VAT miesiąca: wydruk, CSV i JPK_V7M",
-             .create = [](const WindowContext &c) { return new TRejestrSprzedazy(c.db, c.config); }},
+             .create =
+                 [](const WindowContext &c) {
+                     return new TRejestrSprzedazy(c.db, c.config);
+                 }},
             {.menu = "Ustawienia",
              .name = "actUstawieniaJpk",
              .caption = "&JPK",

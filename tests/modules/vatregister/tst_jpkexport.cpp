@@ -238,6 +238,8 @@ void TestJpkExport::refusalsNameTheDocument()
         setInvoiceKsefMarks(m_db->db(), m_month.key("unsent"), false, "1230834519-20270121-XYZ"));
     setInvoiceKsefMarks(m_db->db(), m_month.key("unsent"), false,
                         "1230834519-20270121-00000000DDDD-00");
+    // Uploaded by hand, it no longer waits to be sent.
+    QVERIFY(!invoicesAwaitingKsef(m_db->db()).contains(m_month.key("unsent")));
     QVERIFY(jpkExports(m_db->db(), kMonth).isEmpty());
 }
 

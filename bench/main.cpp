@@ -129,7 +129,7 @@ const char *const kOrder = R"(
         invoiced = IIF(MOD(:i, 5) < 2, 1, 0);
         INSERT INTO zlecenia_warsztatowe VALUES (:i, :nr, :d, :d + 2,
             IIF(:d < DATE '2026-10-01', 1, 0), IIF(MOD(:i, 17) = 0, 1, 0),
-            IIF(MOD(:i, 23) = 0, 1, 0), MOD(:i, 2), :invoiced, IIF(MOD(:i, 3) = 0, 1, 0),
+            IIF(MOD(:i, 23) = 0, 1, 0), MOD(:i, 2), :invoiced,
             IIF(MOD(:i, 4) = 0, 'Przegląd okresowy', NULL),
             IIF(MOD(:i, 4) = 1, 'Stuki w zawieszeniu', NULL),
             IIF(MOD(:i, 4) = 0, '1', '0'), 0, :cost, :cost * 1.2,
@@ -143,14 +143,16 @@ const char *const kOrder = R"(
             IIF(MOD(:i, 10) = 0, NULL, MOD(:i, %3) + 1), 40000 + MOD(:i * 37, 250000),
             IIF(MOD(:i, 20) = 0, NULL, MOD(:i * 7, %2) + 1), :d + 14, :invoiced,
             IIF(:invoiced = 1, :d + 1, NULL), IIF(:invoiced = 1, :fv, NULL),
-            IIF(:invoiced = 1, :d + 7, NULL), MOD(:i, 3) * 5, NULL);
+            IIF(:invoiced = 1, :d + 7, NULL), MOD(:i, 3) * 5, NULL,
+            IIF(MOD(:i, 3) = 0, 'przelew', 'gotówka'));
         IF (invoiced = 1) THEN
             INSERT INTO faktury VALUES (:i, :i, :fv, :d + 1, 14, :d + 15, 'przelew',
                 'jeden tysiąc dwieście złotych 00/100', 'Marek Wiśniewski', 'PKO BP',
                 '12 1020 1026 0000 1502 0123 4567', 'Auto Serwis GARO Marek Wiśniewski',
                 'ul. Polna 12', '05-500 Piaseczno', '5251234567', 'Nowak Anna',
                 'ul. Ogrodowa 3', '00-950 Warszawa', '', MOD(:i, 3) * 5, :cost, :cost,
-                :cost * 0.23, :cost * 1.23, NULL, 0, 0, NULL, NULL, NULL);)";
+                :cost * 0.23, :cost * 1.23, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL,
+                NULL);)";
 
 // A block the server runs for i = 1 .. count: `declarations` of its own, then `body` for each i.
 QString forEachNumber(int count, const char *declarations, const QString &body)
@@ -354,12 +356,13 @@ int makeLongOrder(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     exec(query,
-         QStringLiteral("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_f_zakonczone,"
-                        " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
-                        " zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_p_id, zw_pla_termin,"
-                        " zw_f_zaplacono, zw_fakt_data, zw_fakt_nr, zw_rabat_procent)"
-                        " VALUES (1000, 'ZW/BENCH/1', DATE '2026-12-01', 1, 0, 0, 0, 0, 1, '0', 0,"
-                        " 3, DATE '2026-12-15', 0, DATE '2026-12-01', 'B/12/2026', 0)"));
+         QStringLiteral(
+             "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_f_zakonczone,"
+             " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
+             " zw_forma_platn, zw_f_przeglad, zw_f_niezgl, zw_p_id, zw_pla_termin,"
+             " zw_f_zaplacono, zw_fakt_data, zw_fakt_nr, zw_rabat_procent)"
+             " VALUES (1000, 'ZW/BENCH/1', DATE '2026-12-01', 1, 0, 0, 0, 0, 'przelew', '0', 0,"
+             " 3, DATE '2026-12-15', 0, DATE '2026-12-01', 'B/12/2026', 0)"));
     exec(query, forEachNumber(kPositions, "", QStringLiteral(R"(
         INSERT INTO zw_pozycje (zwp_id, zwp_f_usluga, zwp_zw_id, zwp_lp, zwp_a_id, zwp_a_kod,
             zwp_a_nazwa, zwp_ilosc, zwa_jm_skrot, zwp_cena, zwp_vat_procent, zwp_wartosc_netto,

@@ -47,10 +47,10 @@ void addOrder(const QSqlDatabase &db, int positions)
          "a_svat_id) VALUES (1001, 'Część', 'CZ-1001', 0, 1000, 10, 1000)");
     exec(db,
          QString("INSERT INTO zlecenia_warsztatowe VALUES (%1, 'ZW/2027/1', "
-                 "DATE '2027-01-04', DATE '2027-01-08', 0, 0, 0, 1, 0, 1, NULL, "
+                 "DATE '2027-01-04', DATE '2027-01-08', 0, 0, 0, 1, 0, NULL, "
                  "'Stuki w zawieszeniu', '0', 0, 30000, 35000, 'Remont kapitalny silnika i "
                  "zawieszenia, wymiana osprzętu.', NULL, 1, 250000, 1, DATE '2027-01-18', "
-                 "0, DATE '2027-01-08', NULL, NULL, 5, NULL)")
+                 "0, DATE '2027-01-08', NULL, NULL, 5, NULL, 'przelew')")
              .arg(kOrder));
     QSqlQuery insert(db);
     if (!insert.prepare("INSERT INTO zw_pozycje VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'szt.', ?, 23, "

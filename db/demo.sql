@@ -285,55 +285,59 @@ INSERT INTO asortyment VALUES (42, 'Książka serwisowa pojazdu', 'KS-SERWIS', '
    date, and the payment date of an unpaid order, are the order date unless an invoice was
    made. */
 /* Columns: ZW_ID, ZW_NR, ZW_DATA, ZW_TERM_REALIZ, ZW_F_ZAKONCZONE, ZW_F_CZEKA_NA_CZE,
-   ZW_F_GWARANCYJNE, ZW_F_JAZDA_PR, ZW_F_FAKTURA, ZW_F_PLA_PRZEL, ZW_PRZEGLAD, ZW_AWARIA,
+   ZW_F_GWARANCYJNE, ZW_F_JAZDA_PR, ZW_F_FAKTURA, ZW_PRZEGLAD, ZW_AWARIA,
    ZW_F_PRZEGLAD, ZW_F_NIEZGL, ZW_KOSZT_SZAC, ZW_KOSZT_MAX, ZW_OPIS_CZYN, ZW_UWAGI, ZW_MCH_ID,
    ZW_STAN_LICZNIKA, ZW_P_ID, ZW_PLA_TERMIN, ZW_F_ZAPLACONO, ZW_FAKT_DATA, ZW_FAKT_NR,
-   ZW_DATA_ZAPLATY, ZW_RABAT_PROCENT, ZW_DATA_SPRZEDAZY */
+   ZW_DATA_ZAPLATY, ZW_RABAT_PROCENT, ZW_DATA_SPRZEDAZY, ZW_FORMA_PLATN */
 INSERT INTO zlecenia_warsztatowe VALUES (1, 'ZW/2025/7', DATE '2025-11-18', DATE '2025-11-20', 1,
-    0, 0, 1, 0, 0, NULL, NULL, '0', 0, 1500, 1800,
+    0, 0, 1, 0, NULL, NULL, '0', 0, 1500, 1800,
     'Wymiana rozrządu z pompą wody i paska osprzętu, uzupełnienie płynu chłodniczego.',
     'Kolejna wymiana rozrządu za 120 000 km lub 5 lat.', 5, 248310, 1, DATE '2025-11-25', 1,
-    DATE '2025-11-18', NULL, DATE '2025-11-20', 0, DATE '2025-11-18');
+    DATE '2025-11-18', NULL, DATE '2025-11-20', 0, DATE '2025-11-18', 'gotówka');
 INSERT INTO zlecenia_warsztatowe VALUES (2, 'ZW/2025/9', DATE '2025-12-09', DATE '2025-12-10', 1,
-    0, 0, 1, 0, 0, NULL, 'Bicie kierownicy przy hamowaniu', '0', 0, 800, 900,
+    0, 0, 1, 0, NULL, 'Bicie kierownicy przy hamowaniu', '0', 0, 800, 900,
     'Wymiana tarcz i klocków hamulcowych osi przedniej, wymiana płynu hamulcowego.', NULL, 2,
     231455, 12, DATE '2025-12-16', 1, DATE '2025-12-09', NULL, DATE '2025-12-10', 10,
-    DATE '2025-12-09');
+    DATE '2025-12-09', 'gotówka');
 INSERT INTO zlecenia_warsztatowe VALUES (3, 'ZW/2026/1', DATE '2026-01-14', DATE '2026-01-15', 1,
-    0, 0, 0, 0, 0, 'Przegląd okresowy 100 000 km', NULL, '1', 0, 600, 650,
+    0, 0, 0, 0, 'Przegląd okresowy 100 000 km', NULL, '1', 0, 600, 650,
     'Przegląd okresowy wg książki serwisowej: olej, filtry, świece zapłonowe.', NULL, 3, 98760, 5,
-    DATE '2026-01-21', 1, DATE '2026-01-14', NULL, DATE '2026-01-15', 0, DATE '2026-01-14');
+    DATE '2026-01-21', 1, DATE '2026-01-14', NULL, DATE '2026-01-15', 0, DATE '2026-01-14',
+    'gotówka');
 INSERT INTO zlecenia_warsztatowe VALUES (4, 'ZW/2026/2', DATE '2026-06-23', DATE '2026-06-24', 1,
-    0, 0, 1, 0, 1, NULL, 'Słabo chłodzi klimatyzacja', '0', 0, 500, 500,
+    0, 0, 1, 0, NULL, 'Słabo chłodzi klimatyzacja', '0', 0, 500, 500,
     'Serwis klimatyzacji, wymiana filtra kabinowego, ustawienie geometrii kół.',
     'Samochód ściąga w prawo; po geometrii jazda próbna bez uwag.', 2, 187402, 8,
-    DATE '2026-06-30', 1, DATE '2026-06-23', NULL, DATE '2026-06-29', 0, DATE '2026-06-23');
+    DATE '2026-06-30', 1, DATE '2026-06-23', NULL, DATE '2026-06-29', 0, DATE '2026-06-23',
+    'przelew');
 INSERT INTO zlecenia_warsztatowe VALUES (5, 'ZW/2026/3', DATE '2026-11-03', DATE '2026-11-05', 1,
-    0, 0, 1, 1, 1, 'Przegląd co 40 000 km', NULL, '1', 1, 1200, 1500,
+    0, 0, 1, 1, 'Przegląd co 40 000 km', NULL, '1', 1, 1200, 1500,
     'Przegląd okresowy, wymiana oleju i filtrów, wymiana klocków hamulcowych osi przedniej.',
     'Faktura przelewem, termin 14 dni.', 1, 284117, 3, DATE '2026-11-19', 0, DATE '2026-11-05',
-    '3/11/2026', DATE '2026-11-03', 10, DATE '2026-11-05');
+    '3/11/2026', DATE '2026-11-03', 10, DATE '2026-11-05', 'przelew');
 INSERT INTO zlecenia_warsztatowe VALUES (6, 'ZW/2026/4', DATE '2026-12-14', DATE '2026-12-18', 0,
-    1, 0, 0, 0, 0, NULL, 'Stuki w przednim zawieszeniu', '0', 0, 700, 900,
+    1, 0, 0, 0, NULL, 'Stuki w przednim zawieszeniu', '0', 0, 700, 900,
     'Diagnoza zawieszenia, wymiana przednich amortyzatorów.',
     'Amortyzatory zamówione w AutoPart, dostawa do 17.12. Przed wymianą zadzwonić do klienta.',
     NULL, 176020, 2, DATE '2026-12-21', 0, DATE '2026-12-14', NULL, DATE '2026-12-14', 5,
-    DATE '2026-12-14');
+    DATE '2026-12-14', 'gotówka');
 INSERT INTO zlecenia_warsztatowe VALUES (7, 'ZW/2026/5', DATE '2026-12-07', DATE '2026-12-08', 1,
-    0, 0, 0, 0, 1, NULL, NULL, '0', 0, 1100, 1300,
+    0, 0, 0, 0, NULL, NULL, '0', 0, 1100, 1300,
     'Wymiana oleju i filtrów, wymiana akumulatora, utylizacja zużytych materiałów.',
     'Faktura przelewem, termin 14 dni. Stary akumulator klient zabrał.', 4, 312540, 4,
-    DATE '2026-12-22', 0, DATE '2026-12-08', '1/12/2026', DATE '2026-12-07', 10, DATE '2026-12-08');
+    DATE '2026-12-22', 0, DATE '2026-12-08', '1/12/2026', DATE '2026-12-07', 10, DATE '2026-12-08',
+    'przelew');
 INSERT INTO zlecenia_warsztatowe VALUES (8, 'ZW/2026/6', DATE '2026-12-10', DATE '2026-12-11', 1,
-    0, 0, 0, 0, 0, NULL, 'Nie świeci lewy reflektor', '0', 1, 200, 300,
+    0, 0, 0, 0, NULL, 'Nie świeci lewy reflektor', '0', 1, 200, 300,
     'Diagnostyka komputerowa, wymiana żarówek świateł mijania, nowa książka serwisowa.', NULL,
     4, 98412, 16, DATE '2026-12-17', 1, DATE '2026-12-11', '2/12/2026', DATE '2026-12-11', 0,
-    DATE '2026-12-11');
+    DATE '2026-12-11', 'gotówka');
 INSERT INTO zlecenia_warsztatowe VALUES (9, 'ZW/2026/7', DATE '2026-12-15', DATE '2026-12-17', 0,
-    0, 0, 1, 0, 0, NULL, 'Piszczą hamulce przy hamowaniu', '0', 0, 450, 600,
+    0, 0, 1, 0, NULL, 'Piszczą hamulce przy hamowaniu', '0', 0, 450, 600,
     'Sprawdzenie układu hamulcowego, wymiana klocków osi przedniej.',
     'Klient czeka na wycenę wymiany tarcz; zadzwonić przed dalszą naprawą.', 3, 201334, 2,
-    DATE '2026-12-22', 0, DATE '2026-12-15', NULL, DATE '2026-12-15', 5, DATE '2026-12-15');
+    DATE '2026-12-22', 0, DATE '2026-12-15', NULL, DATE '2026-12-15', 5, DATE '2026-12-15',
+    'gotówka');
 
 /* ---- zw_pozycje: services first, then parts, numbered per order.
    Net value = price x quantity; discounted net value = (1 - discount/100) x net value. */
@@ -458,21 +462,22 @@ INSERT INTO zw_pozycje VALUES (45, 0, 9, 2, 8, 'BO-0986494104',
    FV_SP_KOD_POCZTA, FV_SP_NIP, FV_NAB_NAZWA, FV_NAB_ADRES, FV_NAB_KOD_POCZTA, FV_NAB_NIP,
    FV_RABAT_PROCENT, FV_NETTO, FV_NETTO_R, FV_KWOTA_VAT, FV_BRUTTO, FV_DATA_SPRZEDAZY,
    FV_F_MPP, FV_F_OO, FV_NAB_KRAJ, FV_NAB_NIP_UE, FV_PODSTAWA_ZW, FV_KOR_FV_ID,
-   FV_KOR_PRZYCZYNA, FV_KOR_TYP, FV_F_GTU07, FV_F_OFF, FV_NR_KSEF */
+   FV_KOR_PRZYCZYNA, FV_KOR_TYP, FV_K_ID, FV_F_GTU07, FV_F_OFF,
+   FV_NR_KSEF */
 INSERT INTO faktury VALUES (1, 7, '1/12/2026', DATE '2026-12-08', 14, DATE '2026-12-22', 'przelew',
     'jeden tysiąc dwieście osiem złotych siedemdziesiąt cztery grosze', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44', '05-530 Góra Kalwaria', '1230597189',
     10, 1099.35, 989.41, 219.33, 1208.74, DATE '2026-12-08', 0, 0, 'PL',
-    'PL1230597189', NULL, NULL, NULL, NULL, 0, 0, NULL);
+    'PL1230597189', NULL, NULL, NULL, NULL, 4, 0, 0, NULL);
 INSERT INTO faktury VALUES (2, 8, '2/12/2026', DATE '2026-12-11', 0, DATE '2026-12-17', 'gotówka',
     'dwieście pięćdziesiąt jeden złotych dziewięćdziesiąt groszy', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Gospodarstwo Ogrodnicze Zielony Zakątek Piotr Król', 'ul. Główna 47', '05-505 Prażmów',
     '1231739059', 0, 207.59, 207.59, 44.31, 251.9, DATE '2026-12-11', 0, 0, 'PL',
-    'PL1231739059', NULL, NULL, NULL, NULL, 0, 0, NULL);
+    'PL1231739059', NULL, NULL, NULL, NULL, 13, 0, 0, NULL);
 /* Columns: FVP_ID, FVP_FV_ID, FVP_LP, FVP_KOD_TOW_US, FVP_NAZ_TOW_US, FVP_CENA, FVP_ILOSC,
    FVP_JM, FVP_NETTO, FVP_NETTO_R, FVP_STAWKA_VAT_STR, FVP_STAWKA_VAT_FRAC, FVP_KWOTA_VAT,
    FVP_BRUTTO, FVP_F_USLUGA, FVP_F_PRZED */
@@ -527,6 +532,10 @@ SET GENERATOR g_kontrahenci TO 20;
 SET GENERATOR g_pojazdy TO 16;
 SET GENERATOR g_asortyment TO 42;
 SET GENERATOR g_mechanicy TO 5;
+/* ---- wplaty: the cash invoice 2/12/2026 was paid when it was issued. */
+/* Columns: WPL_ID, WPL_FV_ID, WPL_DATA, WPL_KWOTA, WPL_FORMA, WPL_UWAGI, WPL_WYP_ID */
+INSERT INTO wplaty VALUES (1, 2, DATE '2026-12-11', 251.90, 'gotówka', NULL, NULL);
+
 SET GENERATOR g_jednostki_miary TO 6;
 SET GENERATOR g_stawki_vat TO 6;
 SET GENERATOR g_marki TO 16;
@@ -537,6 +546,7 @@ SET GENERATOR g_zw_pozycje TO 45;
 SET GENERATOR g_faktury TO 2;
 SET GENERATOR g_fv_pozycje TO 12;
 SET GENERATOR g_planowane_uslugi TO 3;
+SET GENERATOR g_wplaty TO 1;
 
 /* ---- planowane_uslugi: bookings of the current month, whenever the database is made. Their
    dates count from the first day of the month the script runs in (m below), so the list of

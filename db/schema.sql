@@ -38,6 +38,8 @@ CREATE GENERATOR g_zw_pozycje;
 CREATE GENERATOR g_faktury;
 CREATE GENERATOR g_fv_pozycje;
 CREATE GENERATOR g_planowane_uslugi;
+CREATE GENERATOR g_wyciagi_pozycje;
+CREATE GENERATOR g_wplaty;
 
 CREATE TABLE kontrahenci (
     K_ID               INTEGER NOT NULL,
@@ -162,7 +164,6 @@ CREATE TABLE zlecenia_warsztatowe (
     ZW_F_GWARANCYJNE   SMALLINT NOT NULL,
     ZW_F_JAZDA_PR      SMALLINT NOT NULL,
     ZW_F_FAKTURA       SMALLINT NOT NULL,
-    ZW_F_PLA_PRZEL     SMALLINT NOT NULL,
     ZW_PRZEGLAD        VARCHAR(32),
     ZW_AWARIA          VARCHAR(32),
     ZW_F_PRZEGLAD      VARCHAR(1) NOT NULL,
@@ -181,10 +182,13 @@ CREATE TABLE zlecenia_warsztatowe (
     ZW_DATA_ZAPLATY    DATE,
     ZW_RABAT_PROCENT   DOUBLE PRECISION DEFAULT 0 NOT NULL,
     ZW_DATA_SPRZEDAZY  DATE,
+    /* How the customer pays: "gotówka", "karta" or "przelew" (the invoice copies it). */
+    ZW_FORMA_PLATN     VARCHAR(16) DEFAULT 'gotówka' NOT NULL,
     CONSTRAINT pk_zlecenia_warsztatowe PRIMARY KEY (ZW_ID),
     CONSTRAINT uq_zlecenia_warsztatowe_nr UNIQUE (ZW_NR),
     CONSTRAINT fk_zw_mechanik FOREIGN KEY (ZW_MCH_ID) REFERENCES mechanicy (MCH_ID),
-    CONSTRAINT fk_zw_pojazd FOREIGN KEY (ZW_P_ID) REFERENCES pojazdy (P_ID)
+    CONSTRAINT fk_zw_pojazd FOREIGN KEY (ZW_P_ID) REFERENCES pojazdy (P_ID),
+    CONSTRAINT ck_zw_forma_platn CHECK (ZW_FORMA_PLATN IN ('gotówka', 'karta', 'przelew'))
 );
 /* The lists of orders and invoices open on the last days: the database finds those days
    without reading every row. */
@@ -260,6 +264,10 @@ CREATE TABLE faktury (
     FV_KOR_FV_ID       INTEGER,
     FV_KOR_PRZYCZYNA   VARCHAR(256),
     FV_KOR_TYP         SMALLINT,
+    /* The buyer's customer record, set when the invoice is made (for a correction, that of
+       the invoice it corrects): balances and matching of payments follow the buyer, not the
+       vehicle, which may change hands. */
+    FV_K_ID            INTEGER,
     /* GTU_07 (vehicle parts sold on their own), decided when the invoice is made; issued
        during an announced failure of KSeF (OFF); the KSeF number of an invoice uploaded to
        KSeF by hand. */
@@ -271,6 +279,7 @@ CREATE TABLE faktury (
     CONSTRAINT uq_faktury_zlecenie UNIQUE (FV_ZW_ID),
     CONSTRAINT fk_faktury_zlecenie FOREIGN KEY (FV_ZW_ID) REFERENCES zlecenia_warsztatowe (ZW_ID),
     CONSTRAINT fk_faktury_korygowana FOREIGN KEY (FV_KOR_FV_ID) REFERENCES faktury (FV_ID),
+    CONSTRAINT fk_faktury_nabywca FOREIGN KEY (FV_K_ID) REFERENCES kontrahenci (K_ID),
     CONSTRAINT ck_faktury_rodzaj CHECK ((FV_ZW_ID IS NOT NULL AND FV_KOR_FV_ID IS NULL)
         OR (FV_ZW_ID IS NULL AND FV_KOR_FV_ID IS NOT NULL AND FV_KOR_TYP BETWEEN 1 AND 3
             AND FV_KOR_PRZYCZYNA > ''))
@@ -329,6 +338,48 @@ CREATE TABLE ksef_faktury (
     CONSTRAINT fk_kf_faktura FOREIGN KEY (KF_FV_ID) REFERENCES faktury (FV_ID)
         ON DELETE CASCADE,
     CONSTRAINT ck_kf_status CHECK (KF_STATUS BETWEEN 0 AND 3)
+);
+
+/* The incoming lines of imported bank statements. A line is recognised by its fingerprint
+   WYP_SKROT (the SHA-256, in Base64, of the own account, statement number, position, date,
+   amount and details), so that a statement read again books nothing twice.
+     WYP_STAN  0 czeka (not settled yet), 1 rozliczona (its payments are booked),
+               2 nie dotyczy faktur */
+CREATE TABLE wyciagi_pozycje (
+    WYP_ID               INTEGER NOT NULL,
+    WYP_RACHUNEK         VARCHAR(34) NOT NULL,
+    WYP_NR_WYCIAGU       VARCHAR(35) NOT NULL,
+    WYP_POZYCJA          INTEGER NOT NULL,
+    WYP_DATA             DATE NOT NULL,
+    WYP_KWOTA            NUMERIC(15, 2) NOT NULL,
+    WYP_OPIS             VARCHAR(2000) NOT NULL,
+    WYP_TYTUL            VARCHAR(512),
+    WYP_NADAWCA          VARCHAR(256),
+    WYP_NADAWCA_RACHUNEK VARCHAR(34),
+    WYP_SKROT            VARCHAR(44) NOT NULL,
+    WYP_STAN             SMALLINT DEFAULT 0 NOT NULL,
+    WYP_ZAIMPORTOWANO    TIMESTAMP NOT NULL,
+    CONSTRAINT pk_wyciagi_pozycje PRIMARY KEY (WYP_ID),
+    CONSTRAINT uq_wyciagi_pozycje_skrot UNIQUE (WYP_SKROT),
+    CONSTRAINT ck_wyp_stan CHECK (WYP_STAN BETWEEN 0 AND 2)
+);
+
+/* Payments of an invoice (never of a correction: what the corrections change is due on the
+   invoice they correct). A refund is a negative amount and always says why. */
+CREATE TABLE wplaty (
+    WPL_ID      INTEGER NOT NULL,
+    WPL_FV_ID   INTEGER NOT NULL,
+    WPL_DATA    DATE NOT NULL,
+    WPL_KWOTA   NUMERIC(15, 2) NOT NULL,
+    WPL_FORMA   VARCHAR(16) NOT NULL,
+    WPL_UWAGI   VARCHAR(256),
+    WPL_WYP_ID  INTEGER,
+    CONSTRAINT pk_wplaty PRIMARY KEY (WPL_ID),
+    CONSTRAINT fk_wpl_faktura FOREIGN KEY (WPL_FV_ID) REFERENCES faktury (FV_ID),
+    CONSTRAINT fk_wpl_wyciag FOREIGN KEY (WPL_WYP_ID) REFERENCES wyciagi_pozycje (WYP_ID),
+    CONSTRAINT ck_wpl_forma CHECK (WPL_FORMA IN ('gotówka', 'karta', 'przelew')),
+    CONSTRAINT ck_wpl_kwota
+        CHECK (WPL_KWOTA > 0 OR (WPL_KWOTA < 0 AND COALESCE(WPL_UWAGI, '') > ''))
 );
 
 CREATE TABLE planowane_uslugi (
@@ -416,6 +467,18 @@ BEGIN
         NEW.AGN_ID = GEN_ID(g_auto_gen_nr, 1);
 END^
 SET TERM ; ^
+
+/* The two MT940 layouts of bank statements built in (the import reads a statement by a named
+   layout of the settings table): "<" before each numbered subfield of :86: in code page 852,
+   and "+" between them in UTF-8. */
+INSERT INTO ustawienia (U_KLUCZ, U_WARTOSC) VALUES ('wyciag.profil.MT940 <',
+    'kodowanie=CP852' || ASCII_CHAR(10) || 'nadawca=27-29,32,33' || ASCII_CHAR(10)
+    || 'rachunek=38' || ASCII_CHAR(10) || 'rodzaj=mt940' || ASCII_CHAR(10) || 'separator=<'
+    || ASCII_CHAR(10) || 'tytul=20-25');
+INSERT INTO ustawienia (U_KLUCZ, U_WARTOSC) VALUES ('wyciag.profil.MT940 +',
+    'kodowanie=UTF-8' || ASCII_CHAR(10) || 'nadawca=32,33' || ASCII_CHAR(10)
+    || 'rachunek=38' || ASCII_CHAR(10) || 'rodzaj=mt940' || ASCII_CHAR(10) || 'separator=+'
+    || ASCII_CHAR(10) || 'tytul=20-25');
 
 INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM)
     VALUES (9, 'schema.sql', CURRENT_TIMESTAMP, NULL);

@@ -5,6 +5,7 @@
 #include "windows/dictionaries/dictionarywindows.h"
 #include "windows/invoicing/invoicewindows.h"
 #include "windows/invoicing/ksefsending.h"
+#include "windows/invoicing/receivableswindow.h"
 #include "windows/planning/planningwindows.h"
 #include "windows/vatregister/vatregisterwindows.h"
 #include "windows/workorders/workorderwindow.h"
@@ -17,9 +18,9 @@ QList<MenuEntry> mainMenuEntries()
         workOrderMenuEntry(),
         invoiceMenuEntry(),
     };
-    return workshop + planningMenuEntries() + customerMenuEntries() + catalogueMenuEntries()
-        + dictionaryMenuEntries() + QList<MenuEntry> {ksefSettingsMenuEntry()}
-    + vatRegisterMenuEntries();
+    return workshop + settlementMenuEntries() + planningMenuEntries() + customerMenuEntries()
+        + catalogueMenuEntries() + dictionaryMenuEntries()
+        + QList<MenuEntry> {ksefSettingsMenuEntry()} + vatRegisterMenuEntries();
 }
 
 } // namespace garo

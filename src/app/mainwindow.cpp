@@ -226,6 +226,7 @@ void TMain::buildMenus()
 
     // The register items come from the menu table (addRegisterItem).
     bar->addMenu(QStringLiteral("Warsztat"));
+    bar->addMenu(QStringLiteral("Rozliczenia"));
     bar->addMenu(QStringLiteral("Kartoteki"));
     bar->addMenu(QStringLiteral("Raporty"));
     QMenu *settings = bar->addMenu(QStringLiteral("Ustawienia"));

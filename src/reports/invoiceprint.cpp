@@ -4,6 +4,7 @@
 #include "docparts.h"
 #include "ksefcode.h"
 #include "modules/invoicing/correction.h"
+#include "modules/workorders/paymentrules.h"
 #include "paint.h"
 #include "printqueries.h"
 
@@ -280,12 +281,24 @@ private:
             m_fv.isNull("FV_DATA_SPRZEDAZY") ? date("FV_DATA") : date("FV_DATA_SPRZEDAZY"));
         add(kMiddle, rightValue, kRight, "Rabat:", amount("FV_RABAT_PROCENT") + " %");
         y += line + 1;
-        add(kLeft, leftValue, kMiddle - 2, "Data płatności:", date("FV_DATA_PLATN"));
-        add(kMiddle, rightValue, kRight, "Forma płatności:", text("FV_FORMA_PLATN"));
-        y += line + 1;
-        add(kLeft, leftValue, kRight, "Bank:", text("FV_BANK"));
-        y += line + 1;
-        add(kLeft, leftValue, kRight, "Rachunek bankowy:", text("FV_BANK_RACHUNEK"));
+        const QString form = text("FV_FORMA_PLATN");
+        if (!m_correction && isPaidAtIssue(form)) {
+            // Paid over the counter as it was issued: no term and no account to pay to.
+            band.items << Text {.x = kLeft,
+                                .y = y,
+                                .width = kMiddle - 2 - kLeft,
+                                .height = line,
+                                .text = paidAtIssueText(form),
+                                .font = kValue};
+            add(kMiddle, rightValue, kRight, "Forma płatności:", form);
+        } else {
+            add(kLeft, leftValue, kMiddle - 2, "Data płatności:", date("FV_DATA_PLATN"));
+            add(kMiddle, rightValue, kRight, "Forma płatności:", form);
+            y += line + 1;
+            add(kLeft, leftValue, kRight, "Bank:", text("FV_BANK"));
+            y += line + 1;
+            add(kLeft, leftValue, kRight, "Rachunek bankowy:", text("FV_BANK_RACHUNEK"));
+        }
         // The marks the invoice was given when it was made.
         y += 2;
         for (const auto &[flag, words] : {std::pair {"FV_F_MPP", kSplitPaymentText},
@@ -470,6 +483,18 @@ private:
                                     .text = text("FV_OSB_WYSTAWCA"),
                                     .font = kSignature,
                                     .grow = true};
+        // The invoice stays as issued; printed on a later day, it says how it stands now.
+        const QDate printedOn = m_printedAt.date();
+        if (!m_correction && printedOn > m_fv.value("FV_DATA").toDate()) {
+            const qint64 due = grosze(m_fv.value("PRT_NALEZNE").toDouble());
+            const qint64 paid = grosze(m_fv.value("PRT_ZAPLACONO").toDouble());
+            group.footer.items << Text {.x = kLeft,
+                                        .y = rule + 0.5 + 2 * signatureLine + 4,
+                                        .width = kRight - kLeft,
+                                        .height = line,
+                                        .text = settlementLine(printedOn, paid, due - paid),
+                                        .font = kValue};
+        }
         return group;
     }
 

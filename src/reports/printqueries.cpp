@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "data/rules.h"
+#include "modules/workorders/paymentrules.h"
 
 namespace garo {
 
@@ -39,8 +40,9 @@ const char *const kWorkshopSql
       "k_poczta, k_nip, k_tel, k_tel_kom FROM kontrahenci WHERE k_id = :k_id";
 
 // A correction has no order of its own (the printout reads its rows through the data module).
+// With what the invoice is due and has had now (%1, %2), for a settlement printed later.
 const char *const kInvoiceSql
-    = "SELECT fv.*, zw.zw_nr "
+    = "SELECT fv.*, zw.zw_nr, %1 AS prt_nalezne, %2 AS prt_zaplacono "
       "FROM faktury fv LEFT JOIN zlecenia_warsztatowe zw ON zw.zw_id = fv.fv_zw_id "
       "WHERE fv.fv_id = :fv_id";
 
@@ -90,9 +92,9 @@ void calcOrder(CalcRow &row)
         streetLine(row.text("K_ULICA"), row.text("K_NR_DOMU"), row.text("K_NR_LOKALU")).left(40));
     const bool invoiced = !row.isNull("FV_ID");
     row.setValue("clc_jest_faktura", yesNoText(invoiced ? 1 : 0));
-    row.setValue("clc_forma_platn",
-                 row.value("ZW_F_PLA_PRZEL").toInt() == 1 ? QStringLiteral("Przelew")
-                                                          : QStringLiteral("Gotówka"));
+    // "Gotówka", "Karta", "Przelew".
+    const QString form = row.text("ZW_FORMA_PLATN");
+    row.setValue("clc_forma_platn", form.left(1).toUpper() + form.mid(1));
     row.setValue("clc_fakt_nr", orDash(!invoiced, row.text("FV_NR")));
     row.setValue("clc_fakt_data",
                  orDash(!invoiced, formatDate(row.value("ZW_FAKT_DATA").toDate())));
@@ -155,7 +157,12 @@ QStringList WorkOrderPrintData::statements()
 }
 
 InvoicePrintData::InvoicePrintData(const QSqlDatabase &db)
-    : m_fv(query(db, "qryPrtFV", kInvoiceSql))
+    : m_fv(query(
+        db, "qryPrtFV",
+        QString::fromLatin1(kInvoiceSql)
+            .arg(invoiceDueColumn(QStringLiteral("fv")), invoicePaidColumn(QStringLiteral("fv")))
+            .toUtf8()
+            .constData()))
     , m_positions(query(db, "qryPrtFVP", kInvoicePositionsSql))
     , m_summary(query(db, "qryPrtFvKwWgStVAT", kVatSummarySql))
 {

@@ -6,6 +6,7 @@
 
 #include "data/format.h"
 #include "data/rules.h"
+#include "modules/workorders/paymentrules.h"
 
 namespace garo {
 
@@ -389,7 +390,7 @@ private:
                    << pair(kLeft, top + 2 * row, "Forma płatności:", text("clc_forma_platn"),
                            kLabel, kValue, second - 2);
         // A term is set for a transfer only; cash is paid on collecting the car.
-        if (m_zw.value("ZW_F_PLA_PRZEL").toInt() == 1)
+        if (m_zw.text("ZW_FORMA_PLATN") == kPaymentTransfer)
             band.items << pair(second, top + 2 * row, "Termin płatności:", date("ZW_PLA_TERMIN"),
                                kLabel, kValue, kRight);
         // Its three rows, so that what follows (the signatures) starts below them.

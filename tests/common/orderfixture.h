@@ -36,6 +36,7 @@ struct OrderSpec
     int vehicle = 0; // 0: none
     double discount = 0;
     bool transfer = false;
+    QString form = {}; // ZW_FORMA_PLATN; empty: "przelew" for a transfer, else "gotówka"
     QDate invoiceDate = QDate(2024, 3, 1);
     QDate due = QDate(2024, 3, 8);
     QString invoiceNumber = {}; // empty: none reserved
@@ -102,11 +103,14 @@ inline int addOrder(const QSqlDatabase &db, const OrderSpec &o)
         db,
         "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz,"
         " zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr,"
-        " zw_f_faktura, zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_koszt_szac,"
+        " zw_f_faktura, zw_forma_platn, zw_f_przeglad, zw_f_niezgl, zw_koszt_szac,"
         " zw_koszt_max, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
         " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, zw_data_sprzedazy)"
         " VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0, ?, '0', 0, 0, 0, ?, ?, 0, ?, ?, ?, ?, ?)",
-        {id, QString("T/%1").arg(id), o.date, o.date, o.transfer ? 1 : 0,
+        {id, QString("T/%1").arg(id), o.date, o.date,
+         !o.form.isEmpty() ? o.form
+             : o.transfer  ? QString("przelew")
+                           : QString("gotówka"),
          o.vehicle ? QVariant(o.vehicle) : QVariant(QMetaType::fromType<int>()), o.due,
          o.invoiceDate,
          o.invoiceNumber.isEmpty() ? QVariant(QMetaType::fromType<QString>())

@@ -299,7 +299,6 @@ void TestDataset::columnDefaultFilledOnInsert()
                                       "ZW_F_GWARANCYJNE",
                                       "ZW_F_JAZDA_PR",
                                       "ZW_F_FAKTURA",
-                                      "ZW_F_PLA_PRZEL",
                                       "ZW_F_PRZEGLAD",
                                       "ZW_F_NIEZGL",
                                       "ZW_F_ZAPLACONO",

@@ -66,9 +66,9 @@ void TestDatasetView::initTestCase()
         m_db->exec(QString::fromUtf8(
                        "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz,"
                        " zw_f_zakonczone, zw_koszt_szac, zw_uwagi, zw_f_czeka_na_cze,"
-                       " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel,"
+                       " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
                        " zw_f_przeglad, zw_f_niezgl, zw_f_zaplacono) VALUES (%1,"
-                       " 0, 0, 0, 0, 0, '0', 0, 0)")
+                       " 0, 0, 0, 0, '0', 0, 0)")
                        .arg(QString::fromUtf8(values)));
     }
 }
@@ -365,9 +365,9 @@ void TestDatasetView::readsOnlyWhatTheFilterMayShow()
     auto insert = [this](int id, const char *day) {
         m_db->exec(QString("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data,"
                            " zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne,"
-                           " zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_f_przeglad,"
+                           " zw_f_jazda_pr, zw_f_faktura, zw_f_przeglad,"
                            " zw_f_niezgl, zw_f_zaplacono) VALUES (%1, 'ZW/X/%1', '%2', 1, 0, 0,"
-                           " 0, 0, 0, '0', 0, 0)")
+                           " 0, 0, '0', 0, 0)")
                        .arg(id)
                        .arg(day));
     };

@@ -420,9 +420,15 @@ void TestMigrations::upgradedSchemaEqualsFreshOne()
     makeVersionOne(path, widened);
     const Connection old(path, QStringLiteral("old"));
     QCOMPARE(databaseSchemaVersion(old.db()), 1);
-    const QMap<QString, QString> before = contents(old.db());
+    // Every column the upgrade keeps; the transfer flag became the payment form.
+    QMap<QString, QString> kept = columnsOf(contents(old.db()));
+    kept[QStringLiteral("ZLECENIA_WARSZTATOWE")].remove(QStringLiteral(", ZW_F_PLA_PRZEL"));
+    const QMap<QString, QString> before = contents(old.db(), kept);
     const double gross = scalar(old.db(), "SELECT SUM(fv_brutto) FROM faktury");
     QVERIFY(gross > 0);
+    const double transfers
+        = scalar(old.db(), "SELECT COUNT(*) FROM zlecenia_warsztatowe WHERE zw_f_pla_przel = 1");
+    QVERIFY(transfers > 0);
 
     const UpgradeResult result = upgradeDatabase(old.db(), loadMigrations(), "test");
     QCOMPARE(result.from, 1);
@@ -437,6 +443,25 @@ void TestMigrations::upgradedSchemaEqualsFreshOne()
 
     QCOMPARE(contents(old.db(), columnsOf(before)), before);
     QCOMPARE(scalar(old.db(), "SELECT SUM(fv_brutto) FROM faktury"), gross);
+    QCOMPARE(scalar(old.db(),
+                    "SELECT COUNT(*) FROM zlecenia_warsztatowe"
+                    " WHERE zw_forma_platn = 'przelew'"),
+             transfers);
+    // Invoices keep their buyer; the one of an order ticked as paid has its payment, of its
+    // gross on the order's payment date, and the unticked one stays unpaid.
+    QCOMPARE(scalar(old.db(),
+                    "SELECT COUNT(*) FROM faktury f INNER JOIN zlecenia_warsztatowe"
+                    " ON zw_id = fv_zw_id INNER JOIN pojazdy ON p_id = zw_p_id"
+                    " WHERE f.fv_k_id = p_k_id"),
+             scalar(old.db(), "SELECT COUNT(*) FROM faktury"));
+    QCOMPARE(scalar(old.db(), "SELECT COUNT(*) FROM wplaty"), 1.0);
+    QCOMPARE(scalar(old.db(),
+                    "SELECT COUNT(*) FROM wplaty INNER JOIN faktury ON fv_id = wpl_fv_id"
+                    " INNER JOIN zlecenia_warsztatowe ON zw_id = fv_zw_id"
+                    " WHERE zw_f_zaplacono = 1 AND wpl_data = zw_data_zaplaty"
+                    " AND wpl_kwota = CAST(fv_brutto AS NUMERIC(15, 2))"
+                    " AND wpl_forma = 'gotówka'"),
+             1.0);
     // Each migration recorded once, with the program that applied it.
     QCOMPARE(scalar(old.db(), "SELECT COUNT(*) FROM migracje WHERE mg_program = 'test'"),
              double(programSchemaVersion()));

@@ -15,11 +15,11 @@ inline void insertOrder(TestDatabase &db, int id, const QString &number,
 {
     db.exec(QString("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz, "
                     "zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, "
-                    "zw_f_faktura, zw_f_pla_przel, zw_przeglad, zw_awaria, zw_f_przeglad, "
+                    "zw_f_faktura, zw_przeglad, zw_awaria, zw_f_przeglad, "
                     "zw_f_niezgl, zw_koszt_szac, zw_koszt_max, zw_opis_czyn, zw_uwagi, "
                     "zw_mch_id, zw_stan_licznika, zw_p_id, zw_pla_termin, zw_f_zaplacono, "
                     "zw_fakt_data, zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent) VALUES "
-                    "(%1, '%2', DATE '2024-03-01', DATE '2024-03-05', 1, 0, 0, 1, 0, 0, "
+                    "(%1, '%2', DATE '2024-03-01', DATE '2024-03-05', 1, 0, 0, 1, 0, "
                     "'Przegląd okresowy 60 000 km', NULL, '1', 0, 1500, 1800, "
                     "'Wymiana oleju i filtrów, sprawdzenie hamulców i zawieszenia.', "
                     "'Klient prosi o telefon przed odbiorem.', 1, 123456, 1, DATE '2024-03-15', "

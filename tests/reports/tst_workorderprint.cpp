@@ -61,7 +61,7 @@ void TestWorkOrderPrint::initTestCase()
                          "Filtr oleju Bosch 0 451 103 336", 2, 24.39, 23, 43.902);
     // Services only, invoiced, paid, by transfer.
     test::insertOrder(db, 9002, "ZW/2024/902",
-                      "zw_f_pla_przel = 1, zw_f_zaplacono = 1, zw_data_zaplaty = DATE "
+                      "zw_forma_platn = 'przelew', zw_f_zaplacono = 1, zw_data_zaplaty = DATE "
                       "'2024-03-09', zw_przeglad = NULL, zw_f_przeglad = '0', zw_awaria = "
                       "'Stuki w zawieszeniu'");
     test::insertPosition(db, 90004, 9002, 1, true, "US-DIAG", "Diagnostyka zawieszenia", 1, 100, 23,
@@ -70,7 +70,7 @@ void TestWorkOrderPrint::initTestCase()
             "DATE '2024-03-20', 'przelew', 'sto dziesięć złotych 70/100', 'Marek Wiśniewski', "
             "NULL, NULL, 'Auto Serwis GARO', 'ul. Puławska 38', '05-500 Piaseczno', "
             "'1230834519', 'Anna Nowak', 'ul. Kościuszki 12/4', '05-500 Piaseczno', '', 10, 100,"
-            " 90, 20.7, 110.7, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL)");
+            " 90, 20.7, 110.7, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL)");
     // Nothing yet: no positions, so no sums.
     test::insertOrder(db, 9003, "ZW/2024/903", "zw_mch_id = NULL, zw_p_id = NULL");
     // Many services: more than a page.

@@ -63,13 +63,13 @@ void TestBinder::init()
     const QString columns
         = "INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz, "
           "zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, "
-          "zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_f_zaplacono, zw_rabat_procent, "
+          "zw_f_przeglad, zw_f_niezgl, zw_f_zaplacono, zw_rabat_procent, "
           "zw_mch_id, zw_koszt_szac, zw_przeglad, zw_opis_czyn, zw_stan_licznika) VALUES ";
     m_db->exec(columns
-               + "(1, 'ZW/2024/1', '2024-03-01', NULL, 0, 0, 0, 0, 0, 0, '0', 0, 0, 0, "
+               + "(1, 'ZW/2024/1', '2024-03-01', NULL, 0, 0, 0, 0, 0, '0', 0, 0, 0, "
                  "2, 1500, NULL, 'Wymiana oleju', 120000)");
     m_db->exec(columns
-               + "(2, 'ZW/2024/2', '2024-03-05', '2024-03-10', 1, 0, 0, 0, 0, 0, '1', "
+               + "(2, 'ZW/2024/2', '2024-03-05', '2024-03-10', 1, 0, 0, 0, 0, '1', "
                  "0, 0, 0, 3, NULL, 'Roczny', NULL, NULL)");
 
     m_messages = std::make_unique<ScriptedMessages>();

@@ -10,6 +10,7 @@
 #include "data/numbering.h"
 #include "data/transaction.h"
 #include "modules/workorders/orderrules.h"
+#include "modules/workorders/payments.h"
 
 #include <QMap>
 #include <QSet>
@@ -28,7 +29,7 @@ const char *const kCopiedColumns[] = {
     "FV_TERM_PLATN_DN", "FV_FORMA_PLATN",    "FV_OSB_WYSTAWCA",  "FV_BANK",   "FV_BANK_RACHUNEK",
     "FV_SP_NAZWA",      "FV_SP_ADRES",       "FV_SP_KOD_POCZTA", "FV_SP_NIP", "FV_NAB_NIP",
     "FV_RABAT_PROCENT", "FV_DATA_SPRZEDAZY", "FV_F_MPP",         "FV_F_OO",   "FV_NAB_KRAJ",
-    "FV_NAB_NIP_UE",    "FV_PODSTAWA_ZW",
+    "FV_NAB_NIP_UE",    "FV_PODSTAWA_ZW",    "FV_K_ID",
 };
 
 bool sameNumber(double a, double b)
@@ -424,6 +425,8 @@ int createCorrection(const QSqlDatabase &db, const CorrectionRequest &request)
             executeInsert(*insert, row);
         }
     }
+    // What is due changed: the order is paid, or no longer, as the payments now stand.
+    followOrderPayments(db, state.invoiceKey);
     transaction.commit();
     // Made once, now, when it can be: a correction goes to KSeF only after the invoice it
     // corrects has its KSeF number, and the first send or print makes it then.

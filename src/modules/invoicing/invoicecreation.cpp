@@ -9,6 +9,7 @@
 #include "data/settings.h"
 #include "data/transaction.h"
 #include "ksefrules.h"
+#include "modules/workorders/payments.h"
 #include "textnum.h"
 
 #include <QSqlQuery>
@@ -235,7 +236,8 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
     const std::vector<RowValues> positions = readPositions(dm, zwId, fvId, euBusiness, facts);
     // The header holds the plain sums of the stored position amounts.
     const Decimal gross = facts.totals.gross;
-    const bool transfer = zw.value("ZW_F_PLA_PRZEL").toInt() == 1;
+    const QString form = zw.text("ZW_FORMA_PLATN");
+    const bool transfer = !isPaidAtIssue(form);
     const QDate invoiceDate = zw.value("ZW_FAKT_DATA").toDate();
     const QVariant due = zw.value("ZW_PLA_TERMIN");
     const QVariant saleDate
@@ -247,11 +249,12 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
     h.set("FV_NR", zw.value("ZW_FAKT_NR"));
     h.set("FV_DATA", zw.value("ZW_FAKT_DATA"));
     h.set("FV_DATA_SPRZEDAZY", saleDate);
-    h.set("FV_FORMA_PLATN", transfer ? QStringLiteral("przelew") : QStringLiteral("gotówka"));
+    h.set("FV_FORMA_PLATN", form);
     h.set("FV_TERM_PLATN_DN", transfer ? invoiceDate.daysTo(due.toDate()) : 0);
     h.set("FV_DATA_PLATN", due);
     h.set("FV_RABAT_PROCENT", zw.value("ZW_RABAT_PROCENT"));
     setSeller(dm, sellerKey, h);
+    h.set("FV_K_ID", buyer.value("K_ID"));
     h.set("FV_NAB_NAZWA", buyer.value("K_FIRMA"));
     // Abroad a street goes without the Polish "ul.": "Hauptstraße 5".
     const QString street = buyer.text("K_ULICA").trimmed();
@@ -294,6 +297,15 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
             for (const RowValues &p : positions)
                 executeInsert(insert, p);
         }
+    }
+    // Cash and card are paid over the counter when the invoice is handed over: the payment
+    // is part of the invoice, so that its KSeF document says it is paid.
+    if (!transfer && gross.sign() > 0) {
+        bookPayment(db,
+                    InvoicePayment {.invoiceKey = fvId,
+                                    .date = invoiceDate,
+                                    .amount = grosze(gross.toDouble()),
+                                    .form = form});
     }
 
     // The invoice datasets read the new invoice inside the transaction, so the commit is the

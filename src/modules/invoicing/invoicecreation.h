@@ -43,7 +43,10 @@ int CountPositions(TdmfZW &dm, int zwId);
 // its ten digits (empty for a private person), the country and EU VAT number. Decided now and
 // kept: the sale date (the order's, else the issue date), split payment (over 15 000 zł with
 // a part, for a buyer with a NIP), reverse charge (a service at "np" to an EU business, or an
-// "oo" position), and for "zw" positions the workshop's basis of exemption. A buyer that
+// "oo" position), and for "zw" positions the workshop's basis of exemption. The invoice keeps
+// its buyer's customer record (FV_K_ID) and the order's payment form; a cash or card invoice
+// gets, in the same transaction, its payment of the gross on the invoice date, and the order
+// is ticked paid (so its KSeF document, made next, says it is paid). A buyer that
 // invoiceBuyerProblem() refuses raises Error before anything is written.
 bool CreateInvoice(TdmfZW &dm, int zwId);
 

@@ -41,7 +41,7 @@ const QDate kLastDate(2050, 1, 1);
 // a number field. Still exact in grosze.
 constexpr double kTotalLimit = kNumberLimit * 32767;
 
-enum class Payment { None, Cash, Transfer, Other };
+enum class Payment { None, Cash, Card, Transfer, Other };
 
 // One line of text as the schema takes it: no control characters, blanks collapsed.
 QString clean(const QString &text)
@@ -59,6 +59,8 @@ Payment payment(const QString &form)
         return Payment::Transfer;
     if (text == QStringLiteral("gotówka") || text == QStringLiteral("gotowka"))
         return Payment::Cash;
+    if (text == QStringLiteral("karta"))
+        return Payment::Card;
     return Payment::Other;
 }
 
@@ -513,9 +515,14 @@ private:
     void paymentTerms()
     {
         start(QStringLiteral("Platnosc"));
-        // A correction that gives money back has nothing for the buyer to pay by a date.
+        if (m_invoice.paidOn.isValid()) {
+            text(QStringLiteral("Zaplacono"), QStringLiteral("1"));
+            text(QStringLiteral("DataZaplaty"), m_invoice.paidOn.toString(Qt::ISODate));
+        }
+        // A correction that gives money back has nothing for the buyer to pay by a date, nor
+        // has an invoice paid already.
         const bool refund = m_invoice.correction && toGrosze(m_invoice.gross) <= 0;
-        if (m_invoice.dueDate.isValid() && !refund) {
+        if (m_invoice.dueDate.isValid() && !refund && !m_invoice.paidOn.isValid()) {
             start(QStringLiteral("TerminPlatnosci"));
             text(QStringLiteral("Termin"), m_invoice.dueDate.toString(Qt::ISODate));
             end();
@@ -524,6 +531,9 @@ private:
         switch (kind) {
         case Payment::Cash:
             text(QStringLiteral("FormaPlatnosci"), QStringLiteral("1"));
+            break;
+        case Payment::Card:
+            text(QStringLiteral("FormaPlatnosci"), QStringLiteral("2"));
             break;
         case Payment::Transfer:
             text(QStringLiteral("FormaPlatnosci"), QStringLiteral("6"));

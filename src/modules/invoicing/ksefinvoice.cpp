@@ -3,6 +3,7 @@
 #include "invoicerows.h"
 
 #include "data/connection.h"
+#include "modules/workorders/paymentrules.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -28,6 +29,11 @@ const QString kPositionsStatement = QStringLiteral(
 const QString kCorrectedStatement = QStringLiteral(
     "SELECT fv_nr, fv_data, kf_nr_ksef FROM faktury"
     " LEFT JOIN ksef_faktury ON kf_fv_id = fv_id AND kf_status = 2 WHERE fv_id = ?");
+
+// Only what was paid by the issue date: the document says what was so when it was issued.
+const QString kPaidAtIssueStatement = QStringLiteral(
+    "SELECT SUM(wpl_kwota), MAX(wpl_data) FROM wplaty INNER JOIN faktury ON fv_id = wpl_fv_id"
+    " WHERE wpl_fv_id = ? AND wpl_data <= fv_data");
 
 const QString kBuyerStatement = QStringLiteral(
     "SELECT fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta FROM faktury WHERE fv_id = ?");
@@ -94,8 +100,14 @@ std::optional<KsefInvoice> readKsefInvoice(const QSqlDatabase &db, int invoiceKe
         .exemptionBasis = text("fv_podstawa_zw"),
     };
     invoice.positions = readKsefPositions(db, invoiceKey);
-    if (!header.isNull(QStringLiteral("fv_kor_fv_id")))
+    if (!header.isNull(QStringLiteral("fv_kor_fv_id"))) {
         invoice.correction = readCorrection(db, header, invoiceKey);
+    } else {
+        QSqlQuery paid = runStatement(db, kPaidAtIssueStatement, {invoiceKey});
+        if (paid.next() && !paid.isNull(0) && invoice.gross > 0
+            && grosze(paid.value(0).toDouble()) >= grosze(invoice.gross))
+            invoice.paidOn = paid.value(1).toDate();
+    }
     return invoice;
 }
 

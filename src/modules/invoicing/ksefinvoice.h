@@ -56,7 +56,9 @@ struct KsefInvoice
     QDate date; // FV_DATA
     QDate saleDate; // FV_DATA_SPRZEDAZY; null on invoices made before it was kept
     QDate dueDate; // FV_DATA_PLATN
-    QString paymentForm; // FV_FORMA_PLATN: "gotówka" or "przelew"
+    QString paymentForm; // FV_FORMA_PLATN: "gotówka", "karta" or "przelew"
+    // The day the invoice was paid in full, when that was by its issue date; null otherwise.
+    QDate paidOn;
     QString bank; // FV_BANK
     QString bankAccount; // FV_BANK_RACHUNEK
     QString sellerName; // FV_SP_NAZWA

@@ -228,12 +228,16 @@ QString ksefOfflineCertificatePath(const Config &config)
     return QDir(config.folder()).filePath(QStringLiteral("garo-ksef-offline.pem"));
 }
 
+WorkstationSecret ksefOfflineCertificateSecret(const QString &path)
+{
+    return {.filePath = path, .what = QStringLiteral("certyfikatu KSeF")};
+}
+
 std::optional<KsefOfflineCertificate> readKsefOfflineCertificate(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = readSecret(ksefOfflineCertificateSecret(path));
+    if (bytes.isEmpty())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     const X509Ptr certificate = readCertificate(bytes);
     const KeyPtr key = readKey(bytes, {});
     if (!certificate || !key) {
@@ -249,7 +253,7 @@ std::optional<KsefOfflineCertificate> readKsefOfflineCertificate(const QString &
 
 void writeKsefOfflineCertificate(const QString &path, const KsefOfflineCertificate &certificate)
 {
-    writeWorkstationSecret(path, certificate.pem, QStringLiteral("certyfikatu KSeF"));
+    writeSecret(ksefOfflineCertificateSecret(path), certificate.pem);
 }
 
 QString ksefOfflineCertificateText(const KsefOfflineCertificate &certificate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/config.h"
+#include "modules/secrets/secretstore.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,11 +37,13 @@ struct KsefOfflineCertificate
 KsefOfflineCertificate loadKsefOfflineCertificate(const QString &certificateFile,
                                                   const QString &keyFile, const QString &password);
 
-// The workstation's certificate file: beside garo.ini.
+// The workstation's certificate file: beside garo.ini (see secretstore.h for where the
+// certificate is kept: the file, or the desktop's secret store under its name).
 QString ksefOfflineCertificatePath(const Config &config);
-// The certificate kept in `path`; nullopt when there is none or it cannot be read.
+WorkstationSecret ksefOfflineCertificateSecret(const QString &path);
+// The certificate kept for `path`; nullopt when there is none or it cannot be read.
 std::optional<KsefOfflineCertificate> readKsefOfflineCertificate(const QString &path);
-// Keeps `certificate` in `path`, readable by its user only; raises Error when it cannot.
+// Keeps `certificate` for `path`; raises Error when it cannot.
 void writeKsefOfflineCertificate(const QString &path, const KsefOfflineCertificate &certificate);
 // How the settings window names it: "nr 01F2…, ważny do 2027-12-31 (CN=…)".
 QString ksefOfflineCertificateText(const KsefOfflineCertificate &certificate);

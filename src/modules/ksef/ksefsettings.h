@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/config.h"
+#include "modules/secrets/secretstore.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -8,7 +9,8 @@
 
 // Where garo sends invoices and how: the environment and the switch "send on issue" are the
 // workshop's (the settings table, shared by every workstation); the KSeF token is kept per
-// workstation in a file beside garo.ini that only its user can read, never in the database.
+// workstation (the desktop's secret store, or a file beside garo.ini that only its user can
+// read), never in the database.
 namespace garo {
 
 enum class KsefEnvironment { Test, Demo, Production, Custom };
@@ -47,15 +49,13 @@ void writeKsefSettings(const QSqlDatabase &db, const KsefSettings &settings);
 
 // The workstation's token file: beside garo.ini.
 QString ksefTokenPath(const Config &config);
-// The token kept in `path`; empty when there is none.
+// The token kept for `path` (the desktop's secret store, or the file itself where there is
+// none); empty when there is none.
 QString readKsefToken(const QString &path);
-// Keeps `token` in `path`, readable and writable by its user only (mode 0600 from the start,
-// never wider); an empty token removes the file. Raises Error when it cannot be written.
+// Keeps `token` for `path` as secretstore.h says; an empty token removes it. Raises Error when
+// it cannot be kept.
 void writeKsefToken(const QString &path, const QString &token);
-// Writes `bytes` to `path` readable and writable by its user only (mode 0600 from the start,
-// never wider), replacing the old file only when whole; raises Error naming `what` ("tokena
-// KSeF") when it cannot.
-void writeWorkstationSecret(const QString &path, const QByteArray &bytes, const QString &what);
+WorkstationSecret ksefTokenSecret(const QString &path);
 // The token as a window shows it: dots, after its first four characters when it is long.
 QString maskedKsefToken(const QString &token);
 

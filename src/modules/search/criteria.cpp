@@ -77,6 +77,8 @@ const Criterion<TrFltFV> kInvoiceCriteria[] = {
     {.column = "FV_DATA_PLATN", .member = &TrFltFV::fvDataPlatn},
     {.column = "KF_PRZYJETA", .member = &TrFltFV::kfPrzyjeta},
     {.column = "FV_KOREKTA", .member = &TrFltFV::fvKorekta},
+    {.column = "clc_nierozliczona", .member = &TrFltFV::fvNierozliczona},
+    {.column = "clc_po_terminie", .member = &TrFltFV::fvPoTerminie},
 };
 
 const Criterion<TrFltPlanUs> kBookingCriteria[] = {
@@ -206,6 +208,8 @@ void defaultsFV(TrFltFV &record, const QDate &today)
     record.fvDataPlatn = fortnightAround(false, today);
     setInt(false, 0, record.kfPrzyjeta);
     setInt(false, 0, record.fvKorekta);
+    setInt(false, 0, record.fvNierozliczona);
+    setInt(false, 0, record.fvPoTerminie);
 }
 
 QString conditionFV(const TrFltFV &record)

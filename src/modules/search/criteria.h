@@ -59,6 +59,8 @@ struct TrFltFV
     TrFltDate fvDataPlatn; // FV_DATA_PLATN
     TrFltInt kfPrzyjeta; // KF_PRZYJETA: accepted by KSeF (1) or not yet (0)
     TrFltInt fvKorekta; // FV_KOREKTA: a correction invoice (1) or a VAT invoice (0)
+    TrFltInt fvNierozliczona; // clc_nierozliczona: something left to pay or give back (1)
+    TrFltInt fvPoTerminie; // clc_po_terminie: overdue (1) or not (0)
 
     bool operator==(const TrFltFV &) const = default;
 };

@@ -3,11 +3,14 @@
 #include "data/connection.h"
 #include "data/errorrules.h"
 #include "data/format.h"
+#include "data/messages.h"
 #include "data/numbering.h"
 #include "data/rules.h"
 #include "data/transaction.h"
 #include "modules/customers/vehicleowner.h"
 #include "orderrules.h"
+#include "paymentrules.h"
+#include "payments.h"
 
 #include <QSqlQuery>
 
@@ -19,7 +22,7 @@ namespace {
 
 const char *const kOrdersSql
     = "SELECT zw_id, zw_nr, zw_data, zw_term_realiz, zw_f_zakonczone, zw_f_czeka_na_cze,"
-      " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel, zw_przeglad, zw_awaria,"
+      " zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_forma_platn, zw_przeglad, zw_awaria,"
       " zw_f_przeglad, zw_f_niezgl, zw_koszt_szac, zw_koszt_max, zw_opis_czyn, zw_uwagi,"
       " zw_mch_id, zw_stan_licznika, zw_p_id, zw_pla_termin, zw_f_zaplacono, zw_fakt_data,"
       " zw_fakt_nr, zw_data_zaplaty, zw_rabat_procent, zw_data_sprzedazy, p_id, p_nr_rej,"
@@ -61,7 +64,10 @@ const char *const kInvoicesSql
       " fv_sp_kod_poczta, fv_sp_nip, fv_nab_nazwa, fv_nab_adres, fv_nab_kod_poczta, fv_nab_nip,"
       " fv_rabat_procent, fv_netto, fv_netto_r, fv_kwota_vat, fv_brutto, fv_data_sprzedazy,"
       " fv_f_mpp, fv_f_oo, fv_nab_kraj, fv_nab_nip_ue, fv_podstawa_zw, fv_kor_fv_id,"
-      " fv_kor_przyczyna, fv_kor_typ, zw_nr,"
+      " fv_kor_przyczyna, fv_kor_typ, fv_k_id, zw_nr,"
+      // What the invoice is due and has had (NULL on a correction): its settlement.
+      " IIF(fv_kor_fv_id IS NULL, %1, NULL) AS fv_nalezne,"
+      " IIF(fv_kor_fv_id IS NULL, %2, NULL) AS fv_zaplacono,"
       // A correction (1) or a VAT invoice (0), for the filter by kind.
       " CASE WHEN fv_kor_fv_id IS NULL THEN 0 ELSE 1 END AS fv_korekta,"
       " (SELECT k.fv_nr FROM faktury k WHERE k.fv_id = faktury.fv_kor_fv_id) AS fv_kor_nr,"
@@ -71,6 +77,25 @@ const char *const kInvoicesSql
       " (SELECT k.fv_zw_id FROM faktury k WHERE k.fv_id = faktury.fv_kor_fv_id))"
       " LEFT JOIN ksef_faktury ON kf_fv_id = fv_id";
 const char *const kInvoiceOfOrder = " WHERE fv_zw_id = :zw_id";
+
+const char *const kPaymentsOfInvoiceSql
+    = "SELECT wpl_id, wpl_fv_id, wpl_data, wpl_kwota, wpl_forma, wpl_uwagi, wpl_wyp_id"
+      " FROM wplaty WHERE wpl_fv_id = :fv_id ORDER BY wpl_data, wpl_id";
+
+// The payment a row of qryWplaty holds.
+InvoicePayment paymentOf(const Dataset &row)
+{
+    return {.invoiceKey = row.value("WPL_FV_ID").toInt(),
+            .date = row.value("WPL_DATA").toDate(),
+            .amount = grosze(row.value("WPL_KWOTA").toDouble()),
+            .form = row.text("WPL_FORMA"),
+            .note = row.text("WPL_UWAGI")};
+}
+
+QString invoicesSql()
+{
+    return QString::fromLatin1(kInvoicesSql).arg(invoiceDueColumn(), invoicePaidColumn());
+}
 
 const char *const kInvoicePositionsSql
     = "SELECT fvp_id, fvp_fv_id, fvp_lp, fvp_kod_tow_us, fvp_naz_tow_us, fvp_cena, fvp_ilosc,"
@@ -100,7 +125,7 @@ void declareOrderFields(Dataset &q)
         {.name = "ZW_F_GWARANCYJNE", .label = "Usługa gwarancyjna"},
         {.name = "ZW_F_JAZDA_PR", .label = "Jazda próbna"},
         {.name = "ZW_F_FAKTURA", .label = "Faktura"},
-        {.name = "ZW_F_PLA_PRZEL", .label = "Płatność przelewem"},
+        {.name = "ZW_FORMA_PLATN", .label = "Forma płatności"},
         {.name = "ZW_PRZEGLAD", .label = "Opis przeglądu"},
         {.name = "ZW_AWARIA", .label = "Awaria"},
         {.name = "ZW_F_PRZEGLAD", .label = "Przegląd"},
@@ -198,16 +223,24 @@ void checkOrderAgainstInvoice(Dataset &zw)
 {
     if (zw.state() != Dataset::State::Edit)
         return;
-    QStringList changed;
-    for (const QString &name : invoiceCopiedOrderFields()) {
-        if (!sameValue(zw.value(name), zw.oldValue(name)))
-            changed << name;
-    }
-    if (changed.isEmpty())
+    const auto changedOf = [&zw](const QStringList &names) {
+        QStringList changed;
+        for (const QString &name : names) {
+            if (!sameValue(zw.value(name), zw.oldValue(name)))
+                changed << name;
+        }
+        return changed;
+    };
+    const QStringList changed = changedOf(invoiceCopiedOrderFields());
+    const QStringList paid = changedOf({"ZW_F_ZAPLACONO", "ZW_DATA_ZAPLATY"});
+    if (changed.isEmpty() && paid.isEmpty())
         return;
     const QString invoice = invoiceNumberOf(zw.database(), zw.value("ZW_ID"));
-    if (!invoice.isEmpty())
+    if (invoice.isEmpty())
+        return;
+    if (!changed.isEmpty())
         throw Error(lockedByInvoiceMessage(invoice, zw.field(changed.first()).label()));
+    throw Error(paidByPaymentsMessage(invoice));
 }
 
 // A position is refused a negative quantity or price and a blank name; one of an invoiced
@@ -235,6 +268,24 @@ void checkPosition(Dataset &position)
 }
 
 } // namespace
+
+void setSettlementColumns(CalcRow &row, const QDate &today)
+{
+    if (row.isNull("FV_NALEZNE")) {
+        // A correction: settled on the invoice it corrects.
+        row.setValue("clc_nierozliczona", 0);
+        row.setValue("clc_po_terminie", 0);
+        return;
+    }
+    const Settlement s = settle(grosze(row.value("FV_NALEZNE").toDouble()),
+                                grosze(row.value("FV_ZAPLACONO").toDouble()),
+                                row.value("FV_DATA_PLATN").toDate(), today);
+    row.setValue("clc_pozostalo", double(s.left) / 100.0);
+    row.setValue("clc_stan", settlementStateText(s));
+    row.setValue("clc_dni_po_terminie", s.daysLate);
+    row.setValue("clc_nierozliczona", s.left != 0 ? 1 : 0);
+    row.setValue("clc_po_terminie", s.state == SettlementState::Overdue ? 1 : 0);
+}
 
 ScratchQuery::ScratchQuery(Dataset &query, const QString &sql,
                            std::initializer_list<std::pair<const char *, QVariant>> params)
@@ -275,7 +326,7 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         ds.setValue("ZW_ID", nextKey("g_zlecenia_warsztatowe", m_db));
         const QDate today = m_today();
         ds.setValue("ZW_DATA", today);
-        ds.setValue("ZW_F_PLA_PRZEL", 0);
+        ds.setValue("ZW_FORMA_PLATN", kPaymentCash);
         ds.setValue("ZW_PLA_TERMIN", today.addDays(7));
         for (const char *date :
              {"ZW_TERM_REALIZ", "ZW_FAKT_DATA", "ZW_DATA_SPRZEDAZY", "ZW_DATA_ZAPLATY"})
@@ -404,7 +455,17 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
 
     m_qryCmn = make("qryCmn", QString());
 
-    m_qryFV = make("qryFV", kInvoicesSql);
+    QStringList forms;
+    for (const QString &form : paymentForms()) {
+        forms << QStringLiteral("SELECT CAST('%1' AS VARCHAR(16)) forma, %2 lp FROM rdb$database")
+                     .arg(form)
+                     .arg(forms.size());
+    }
+    m_qryFormyPlatn = make("qryFormyPlatn", forms.join(QStringLiteral(" UNION ALL ")));
+    declareFields(*m_qryFormyPlatn, {{.name = "FORMA", .label = "Forma płatności"}});
+    m_qryFormyPlatn->setSort("LP");
+
+    m_qryFV = make("qryFV", invoicesSql());
     Dataset &fv = *m_qryFV;
     declareFields(
         fv,
@@ -442,7 +503,10 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
             {.name = "FV_KOR_FV_ID", .label = "Faktura korygowana"},
             {.name = "FV_KOR_PRZYCZYNA", .label = "Przyczyna korekty"},
             {.name = "FV_KOR_TYP", .label = "Typ korekty"},
+            {.name = "FV_K_ID", .label = "Klient"},
             {.name = "ZW_NR", .label = "Nr zlecenia war.", .readOnly = true},
+            {.name = "FV_NALEZNE", .label = "Należne", .format = "0.00", .readOnly = true},
+            {.name = "FV_ZAPLACONO", .label = "Zapłacono", .format = "0.00", .readOnly = true},
             {.name = "FV_KOR_NR", .label = "Nr faktury korygowanej", .readOnly = true},
             {.name = "FV_KOREKTA", .label = "Faktura korygująca", .readOnly = true},
             {.name = "KF_PRZYJETA", .label = "Przyjęta przez KSeF", .readOnly = true},
@@ -450,6 +514,21 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
             {.name = "KF_NR_KSEF", .label = "Nr KSeF", .readOnly = true},
         });
     fv.setUpdateTable("faktury", "FV_ID");
+    fv.addCalculatedField("clc_pozostalo", FieldType::Double)
+        .setLabel("Pozostało")
+        .setDisplayFormat(kAmountFormat);
+    fv.addCalculatedField("clc_stan", FieldType::Text, 40).setLabel("Stan");
+    fv.addCalculatedField("clc_dni_po_terminie", FieldType::Integer).setLabel("Dni po terminie");
+    fv.addCalculatedField("clc_nierozliczona", FieldType::Integer).setLabel("Nierozliczona");
+    fv.addCalculatedField("clc_po_terminie", FieldType::Integer).setLabel("Po terminie");
+    fv.setCalcHandler([this](CalcRow &row) { setSettlementColumns(row, m_today()); });
+    // Payments are the record of money received: the invoice stays with them.
+    fv.setBeforeDelete([](Dataset &ds) {
+        if (execQuery(ds.database(), QStringLiteral("SELECT 1 FROM wplaty WHERE wpl_fv_id = ?"),
+                      {ds.value("FV_ID")})
+                .next())
+            throw Error(kInvoiceHasPayments);
+    });
     fv.setAfterInsert([this](Dataset &ds) { ds.setValue("FV_ID", nextKey("g_faktury", m_db)); });
     // An invoice that KSeF has or may have, and one that has a correction, are refused by the
     // schema (trigger faktury_bd) in their own words.
@@ -494,6 +573,46 @@ TdmfZW::TdmfZW(const QSqlDatabase &db, const Config &config, QObject *parent)
         [this](Dataset &ds) { ds.setValue("FVP_ID", nextKey("g_fv_pozycje", m_db)); });
     fvp.setDeleteErrorHandler(deleteErrorRule("pozycji faktury"));
     fvp.setMaster(m_qryFV, "FV_ID", "FVP_FV_ID");
+
+    m_qryWplaty = make("qryWplaty", kPaymentsOfInvoiceSql);
+    Dataset &pay = *m_qryWplaty;
+    declareFields(pay,
+                  {
+                      {.name = "WPL_ID", .label = "Nr sys."},
+                      {.name = "WPL_FV_ID", .label = "Faktura"},
+                      {.name = "WPL_DATA", .label = "Data wpłaty", .required = true},
+                      {.name = "WPL_KWOTA", .label = "Kwota", .format = "0.00", .required = true},
+                      {.name = "WPL_FORMA", .label = "Forma płatności", .required = true},
+                      {.name = "WPL_UWAGI", .label = "Uwagi"},
+                      {.name = "WPL_WYP_ID", .label = "Pozycja wyciągu", .readOnly = true},
+                  });
+    pay.setUpdateTable("wplaty", "WPL_ID");
+    pay.setMaster(m_qryFV, "FV_ID", "WPL_FV_ID");
+    pay.setAfterInsert([this](Dataset &ds) {
+        const Dataset &invoice = *m_qryFV;
+        QSqlQuery key = execQuery(m_db, "SELECT GEN_ID(g_wplaty, 1) FROM rdb$database");
+        ds.setValue("WPL_ID", key.next() ? key.value(0) : QVariant());
+        ds.setValue("WPL_FV_ID", invoice.value("FV_ID"));
+        ds.setValue("WPL_DATA", m_today());
+        const InvoiceBalance balance = readInvoiceBalance(m_db, invoice.value("FV_ID").toInt());
+        ds.setValue("WPL_KWOTA", double(qMax<qint64>(balance.due - balance.paid, 0)) / 100.0);
+        ds.setValue("WPL_FORMA",
+                    paymentForms().contains(balance.form) ? balance.form : kPaymentTransfer);
+    });
+    pay.setBeforePost([](Dataset &ds) {
+        const InvoicePayment entry = paymentOf(ds);
+        const QString problem = paymentProblem(entry);
+        if (!problem.isEmpty())
+            throw Error(problem);
+        if (ds.state() != Dataset::State::Insert)
+            return true;
+        const QString question = overpaymentQuestion(
+            readInvoiceBalance(ds.database(), entry.invoiceKey), entry.amount);
+        return question.isEmpty() || messages().ask(question);
+    });
+    pay.setWriteStep(
+        [](Dataset &ds) { followOrderPayments(ds.database(), ds.value("WPL_FV_ID").toInt()); });
+    pay.setPostErrorHandler(postErrorRule("Wpłata"));
 }
 
 std::optional<AmountTotals> orderTotals(const QSqlDatabase &db, int zwId)
@@ -529,7 +648,7 @@ void TdmfZW::linkInvoicesToOrders(bool linked)
     // Linked, the invoice is read for each order the list moves to rather than every invoice
     // at once, so making one never reads the whole table again.
     const bool open = fv.isOpen();
-    fv.setSql(QString::fromLatin1(kInvoicesSql) + (linked ? kInvoiceOfOrder : ""));
+    fv.setSql(invoicesSql() + (linked ? kInvoiceOfOrder : ""));
     fv.setMaster(linked ? m_qryZW : nullptr, "ZW_ID", "FV_ZW_ID");
     if (open)
         fv.open();

@@ -48,11 +48,18 @@ public:
     Dataset *qryKontrah() const { return m_qryKontrah; }
     // Active mechanics by surname, for the choice of the order's mechanic.
     Dataset *qryMechanicy() const { return m_qryMechanicy; }
+    // The payment forms an order offers (FORMA): paymentForms() in their order.
+    Dataset *qryFormyPlatn() const { return m_qryFormyPlatn; }
     // The scratch query: its text is replaced for each use (see ScratchQuery).
     Dataset *qryCmn() const { return m_qryCmn; }
     // Invoice headers with the order's number ZW_NR, and the positions of the current one.
     Dataset *qryFV() const { return m_qryFV; }
     Dataset *qryFVP() const { return m_qryFVP; }
+    // The payments of the current invoice (follows qryFV by FV_ID), by date. A new one starts
+    // with what is left, today and the invoice's form; its save asks before an overpayment,
+    // refuses what paymentProblem() refuses and makes the order's tick follow, in one
+    // transaction.
+    Dataset *qryWplaty() const { return m_qryWplaty; }
 
     // Sets ZW_FAKT_NR of the current order to the next invoice number of the month of
     // ZW_FAKT_DATA ("5/3/2024"). Puts the order into edit mode first when it is not, so the
@@ -84,9 +91,10 @@ public:
     // number, halves to the even neighbour. Quantity and description stay.
     void copyCatalogueItem(Dataset &position, const Dataset &item);
 
-    // Where "today" comes from for new orders (tests give fixed days); the system date by
-    // default.
+    // Where "today" comes from for new orders and the invoices' settlement (tests give fixed
+    // days); the system date by default.
     void setClock(std::function<QDate()> today);
+    QDate today() const { return m_today(); }
 
 private:
     void recalcPosition(Dataset &position);
@@ -113,14 +121,22 @@ private:
     Dataset *m_qryKontrah;
     Dataset *m_qryMechanicy;
     Dataset *m_qryCmn;
+    Dataset *m_qryFormyPlatn;
     Dataset *m_qryFV;
     Dataset *m_qryFVP;
+    Dataset *m_qryWplaty;
 };
 
 // The net after the discount, VAT and gross of the saved positions of order `zwId` exactly as
 // its invoice will state them: positionAmounts() of each position, summed. nullopt when the
 // order has no positions. Raises DbError when the database refuses.
 std::optional<AmountTotals> orderTotals(const QSqlDatabase &db, int zwId);
+
+// The settlement columns of a row of qryFV on `today`: clc_pozostalo (what is left, negative:
+// to give back), clc_stan (settlementStateText()), clc_dni_po_terminie, and for the filters
+// clc_nierozliczona (1 while anything is left either way) and clc_po_terminie (1 overdue). A
+// correction's row has 0 in the two flags and nothing else: it is settled on its invoice.
+void setSettlementColumns(CalcRow &row, const QDate &today);
 
 // One ad-hoc statement on a data module's scratch query: replaces its text, sets the
 // parameters and opens it; closes it again when destroyed, also after an error.

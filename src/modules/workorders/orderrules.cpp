@@ -21,7 +21,7 @@ QString positionEntryProblem(const PositionEntry &entry)
 const QStringList &invoiceCopiedOrderFields()
 {
     static const QStringList fields {"ZW_P_ID",          "ZW_RABAT_PROCENT", "ZW_FAKT_NR",
-                                     "ZW_FAKT_DATA",     "ZW_F_PLA_PRZEL",   "ZW_PLA_TERMIN",
+                                     "ZW_FAKT_DATA",     "ZW_FORMA_PLATN",   "ZW_PLA_TERMIN",
                                      "ZW_DATA_SPRZEDAZY"};
     return fields;
 }
@@ -34,6 +34,14 @@ QString lockedByInvoiceMessage(const QString &invoiceNumber, const QString &fiel
     return QStringLiteral("%1: do zlecenia wystawiono fakturę nr %2, która przejęła dane"
                           " zlecenia. Zmienić można uwagi i znaczniki zlecenia.")
         .arg(what, invoiceNumber);
+}
+
+QString paidByPaymentsMessage(const QString &invoiceNumber)
+{
+    return QStringLiteral("Pola 'Zapłacono' nie można zmienić: do zlecenia wystawiono fakturę"
+                          " nr %1, a jej zapłatę wpisuje się wpłatami (okno faktury, „Dodaj"
+                          " wpłatę”).")
+        .arg(invoiceNumber);
 }
 
 } // namespace garo

@@ -30,5 +30,8 @@ const QStringList &invoiceCopiedOrderFields();
 // The refusal of a change to what invoice `invoiceNumber` copied: of the order's field
 // labelled `fieldLabel`, or of its positions when the label is empty.
 QString lockedByInvoiceMessage(const QString &invoiceNumber, const QString &fieldLabel = {});
+// The refusal of a change to the "Zapłacono" flag or date of an order with invoice
+// `invoiceNumber`: they follow the invoice's payments.
+QString paidByPaymentsMessage(const QString &invoiceNumber);
 
 } // namespace garo

@@ -9,6 +9,7 @@
 #include "data/messages.h"
 #include "data/rules.h"
 #include "data/settings.h"
+#include "modules/workorders/payments.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -173,6 +174,28 @@ TKontrahent::TKontrahent(TdmfKontrahenci *dmf, QWidget *parent)
          {"edtNrDomu", "edtNrLokalu", "edtKodPocztowy", "edtKraj", "edtRabatProcent"})
         control(QString::fromLatin1(name))->setMinimumWidth(80);
     control("edtRabatProcent")->setMaximumWidth(80);
+    addBalance();
+}
+
+void TKontrahent::addBalance()
+{
+    const Dataset &customer = *dataset();
+    if (customer.state() == Dataset::State::Insert || customer.isNull("K_ID"))
+        return;
+    auto *balance = new QLineEdit(this);
+    balance->setObjectName("edtSaldo");
+    balance->setReadOnly(true);
+    balance->setAlignment(Qt::AlignRight);
+    balance->setMaximumWidth(120);
+    balance->setToolTip("Ile klient jest winien za wszystkie swoje faktury (ujemne: nadpłata)");
+    setInfoColour(balance);
+    try {
+        balance->setText(
+            moneyText(customerBalance(customer.database(), customer.value("K_ID").toInt())));
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+    formLayout()->addRow("Saldo należności [zł]:", balance);
 }
 
 void TKontrahent::addExemptionBasis()

@@ -37,6 +37,10 @@ public:
     // For the workshop's own data: the basis of exemption its invoices state for "zw"
     // positions, a setting the whole workshop shares, kept when the dialog saves.
     void addExemptionBasis();
+
+private:
+    // A customer on record shows what they owe over all their invoices.
+    void addBalance();
 };
 
 // "Kontrahenci": picks a customer of the caller's qryKontrah. It opens on the row where the

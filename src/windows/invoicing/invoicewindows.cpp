@@ -9,6 +9,7 @@
 #include "modules/invoicing/correction.h"
 #include "modules/invoicing/ksefrecord.h"
 #include "modules/workorders/dmfzw.h"
+#include "modules/workorders/paymentrules.h"
 #include "reports/invoiceprint.h"
 #include "ui/binder.h"
 #include "ui/editdialog.h"
@@ -61,6 +62,48 @@ RegisterDecl positionsDecl(bool correction)
         } + amountColumns("FVP_"),
         .actions = browseActions(),
         .toolbar = kBrowseToolbar,
+    };
+}
+
+// The payments of an invoice.
+RegisterDecl paymentsDecl()
+{
+    return {
+        .objectName = "Wplaty",
+        .keyField = "WPL_ID",
+        .gridName = "grdWplaty",
+        .columns = {{.title = "Data wpłaty", .field = "WPL_DATA", .width = 85},
+                    numberColumn("Kwota", "WPL_KWOTA", 85),
+                    {.title = "Forma", .field = "WPL_FORMA", .width = 70},
+                    {.title = "Uwagi", .field = "WPL_UWAGI", .width = 260}},
+    };
+}
+
+EditDialogDecl paymentDialogDecl(TdmfZW *dmf)
+{
+    return {
+        .objectName = "Wplata",
+        .caption = "Wpłata",
+        .fields = {{.kind = EditField::Date,
+                    .label = "Data wpłaty:",
+                    .field = "WPL_DATA",
+                    .objectName = "dtpkrDataWplaty"},
+                   {.label = "Kwota:",
+                    .field = "WPL_KWOTA",
+                    .objectName = "edtKwota",
+                    .hint = "Kwota wpłaty; ujemna: zwrot pieniędzy nabywcy",
+                    .suffix = "zł"},
+                   {.kind = EditField::Lookup,
+                    .label = "Forma płatności:",
+                    .field = "WPL_FORMA",
+                    .objectName = "lcmbxForma",
+                    .list = dmf->qryFormyPlatn(),
+                    .listField = "FORMA",
+                    .keyField = "FORMA"},
+                   {.label = "Uwagi:",
+                    .field = "WPL_UWAGI",
+                    .objectName = "edtUwagi",
+                    .hint = "Czego dotyczy wpłata; przy zwrocie wymagane"}},
     };
 }
 
@@ -182,6 +225,36 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     sums->addWidget(value);
     sums->addWidget(payment, 1);
 
+    // What the invoice has had and has left; a correction's part is on the invoice it corrects.
+    QGroupBox *settlement = nullptr;
+    if (!m_correction) {
+        openIfClosed(*dmf->qryFormyPlatn());
+        openIfClosed(*dmf->qryWplaty());
+        settlement = new QGroupBox("Rozliczenie", this);
+        settlement->setObjectName("grpRozliczenie");
+        auto *rows = new QFormLayout;
+        rows->addRow("Zapłacono:", box("edtZaplacono", "FV_ZAPLACONO", "Suma wpłat do faktury"));
+        rows->addRow("Pozostało:",
+                     box("edtPozostalo", "clc_pozostalo",
+                         "Kwota pozostała do zapłaty (z korektami); ujemna: do zwrotu nabywcy"));
+        rows->addRow("Stan:", box("edtStan", "clc_stan", "Stan rozliczenia faktury na dziś"));
+        m_addPayment = new QPushButton("Dodaj &wpłatę…", this);
+        m_addPayment->setObjectName("btnDodajWplate");
+        m_addPayment->setToolTip("Zapisz wpłatę (lub zwrot) do tej faktury");
+        rows->addRow(QString(), m_addPayment);
+        for (const char *name : {"edtZaplacono", "edtPozostalo"})
+            findChild<QLineEdit *>(QString::fromLatin1(name))->setAlignment(Qt::AlignRight);
+        // "po terminie (123 dni)" shown whole.
+        findChild<QLineEdit *>("edtStan")->setMinimumWidth(170);
+        m_payments = new RegisterView(paymentsDecl(), dmf->qryWplaty(), nullptr, this);
+        m_payments->setClosesDataset(false);
+        m_payments->setMaximumHeight(130);
+        auto *line = new QHBoxLayout(settlement);
+        line->addLayout(rows);
+        line->addWidget(m_payments, 1);
+        connect(m_addPayment, &QPushButton::clicked, this, &TFaktura::addPayment);
+    }
+
     m_positions = new RegisterView(positionsDecl(m_correction), dmf->qryFVP(), nullptr, this);
     // The positions belong to the opener's module: closed here only when opened here.
     m_positions->setClosesDataset(false);
@@ -243,6 +316,8 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     layout->addLayout(top);
     layout->addLayout(parties);
     layout->addLayout(sums);
+    if (settlement)
+        layout->addWidget(settlement);
     layout->addWidget(m_positions, 1);
     layout->addLayout(buttons);
 
@@ -252,7 +327,7 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     updateControls();
     // The keys move in the positions from the start.
     m_positions->grid()->setFocus();
-    resize(980, 720);
+    resize(980, m_correction ? 720 : 860);
 }
 
 TFaktura::~TFaktura()
@@ -288,13 +363,15 @@ QPlainTextEdit *TFaktura::memo(const QString &name, const QString &field)
 void TFaktura::updateControls()
 {
     const Dataset &fv = *m_dmf->qryFV();
-    const bool transfer = fv.value("FV_FORMA_PLATN").toString() == QLatin1String("przelew");
+    const bool transfer = fv.value("FV_FORMA_PLATN").toString() == kPaymentTransfer;
     m_bank->setEnabled(transfer);
     m_account->setEnabled(transfer);
     const bool shown = fv.isOpen() && fv.currentRow() >= 0;
     m_print->setEnabled(shown);
     m_export->setEnabled(shown);
     m_correct->setEnabled(shown);
+    if (m_addPayment)
+        m_addPayment->setEnabled(shown);
     updateKsef();
 }
 
@@ -349,6 +426,20 @@ void TFaktura::correct()
     });
 }
 
+void TFaktura::addPayment()
+{
+    guarded([this] {
+        Dataset &fv = *m_dmf->qryFV();
+        if (fv.value("FV_ID").isNull() || m_correction)
+            return;
+        Dataset &payments = *m_dmf->qryWplaty();
+        payments.append();
+        EditDialog dialog(&payments, paymentDialogDecl(m_dmf), this);
+        dialog.setAfterSave([&fv] { refreshAndRelocate(fv, "FV_ID"); });
+        dialog.exec();
+    });
+}
+
 void TFaktura::print()
 {
     guarded([this] {
@@ -398,6 +489,9 @@ static RegisterDecl invoicesDecl()
             {.title = "KSeF", .field = "clc_ksef", .width = 150},
         } + amountColumns("FV_") + QList<GridColumn> {
             numberColumn("Różnica brutto", "clc_roznica", 95),
+            numberColumn("Zapłacono", "FV_ZAPLACONO", 85),
+            numberColumn("Pozostało", "clc_pozostalo", 85),
+            {.title = "Stan", .field = "clc_stan", .width = 150},
         },
         .menuTitle = "&Faktury",
         .actions = QList<ActionDecl> {
@@ -453,7 +547,8 @@ TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
     // A correction: its kind and the difference it makes (its amounts are differences).
     fv.addCalculatedField("clc_rodzaj", FieldType::Text, 8).setLabel("Rodzaj");
     fv.addCalculatedField("clc_roznica", FieldType::Double).setDisplayFormat("0.00");
-    fv.setCalcHandler([](CalcRow &row) {
+    fv.setCalcHandler([dmf](CalcRow &row) {
+        setSettlementColumns(row, dmf->today());
         const bool correction = !row.isNull("FV_KOR_FV_ID");
         row.setValue("clc_rodzaj", correction ? QStringLiteral("KOR") : QStringLiteral("VAT"));
         row.setValue("clc_roznica", correction ? row.value("FV_BRUTTO") : QVariant());
@@ -464,8 +559,41 @@ TFaktury::TFaktury(TdmfZW *dmf, QWidget *parent)
                          ? row.text("KF_NR_KSEF")
                          : ksefStatusText(KsefStatus(status.toInt())));
     });
+    m_sums = new QLabel(this);
+    m_sums->setObjectName("lblSumy");
+    layout()->addWidget(m_sums);
+    connect(&fv, &Dataset::rowsReset, this, &TFaktury::updateSums);
+    connect(&fv, &Dataset::rowDataChanged, this, &TFaktury::updateSums);
+    connect(&fv, &Dataset::rowInserted, this, &TFaktury::updateSums);
+    connect(&fv, &Dataset::rowRemoved, this, &TFaktury::updateSums);
     fv.open();
+    updateSums();
     connect(this, &RegisterView::rowActivated, this, &TFaktury::viewInvoice);
+}
+
+QString TFaktury::sumsText() const
+{
+    const Dataset &fv = *m_dmf->qryFV();
+    const int gross = fv.fieldIndex("FV_BRUTTO");
+    const int due = fv.fieldIndex("FV_NALEZNE");
+    const int paid = fv.fieldIndex("FV_ZAPLACONO");
+    qint64 sumGross = 0, sumPaid = 0, sumLeft = 0;
+    for (int row = 0; row < fv.rowCount(); ++row) {
+        // A correction's gross is its difference; what it changes is left on its invoice.
+        sumGross += grosze(fv.value(row, gross).toDouble());
+        if (fv.value(row, due).isNull())
+            continue;
+        sumPaid += grosze(fv.value(row, paid).toDouble());
+        sumLeft += grosze(fv.value(row, due).toDouble()) - grosze(fv.value(row, paid).toDouble());
+    }
+    return QStringLiteral("Pokazane faktury: %1; brutto %2 zł, zapłacono %3 zł, pozostało %4 zł")
+        .arg(fv.rowCount())
+        .arg(moneyText(sumGross), moneyText(sumPaid), moneyText(sumLeft));
+}
+
+void TFaktury::updateSums()
+{
+    m_sums->setText(m_dmf->qryFV()->isOpen() ? sumsText() : QString());
 }
 
 QList<int> TFaktury::listedInvoices() const

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -36,11 +37,15 @@ public:
     void exportListed();
     // "Wyślij niewysłane do KSeF": every invoice KSeF has not accepted yet.
     void sendWaiting();
+    // The line under the grid: how many invoices are shown, and their gross, paid and left.
+    QString sumsText() const;
 
 private:
     TFaktury(TdmfZW *dmf, QWidget *parent);
+    void updateSums();
 
     TdmfZW *m_dmf;
+    QLabel *m_sums;
 };
 
 // "Faktura ": the invoice that is current in the opener's qryFV, its header and positions,
@@ -65,6 +70,10 @@ public:
     void sendToKsef();
     // "Korekta…": the correction window over the invoice.
     void correct();
+    // "Dodaj wpłatę": the payment dialog on a new payment of the invoice (what is left, today,
+    // the invoice's form); saved, the invoice's settlement is read again.
+    void addPayment();
+    RegisterView *paymentsView() const { return m_payments; }
     bool isCorrection() const { return m_correction; }
 
 private:
@@ -76,6 +85,7 @@ private:
     TdmfZW *m_dmf;
     Binder *m_binder;
     RegisterView *m_positions = nullptr;
+    RegisterView *m_payments = nullptr;
     QLineEdit *m_bank = nullptr;
     QLineEdit *m_account = nullptr;
     QPushButton *m_print = nullptr;
@@ -84,6 +94,7 @@ private:
     QPushButton *m_sendKsef = nullptr;
     QPushButton *m_saveUpo = nullptr;
     QPushButton *m_correct = nullptr;
+    QPushButton *m_addPayment = nullptr;
     bool m_closesPositions = false;
     bool m_correction = false; // a correction invoice: read only, no correction of its own
 };

@@ -182,13 +182,7 @@ TUstawieniaKsef::TUstawieniaKsef(const QSqlDatabase &db, const Config &config, Q
     m_token = new QLineEdit(this);
     m_token->setObjectName(QStringLiteral("edtToken"));
     m_token->setEchoMode(QLineEdit::Password);
-    m_token->setToolTip(QStringLiteral("Token KSeF wygenerowany przez właściciela firmy; "
-                                       "zostaje tylko na tym stanowisku"));
-    const QString stored = readKsefToken(ksefTokenPath(config));
-    m_token->setPlaceholderText(stored.isEmpty()
-                                    ? QStringLiteral("brak tokena na tym stanowisku")
-                                    : QStringLiteral("zapisany: %1 (wpisz nowy, aby zmienić)")
-                                          .arg(maskedKsefToken(stored)));
+    showStoredToken();
     m_certificate = new QLabel(this);
     m_certificate->setObjectName(QStringLiteral("lblCertyfikat"));
     m_certificate->setWordWrap(true);
@@ -314,10 +308,24 @@ void TUstawieniaKsef::removeOfflineCertificate()
     if (!messages().ask(QStringLiteral("Usunąć certyfikat KSeF typu Offline z tego stanowiska? "
                                        "Faktury bez numeru KSeF będą drukowane bez KODU II.")))
         return;
-    if (!QFile::remove(ksefOfflineCertificatePath(m_config)))
-        throw Error(QStringLiteral("Nie można usunąć pliku %1.")
-                        .arg(QDir::toNativeSeparators(ksefOfflineCertificatePath(m_config))));
+    removeSecret(ksefOfflineCertificateSecret(ksefOfflineCertificatePath(m_config)));
     showOfflineCertificate();
+}
+
+void TUstawieniaKsef::showStoredToken()
+{
+    const WorkstationSecret secret = ksefTokenSecret(ksefTokenPath(m_config));
+    const QString stored = readKsefToken(secret.filePath);
+    m_token->setPlaceholderText(stored.isEmpty()
+                                    ? QStringLiteral("brak tokena na tym stanowisku")
+                                    : QStringLiteral("zapisany: %1 (wpisz nowy, aby zmienić)")
+                                          .arg(maskedKsefToken(stored)));
+    m_token->setToolTip(
+        QStringLiteral("Token KSeF wygenerowany przez właściciela firmy; zostaje tylko na tym "
+                       "stanowisku%1")
+            .arg(stored.isEmpty()
+                     ? QString()
+                     : QStringLiteral(", %1").arg(secretPlaceText(secret, secretPlace(secret)))));
 }
 
 KsefSettings TUstawieniaKsef::shownSettings() const
@@ -349,9 +357,7 @@ bool TUstawieniaKsef::save()
     if (!m_token->text().trimmed().isEmpty()) {
         writeKsefToken(ksefTokenPath(m_config), m_token->text());
         m_token->clear();
-        m_token->setPlaceholderText(
-            QStringLiteral("zapisany: %1 (wpisz nowy, aby zmienić)")
-                .arg(maskedKsefToken(readKsefToken(ksefTokenPath(m_config)))));
+        showStoredToken();
     }
     messages().inform(QStringLiteral("Ustawienia KSeF zapisano."));
     return true;

@@ -72,6 +72,7 @@ private:
     QString shownToken() const;
     void updateControls();
     void showOfflineCertificate();
+    void showStoredToken();
     void chooseOfflineCertificate();
     void removeOfflineCertificate();
 

@@ -72,6 +72,16 @@ TFV_DF::TFV_DF(QWidget *parent)
          .controls = {"rdgrpRodzaj"},
          .hints = {"Faktury korygujące albo faktury VAT"},
          .choices = {"W&szystkie", "&Korygujące", "Faktury &VAT"}},
+        {.state = &c.fvNierozliczona,
+         .caption = "Rozliczenie",
+         .controls = {"rdgrpRozliczenie"},
+         .hints = {"Faktury, do których zostało coś do zapłaty lub zwrotu, albo rozliczone"},
+         .choices = {"Wsz&ystkie", "&Nierozliczone", "&Rozliczone"}},
+        {.state = &c.fvPoTerminie,
+         .caption = "Termin płatności",
+         .controls = {"rdgrpPoTerminie"},
+         .hints = {"Faktury niezapłacone po terminie płatności albo pozostałe"},
+         .choices = {"Wszys&tkie", "Po &terminie", "&W terminie"}},
     });
 }
 

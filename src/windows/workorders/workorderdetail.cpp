@@ -35,8 +35,9 @@ TZWszczeg::TZWszczeg(TdmfZW *dmf, TdmfKontrahenci *kontrahenci, TdmfAsortyment *
 
     // What the window shows, read afresh: a mechanic or a vehicle may have changed since the
     // list read them.
-    for (Dataset *q : {dmf->qryZW(), dmf->qryZwSum(), dmf->qryZwPozUs(), dmf->qryZwPozCiM(),
-                       dmf->qryFV(), dmf->qryPojazd(), dmf->qryMechanicy(), dmf->qryKontrah()})
+    for (Dataset *q :
+         {dmf->qryZW(), dmf->qryZwSum(), dmf->qryZwPozUs(), dmf->qryZwPozCiM(), dmf->qryFV(),
+          dmf->qryPojazd(), dmf->qryMechanicy(), dmf->qryKontrah(), dmf->qryFormyPlatn()})
         openIfClosed(*q);
     for (Dataset *q : {dmf->qryMechanicy(), dmf->qryPojazd(), dmf->qryKontrah(), dmf->qryZwPozUs(),
                        dmf->qryZwPozCiM(), dmf->qryZwSum(), dmf->qryFV()})

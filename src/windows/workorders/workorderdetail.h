@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
@@ -98,7 +99,7 @@ private:
     QDateTimeEdit *m_invoiceDate = nullptr;
     QDateTimeEdit *m_saleDate = nullptr;
     QDateTimeEdit *m_dueDate = nullptr;
-    QCheckBox *m_transfer = nullptr;
+    QComboBox *m_paymentForm = nullptr;
     QPushButton *m_invoiceButton = nullptr;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,7 +35,10 @@ void TZWszczeg::updateInvoiceControls()
     m_invoiceDate->setEnabled(!invoiced);
     m_saleDate->setEnabled(!invoiced);
     m_dueDate->setEnabled(!invoiced);
-    m_order->setReadOnly(m_transfer, invoiced);
+    m_order->setReadOnly(m_paymentForm, invoiced);
+    // The invoice's payments say whether it is paid (the data module refuses it too).
+    for (const char *paid : {"chkZaplacono", "dtpkrDataZaplaty"})
+        m_order->setReadOnly(findChild<QWidget *>(paid), invoiced);
     setShownOnly(m_order, findChild<QLineEdit *>("edtRabat"), invoiced);
     findChild<QWidget *>("btnPojazd")->setEnabled(!invoiced);
     for (RegisterView *positions : {m_services, m_parts}) {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -356,17 +357,21 @@ QWidget *TZWszczeg::makeTotalsAndPayment()
                                                        .objectName = "dtpkrDataSprzedazy",
                                                        .hint = "Data wykonania usługi lub"
                                                                " dostawy części"}));
-    m_transfer = static_cast<QCheckBox *>(control({.kind = EditField::Check,
-                                                   .label = "Płatność przelewem do:",
-                                                   .field = "ZW_F_PLA_PRZEL",
-                                                   .objectName = "chkPlaPrzel"}));
+    m_paymentForm = static_cast<QComboBox *>(control({.kind = EditField::Lookup,
+                                                      .label = "Forma płatności:",
+                                                      .field = "ZW_FORMA_PLATN",
+                                                      .objectName = "lcmbxFormaPlatn",
+                                                      .hint = "Gotówka, karta lub przelew",
+                                                      .list = m_dmf->qryFormyPlatn(),
+                                                      .listField = "FORMA",
+                                                      .keyField = "FORMA"}));
     m_dueDate = static_cast<QDateTimeEdit *>(control({.kind = EditField::Date,
-                                                      .label = "Płatność przelewem do:",
+                                                      .label = "Termin płatności:",
                                                       .field = "ZW_PLA_TERMIN",
                                                       .objectName = "dtpkrPlaTermin"}));
     payment->addWidget(paid, 0, 0);
     payment->addWidget(paidOn, 0, 1);
-    payment->addWidget(m_transfer, 1, 0);
+    payment->addWidget(m_paymentForm, 1, 0);
     payment->addWidget(m_dueDate, 1, 1);
     payment->setColumnMinimumWidth(2, 12);
     payment->addWidget(invoiced, 0, 3, 1, 2);

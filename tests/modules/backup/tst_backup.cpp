@@ -105,6 +105,7 @@ void roundTrip(QSqlDatabase db, const TRConProp &props, const QString &folder)
 
     exec(db, "UPDATE kontrahenci SET k_nazwa = 'Zmieniony' WHERE k_id = 1");
     exec(db, "DELETE FROM fv_pozycje");
+    exec(db, "DELETE FROM wplaty");
     exec(db, "DELETE FROM faktury");
     QVERIFY(snapshot(db) != before);
 

@@ -375,9 +375,9 @@ void TestCustomerModule::historyListsServicesOnly()
     // Vehicle 1 gets an earlier order, without mechanic, with one service and one part.
     m_db->exec("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz, "
                "zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, "
-               "zw_f_faktura, zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_p_id, "
+               "zw_f_faktura, zw_f_przeglad, zw_f_niezgl, zw_p_id, "
                "zw_f_zaplacono) VALUES (50, 'ZW/2024/1', DATE '2024-03-01', "
-               "DATE '2024-03-02', 1, 0, 0, 0, 0, 0, '0', 0, 1, 1)");
+               "DATE '2024-03-02', 1, 0, 0, 0, 0, '0', 0, 1, 1)");
     for (const char *values : {"(500, 1, 50, 1, 24, 'US-A', 'Usługa', 1, 'szt.', 10, 23, 10, "
                                "'Opis', 10, 1)",
                                "(501, 0, 50, 2, 1, 'CZ-A', 'Część', 1, 'szt.', 10, 23, 10, "

@@ -367,6 +367,8 @@ void TestCorrections::deletion()
     request.positions[1].quantity = 2;
     const int two = createCorrection(m_db->db(), request);
 
+    // Paid in cash at issue; without its payment only the corrections keep it.
+    m_db->exec(QString("DELETE FROM wplaty WHERE wpl_fv_id = %1").arg(invoice));
     ScriptedMessages boxes;
     TdmfZW dm(m_db->db(), Config(m_db->folder()));
     Dataset &fv = *dm.qryFV();

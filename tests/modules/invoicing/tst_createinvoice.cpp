@@ -414,9 +414,12 @@ static bool same(const QVariant &a, const QVariant &b)
 void TestCreateInvoice::madeAgainAfterDeletionWithTheSameNumber()
 {
     // The demo invoices, deleted and made again, come out the same: the number kept on the
-    // order, every amount and text.
+    // order, every amount and text. An invoice with payments is not deleted: the cash one's
+    // goes first, and comes back with it.
     for (int order : {7, 8}) {
         const QSqlRecord before = invoiceOf(m_db->db(), order);
+        m_db->exec(
+            QString("DELETE FROM wplaty WHERE wpl_fv_id = %1").arg(before.value("FV_ID").toInt()));
         const QList<QSqlRecord> positionsBefore
             = invoicePositions(m_db->db(), before.value("FV_ID"));
         auto dm = module();

@@ -139,9 +139,9 @@ int TestKsefExport::addInvoice(const Sample &sample)
     };
     const int order = m_nextKey++;
     run("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_f_zakonczone,"
-        " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura, zw_f_pla_przel,"
+        " zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, zw_f_faktura,"
         " zw_f_przeglad, zw_f_niezgl, zw_f_zaplacono, zw_rabat_procent)"
-        " VALUES (?, ?, ?, 1, 0, 0, 0, 1, 0, '0', 0, 0, ?)",
+        " VALUES (?, ?, ?, 1, 0, 0, 0, 1, '0', 0, 0, ?)",
         {order, QStringLiteral("T/%1").arg(order), sample.date, sample.discount});
     // The order's own position decides split payment: a part (catalogue item 1) or a service
     // (item 24).

@@ -39,6 +39,7 @@ void TestCorrectionSend::init()
 {
     m_db = std::make_unique<test::TestDatabase>();
     test::writeGaroIni(m_db->folder(), test::kUserRecordIni);
+    m_db->exec("DELETE FROM wplaty");
     m_db->exec("DELETE FROM faktury");
     const QString nip = workshopNip(m_db->db(), Config(m_db->folder()));
     m_standIn = std::make_unique<test::KsefStandIn>(kToken, nip);

@@ -74,6 +74,7 @@ void TestKsefSender::init()
     m_db = std::make_unique<test::TestDatabase>();
     test::writeGaroIni(m_db->folder(), test::kUserRecordIni);
     // Only the invoices a test issues wait for KSeF.
+    m_db->exec("DELETE FROM wplaty");
     m_db->exec("DELETE FROM faktury");
     const QString nip = workshopNip(m_db->db(), Config(m_db->folder()));
     QVERIFY(!nip.isEmpty());

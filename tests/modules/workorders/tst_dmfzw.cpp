@@ -169,11 +169,11 @@ void TestDmfZW::newOrderDefaults()
     for (const char *date : {"ZW_DATA", "ZW_TERM_REALIZ", "ZW_FAKT_DATA", "ZW_DATA_ZAPLATY"})
         QCOMPARE(zw.value(date).toDate(), QDate(2031, 3, 10));
     QCOMPARE(zw.value("ZW_PLA_TERMIN").toDate(), QDate(2031, 3, 17));
-    for (const char *flag :
-         {"ZW_F_ZAKONCZONE", "ZW_F_CZEKA_NA_CZE", "ZW_F_GWARANCYJNE", "ZW_F_JAZDA_PR",
-          "ZW_F_FAKTURA", "ZW_F_PLA_PRZEL", "ZW_F_NIEZGL", "ZW_F_ZAPLACONO"}) {
+    for (const char *flag : {"ZW_F_ZAKONCZONE", "ZW_F_CZEKA_NA_CZE", "ZW_F_GWARANCYJNE",
+                             "ZW_F_JAZDA_PR", "ZW_F_FAKTURA", "ZW_F_NIEZGL", "ZW_F_ZAPLACONO"}) {
         QVERIFY2(!zw.isNull(flag) && zw.value(flag).toInt() == 0, flag);
     }
+    QCOMPARE(zw.text("ZW_FORMA_PLATN"), "gotówka");
     QCOMPARE(zw.text("ZW_F_PRZEGLAD"), "0");
     QCOMPARE(zw.value("ZW_KOSZT_SZAC").toDouble(), 0.0);
     QCOMPARE(zw.value("ZW_KOSZT_MAX").toDouble(), 0.0);
@@ -1050,7 +1050,7 @@ void TestDmfZW::positionEntryChecked()
 }
 
 // Demo order 7 has invoice 1/12/2026: what the invoice copied is refused, naming the field and
-// the invoice; notes and flags are saved.
+// the invoice; notes and flags are saved (all but "Zapłacono", which follows the payments).
 void TestDmfZW::invoicedOrderKeepsWhatTheInvoiceCopied_data()
 {
     QTest::addColumn<QString>("field");
@@ -1058,14 +1058,13 @@ void TestDmfZW::invoicedOrderKeepsWhatTheInvoiceCopied_data()
     QTest::addColumn<QString>("label"); // empty: saved
     QTest::newRow("notes") << "ZW_UWAGI" << QVariant("Klient odbierze w piątek") << "";
     QTest::newRow("completed") << "ZW_F_ZAKONCZONE" << QVariant(1) << "";
-    QTest::newRow("paid") << "ZW_F_ZAPLACONO" << QVariant(1) << "";
     QTest::newRow("mechanic") << "ZW_MCH_ID" << QVariant(2) << "";
     QTest::newRow("vehicle and customer") << "ZW_P_ID" << QVariant(3) << "Pojazd";
     QTest::newRow("discount") << "ZW_RABAT_PROCENT" << QVariant(5.0) << "Rabat";
     QTest::newRow("invoice number") << "ZW_FAKT_NR" << QVariant("9/12/2026") << "Nr faktury";
     QTest::newRow("invoice date") << "ZW_FAKT_DATA" << QVariant(QDate(2026, 12, 9))
                                   << "Data faktury";
-    QTest::newRow("payment form") << "ZW_F_PLA_PRZEL" << QVariant(0) << "Płatność przelewem";
+    QTest::newRow("payment form") << "ZW_FORMA_PLATN" << QVariant("karta") << "Forma płatności";
     QTest::newRow("payment term") << "ZW_PLA_TERMIN" << QVariant(QDate(2026, 12, 29))
                                   << "Termin płatności";
     QTest::newRow("sale date") << "ZW_DATA_SPRZEDAZY" << QVariant(QDate(2026, 12, 5))

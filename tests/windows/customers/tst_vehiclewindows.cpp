@@ -271,9 +271,9 @@ void TestVehicleWindows::serviceHistory()
     // Vehicle 1 gets a second, later order: the history opens oldest first.
     m_f.db->exec("INSERT INTO zlecenia_warsztatowe (zw_id, zw_nr, zw_data, zw_term_realiz, "
                  "zw_f_zakonczone, zw_f_czeka_na_cze, zw_f_gwarancyjne, zw_f_jazda_pr, "
-                 "zw_f_faktura, zw_f_pla_przel, zw_f_przeglad, zw_f_niezgl, zw_p_id, "
+                 "zw_f_faktura, zw_f_przeglad, zw_f_niezgl, zw_p_id, "
                  "zw_f_zaplacono) VALUES (50, 'ZW/2027/1', DATE '2027-03-01', "
-                 "DATE '2027-03-02', 1, 0, 0, 0, 0, 0, '0', 0, 1, 1)");
+                 "DATE '2027-03-02', 1, 0, 0, 0, 0, '0', 0, 1, 1)");
     m_f.db->exec("INSERT INTO zw_pozycje VALUES (500, 1, 50, 1, 24, 'US-A', 'Usługa', 1, 'szt.', "
                  "10, 23, 10, NULL, 10, 1)");
     TPojazdy *w = showRegister();

@@ -125,7 +125,8 @@ void TestInvoiceWindows::layout_data()
         .toolbar = listItems,
         .columns = {"Nr faktury", "Rodzaj", "Do faktury", "Data faktury", "Nabywca", "NIP nabywcy",
                     "Termin płatn. [dni]", "Data płatn.", "Nr zlecenia war.", "Rabat [%]", "KSeF",
-                    "Wart. netto", "Kwota VAT", "Wart. brutto", "Nr sys.", "Różnica brutto"},
+                    "Wart. netto", "Kwota VAT", "Wart. brutto", "Nr sys.", "Różnica brutto",
+                    "Zapłacono", "Pozostało", "Stan"},
     };
     QTest::newRow("TFaktura") << test::WindowLayout {
         .caption = "Faktura ",
@@ -430,6 +431,7 @@ void TestInvoiceWindows::sortedColumnIsSearched()
 
 void TestInvoiceWindows::emptyList()
 {
+    m_f.db->exec("DELETE FROM wplaty");
     m_f.db->exec("DELETE FROM faktury");
     TFaktury *list = showList();
     QCOMPARE(list->model()->rowCount(), 0);

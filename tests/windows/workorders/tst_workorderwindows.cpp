@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -786,10 +787,16 @@ void TestWorkOrderWindows::invoiceMadeFromANewOrder()
         QVERIFY(!detail->findChild<QAbstractButton *>("btnPojazd")->isEnabled());
         for (const char *action : {"actUsDodaj", "actUsPopraw", "actUsUsun"})
             QVERIFY2(!window->servicesView()->action(action)->isEnabled(), action);
-        auto *transfer = detail->findChild<QCheckBox *>("chkPlaPrzel");
-        QTest::mouseClick(transfer, Qt::LeftButton);
-        QTest::keyClick(transfer, Qt::Key_Space);
-        QVERIFY(!transfer->isChecked());
+        auto *form = detail->findChild<QComboBox *>("lcmbxFormaPlatn");
+        QCOMPARE(form->currentText(), "gotówka");
+        QTest::keyClick(form, Qt::Key_Down);
+        QCOMPARE(form->currentText(), "gotówka");
+        // Paid in cash as it was issued; the payments decide the tick from now on.
+        auto *paid = detail->findChild<QCheckBox *>("chkZaplacono");
+        QVERIFY(paid->isChecked());
+        QTest::mouseClick(paid, Qt::LeftButton);
+        QTest::keyClick(paid, Qt::Key_Space);
+        QVERIFY(paid->isChecked());
         QVERIFY(detail->findChild<QCheckBox *>("chkJestFaktura")->isChecked());
         QCOMPARE(button->text(), "Przegląd faktury");
         QCOMPARE(button->toolTip(), "Przeglądaj fakturę utworzoną do tego zlecenia");

@@ -189,92 +189,92 @@ INSERT INTO punkty_uslugowe VALUES (4, 'Diagnostyka');
    rates: waste disposal 40 at 8 %, the battery deposit 41 not subject to VAT, the service
    book 42 at 5 %. */
 /* Columns: A_ID, A_NAZWA, A_KOD, A_EAN13, A_F_USLUGA, A_JM_ID, A_CENA, A_K_PRODUCENT_ID,
-   A_K_DOSTAWCA_ID, A_OPIS, A_SVAT_ID */
+   A_K_DOSTAWCA_ID, A_OPIS, A_SVAT_ID, A_F_GTU07 */
 INSERT INTO asortyment VALUES (1, 'Filtr oleju Bosch 0 451 103 336', 'BO-0451103336',
-    '3165143003367', 0, 1, 24.39, 17, 15, NULL, 1);
+    '3165143003367', 0, 1, 24.39, 17, 15, NULL, 1, 0);
 INSERT INTO asortyment VALUES (2, 'Filtr powietrza Bosch F 026 400 005', 'BO-F026400005',
-    '4047024400054', 0, 1, 41.46, 17, 15, NULL, 1);
+    '4047024400054', 0, 1, 41.46, 17, 15, NULL, 1, 0);
 INSERT INTO asortyment VALUES (3, 'Filtr kabinowy Bosch 1 987 432 120', 'BO-1987432120',
-    '3165143321201', 0, 1, 35.77, 17, 15, 'Filtr przeciwpyłkowy', 1);
+    '3165143321201', 0, 1, 35.77, 17, 15, 'Filtr przeciwpyłkowy', 1, 0);
 INSERT INTO asortyment VALUES (4, 'Filtr paliwa Bosch F 026 402 081', 'BO-F026402081',
-    '4047024020818', 0, 1, 68.29, 17, 15, 'Diesel', 1);
+    '4047024020818', 0, 1, 68.29, 17, 15, 'Diesel', 1, 0);
 INSERT INTO asortyment VALUES (5, 'Olej silnikowy Castrol EDGE 5W-30 LL', 'CA-EDGE-5W30',
-    '4008177153013', 0, 2, 52.85, 18, 16, 'Sprzedaż z beczki 208 l, cena za litr', 1);
+    '4008177153013', 0, 2, 52.85, 18, 16, 'Sprzedaż z beczki 208 l, cena za litr', 1, 0);
 INSERT INTO asortyment VALUES (6, 'Olej silnikowy Castrol GTX 10W-40', 'CA-GTX-10W40',
-    '4008177104015', 0, 2, 29.27, 18, 16, 'Sprzedaż z beczki, cena za litr', 1);
+    '4008177104015', 0, 2, 29.27, 18, 16, 'Sprzedaż z beczki, cena za litr', 1, 0);
 INSERT INTO asortyment VALUES (7, 'Olej przekładniowy Castrol Syntrans 75W-90', 'CA-SYN-75W90',
-    '4008177759017', 0, 2, 39.84, 18, 16, NULL, 1);
+    '4008177759017', 0, 2, 39.84, 18, 16, NULL, 1, 0);
 INSERT INTO asortyment VALUES (8, 'Klocki hamulcowe przód Bosch 0 986 494 104', 'BO-0986494104',
-    '3165143941041', 0, 3, 154.47, 17, 15, NULL, 1);
+    '3165143941041', 0, 3, 154.47, 17, 15, NULL, 1, 1);
 INSERT INTO asortyment VALUES (9, 'Klocki hamulcowe tył Bosch 0 986 494 163', 'BO-0986494163',
-    '3165143941638', 0, 3, 113.82, 17, 15, NULL, 1);
+    '3165143941638', 0, 3, 113.82, 17, 15, NULL, 1, 1);
 INSERT INTO asortyment VALUES (10, 'Tarcza hamulcowa przód wentylowana 288 mm', 'TH-288-W',
-    '5907120028813', 0, 1, 138.21, NULL, 15, NULL, 1);
+    '5907120028813', 0, 1, 138.21, NULL, 15, NULL, 1, 1);
 INSERT INTO asortyment VALUES (11, 'Świeca zapłonowa Bosch FR7DC+', 'BO-FR7DC', '3165143007129', 0,
-    1, 17.8862, 17, 15, NULL, 1);
+    1, 17.8862, 17, 15, NULL, 1, 0);
 INSERT INTO asortyment VALUES (12, 'Pióra wycieraczek Bosch Aerotwin A979S', 'BO-A979S',
-    '3165143797907', 0, 3, 121.95, 17, 15, 'Komplet 600/475 mm', 1);
+    '3165143797907', 0, 3, 121.95, 17, 15, 'Komplet 600/475 mm', 1, 0);
 INSERT INTO asortyment VALUES (13, 'Żarówka H7 12V 55W Osram Night Breaker', 'OS-H7-NBL',
-    '4052899144576', 0, 1, 29.2683, 20, 15, NULL, 1);
+    '4052899144576', 0, 1, 29.2683, 20, 15, NULL, 1, 0);
 INSERT INTO asortyment VALUES (14, 'Żarówka W5W 12V 5W Osram', 'OS-W5W', '4008321025876', 0, 1,
-    1.626, 20, 15, NULL, 1);
+    1.626, 20, 15, NULL, 1, 0);
 INSERT INTO asortyment VALUES (15, 'Zestaw rozrządu z pompą wody Gates KP15598XS', 'GA-KP15598XS',
-    '5414465155987', 0, 3, 589.43, 19, 15, 'VW/Audi/Škoda 1.9 TDI', 1);
+    '5414465155987', 0, 3, 589.43, 19, 15, 'VW/Audi/Škoda 1.9 TDI', 1, 0);
 INSERT INTO asortyment VALUES (16, 'Pasek wielorowkowy Gates 6PK1070', 'GA-6PK1070',
-    '5414465610707', 0, 1, 56.91, 19, 15, NULL, 1);
+    '5414465610707', 0, 1, 56.91, 19, 15, NULL, 1, 0);
 INSERT INTO asortyment VALUES (17, 'Płyn chłodniczy G12 gotowy do użycia', 'PC-G12',
-    '5907121001259', 0, 2, 9.7561, NULL, 16, NULL, 1);
+    '5907121001259', 0, 2, 9.7561, NULL, 16, NULL, 1, 0);
 INSERT INTO asortyment VALUES (18, 'Płyn hamulcowy DOT4 0,5 l', 'PH-DOT4-05', '5907121004083', 0,
-    1, 18.6992, NULL, 16, NULL, 1);
+    1, 18.6992, NULL, 16, NULL, 1, 0);
 INSERT INTO asortyment VALUES (19, 'Płyn do spryskiwaczy zimowy -22°C', 'PS-ZIMA', '5907121002249',
-    0, 2, 3.252, NULL, 16, NULL, 1);
+    0, 2, 3.252, NULL, 16, NULL, 1, 0);
 INSERT INTO asortyment VALUES (20, 'Akumulator Bosch S4 12V 60Ah 540A', 'BO-S4005',
-    '4047024005600', 0, 1, 349.59, 17, 15, 'Przy wymianie kaucja za zużyty akumulator', 1);
+    '4047024005600', 0, 1, 349.59, 17, 15, 'Przy wymianie kaucja za zużyty akumulator', 1, 0);
 INSERT INTO asortyment VALUES (21, 'Amortyzator przedni gazowy', 'AM-PRZ-G', '5907122003115', 0, 1,
-    219.51, NULL, 15, NULL, 1);
+    219.51, NULL, 15, NULL, 1, 1);
 INSERT INTO asortyment VALUES (22, 'Przewód paliwowy 8 mm', 'PP-8MM', NULL, 0, 5, 12.2, NULL, 15,
-    'Sprzedaż na metry', 1);
+    'Sprzedaż na metry', 1, 0);
 INSERT INTO asortyment VALUES (23, 'Smar do łożysk ŁT-43', 'SM-LT43', '5907123004319', 0, 6, 28.46,
-    NULL, 16, NULL, 1);
+    NULL, 16, NULL, 1, 0);
 
 INSERT INTO asortyment VALUES (24, 'Wymiana oleju silnikowego i filtra', 'US-OLEJ', NULL, 1, 1, 60,
-    NULL, NULL, NULL, 1);
+    NULL, NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (25, 'Wymiana klocków hamulcowych (oś)', 'US-KLOCKI', NULL, 1, 1,
-    100, NULL, NULL, NULL, 1);
+    100, NULL, NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (26, 'Wymiana tarcz i klocków hamulcowych (oś)', 'US-TARCZE', NULL,
-    1, 1, 180, NULL, NULL, NULL, 1);
+    1, 1, 180, NULL, NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (27, 'Geometria kół (ustawienie zbieżności)', 'US-GEOMETRIA', NULL,
-    1, 1, 150, NULL, NULL, NULL, 1);
+    1, 1, 150, NULL, NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (28, 'Diagnostyka komputerowa', 'US-DIAG', NULL, 1, 1, 100, NULL,
-    NULL, 'Odczyt i kasowanie błędów, raport', 1);
+    NULL, 'Odczyt i kasowanie błędów, raport', 1, 0);
 INSERT INTO asortyment VALUES (29, 'Wymiana rozrządu z pompą wody', 'US-ROZRZAD', NULL, 1, 4, 150,
-    NULL, NULL, 'Czas wg katalogu producenta', 1);
+    NULL, NULL, 'Czas wg katalogu producenta', 1, 0);
 INSERT INTO asortyment VALUES (30, 'Przegląd okresowy', 'US-PRZEGLAD', NULL, 1, 1, 200, NULL, NULL,
-    'Wg książki serwisowej pojazdu', 1);
+    'Wg książki serwisowej pojazdu', 1, 0);
 INSERT INTO asortyment VALUES (31, 'Wymiana opon z wyważeniem (4 koła)', 'US-OPONY', NULL, 1, 3,
-    120, NULL, NULL, NULL, 1);
+    120, NULL, NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (32, 'Roboczogodzina mechanika', 'US-RBH', NULL, 1, 4, 150, NULL,
-    NULL, NULL, 1);
+    NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (33, 'Serwis klimatyzacji', 'US-KLIMA', NULL, 1, 1, 250, NULL, NULL,
-    'Odgrzybianie, kontrola szczelności, napełnienie', 1);
+    'Odgrzybianie, kontrola szczelności, napełnienie', 1, 0);
 INSERT INTO asortyment VALUES (34, 'Wymiana filtrów powietrza i kabinowego', 'US-FILTRY', NULL, 1,
-    1, 40, NULL, NULL, NULL, 1);
+    1, 40, NULL, NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (35, 'Wymiana płynu hamulcowego', 'US-PLYN-HAM', NULL, 1, 1, 90,
-    NULL, NULL, NULL, 1);
+    NULL, NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (36, 'Wymiana żarówki', 'US-ZAROWKA', NULL, 1, 1, 15, NULL, NULL,
-    NULL, 1);
+    NULL, 1, 0);
 INSERT INTO asortyment VALUES (37, 'Wymiana akumulatora', 'US-AKUMULATOR', NULL, 1, 1, 50, NULL,
-    NULL, 'Z zachowaniem pamięci sterowników', 1);
+    NULL, 'Z zachowaniem pamięci sterowników', 1, 0);
 INSERT INTO asortyment VALUES (38, 'Wymiana amortyzatora', 'US-AMORTYZATOR', NULL, 1, 1, 120, NULL,
-    NULL, NULL, 1);
+    NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (39, 'Wymiana paska osprzętu', 'US-PASEK', NULL, 1, 1, 60, NULL,
-    NULL, NULL, 1);
+    NULL, NULL, 1, 0);
 INSERT INTO asortyment VALUES (40, 'Utylizacja zużytego oleju i filtrów', 'US-UTYLIZACJA', NULL,
-    1, 1, 15, NULL, NULL, 'Odbiór przez firmę z uprawnieniami', 2);
+    1, 1, 15, NULL, NULL, 'Odbiór przez firmę z uprawnieniami', 2, 0);
 INSERT INTO asortyment VALUES (41, 'Kaucja za zużyty akumulator', 'KAUCJA-AKU', NULL, 0, 1, 30,
-    NULL, NULL, 'Zwracana po oddaniu zużytego akumulatora', 6);
+    NULL, NULL, 'Zwracana po oddaniu zużytego akumulatora', 6, 0);
 INSERT INTO asortyment VALUES (42, 'Książka serwisowa pojazdu', 'KS-SERWIS', '9788393512047', 0,
-    1, 19.05, NULL, 15, NULL, 3);
+    1, 19.05, NULL, 15, NULL, 3, 0);
 
 /* ---- zlecenia_warsztatowe. The discount is the owner's (ZW/2025/9, ZW/2026/3 and
    ZW/2026/5: 10 %, ZW/2026/4 and ZW/2026/7: 5 %). ZW/2026/3 has its invoice number reserved
@@ -462,21 +462,22 @@ INSERT INTO zw_pozycje VALUES (45, 0, 9, 2, 8, 'BO-0986494104',
    FV_SP_KOD_POCZTA, FV_SP_NIP, FV_NAB_NAZWA, FV_NAB_ADRES, FV_NAB_KOD_POCZTA, FV_NAB_NIP,
    FV_RABAT_PROCENT, FV_NETTO, FV_NETTO_R, FV_KWOTA_VAT, FV_BRUTTO, FV_DATA_SPRZEDAZY,
    FV_F_MPP, FV_F_OO, FV_NAB_KRAJ, FV_NAB_NIP_UE, FV_PODSTAWA_ZW, FV_KOR_FV_ID,
-   FV_KOR_PRZYCZYNA, FV_KOR_TYP, FV_K_ID */
+   FV_KOR_PRZYCZYNA, FV_KOR_TYP, FV_K_ID, FV_F_GTU07, FV_F_OFF,
+   FV_NR_KSEF */
 INSERT INTO faktury VALUES (1, 7, '1/12/2026', DATE '2026-12-08', 14, DATE '2026-12-22', 'przelew',
     'jeden tysiąc dwieście osiem złotych siedemdziesiąt cztery grosze', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Transport Drogowy Kaczmarek Sp. j.', 'ul. Pijarska 44', '05-530 Góra Kalwaria', '1230597189',
     10, 1099.35, 989.41, 219.33, 1208.74, DATE '2026-12-08', 0, 0, 'PL',
-    'PL1230597189', NULL, NULL, NULL, NULL, 4);
+    'PL1230597189', NULL, NULL, NULL, NULL, 4, 0, 0, NULL);
 INSERT INTO faktury VALUES (2, 8, '2/12/2026', DATE '2026-12-11', 0, DATE '2026-12-17', 'gotówka',
     'dwieście pięćdziesiąt jeden złotych dziewięćdziesiąt groszy', 'Marek Wiśniewski',
     'PKO Bank Polski S.A.', '55 1020 1039 0000 2702 0123 4567',
     'Auto Serwis GARO Marek Wiśniewski', 'ul. Puławska 38', '05-500 Piaseczno', '1230834519',
     'Gospodarstwo Ogrodnicze Zielony Zakątek Piotr Król', 'ul. Główna 47', '05-505 Prażmów',
     '1231739059', 0, 207.59, 207.59, 44.31, 251.9, DATE '2026-12-11', 0, 0, 'PL',
-    'PL1231739059', NULL, NULL, NULL, NULL, 13);
+    'PL1231739059', NULL, NULL, NULL, NULL, 13, 0, 0, NULL);
 /* Columns: FVP_ID, FVP_FV_ID, FVP_LP, FVP_KOD_TOW_US, FVP_NAZ_TOW_US, FVP_CENA, FVP_ILOSC,
    FVP_JM, FVP_NETTO, FVP_NETTO_R, FVP_STAWKA_VAT_STR, FVP_STAWKA_VAT_FRAC, FVP_KWOTA_VAT,
    FVP_BRUTTO, FVP_F_USLUGA, FVP_F_PRZED */

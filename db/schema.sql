@@ -127,6 +127,8 @@ CREATE TABLE asortyment (
     A_K_DOSTAWCA_ID   INTEGER,
     A_OPIS            VARCHAR(255),
     A_SVAT_ID         INTEGER NOT NULL,
+    /* A vehicle or a part of one (CN 8701-8708): sold on its own, the invoice is GTU_07. */
+    A_F_GTU07         SMALLINT DEFAULT 0 NOT NULL,
     CONSTRAINT pk_asortyment PRIMARY KEY (A_ID),
     CONSTRAINT uq_asortyment_kod UNIQUE (A_KOD),
     CONSTRAINT fk_asortyment_jm FOREIGN KEY (A_JM_ID) REFERENCES jednostki_miary (JM_ID),
@@ -266,6 +268,12 @@ CREATE TABLE faktury (
        the invoice it corrects): balances and matching of payments follow the buyer, not the
        vehicle, which may change hands. */
     FV_K_ID            INTEGER,
+    /* GTU_07 (vehicle parts sold on their own), decided when the invoice is made; issued
+       during an announced failure of KSeF (OFF); the KSeF number of an invoice uploaded to
+       KSeF by hand. */
+    FV_F_GTU07         SMALLINT DEFAULT 0 NOT NULL,
+    FV_F_OFF           SMALLINT DEFAULT 0 NOT NULL,
+    FV_NR_KSEF         VARCHAR(36),
     CONSTRAINT pk_faktury PRIMARY KEY (FV_ID),
     CONSTRAINT uq_faktury_nr UNIQUE (FV_NR),
     CONSTRAINT uq_faktury_zlecenie UNIQUE (FV_ZW_ID),
@@ -408,6 +416,16 @@ CREATE TABLE ustawienia (
     U_KLUCZ    VARCHAR(64) NOT NULL,
     U_WARTOSC  VARCHAR(8000),
     CONSTRAINT pk_ustawienia PRIMARY KEY (U_KLUCZ)
+);
+
+/* The months exported as JPK_V7M, one row per export: a second export of a month is a
+   correction of the first (CelZlozenia 2). */
+CREATE TABLE jpk_eksporty (
+    JPK_ROK      SMALLINT NOT NULL,
+    JPK_MIESIAC  SMALLINT NOT NULL,
+    JPK_DATA     TIMESTAMP NOT NULL,
+    JPK_CEL      SMALLINT NOT NULL,
+    CONSTRAINT pk_jpk_eksporty PRIMARY KEY (JPK_ROK, JPK_MIESIAC, JPK_DATA)
 );
 
 /* The versions of the schema, one row per migration (db/migrations); the highest number is
@@ -620,6 +638,6 @@ INSERT INTO przypomnienia_rodzaje (PR_ID, PR_NAZWA, PR_RODZAJ, PR_KM, PR_MIESIAC
 SET GENERATOR g_przypomnienia_rodzaje TO 4;
 
 INSERT INTO migracje (MG_NR, MG_NAZWA, MG_DATA, MG_PROGRAM)
-    VALUES (8, 'schema.sql', CURRENT_TIMESTAMP, NULL);
+    VALUES (9, 'schema.sql', CURRENT_TIMESTAMP, NULL);
 
 COMMIT;

@@ -9,6 +9,7 @@
 #include "windows/mail/mailwindows.h"
 #include "windows/planning/planningwindows.h"
 #include "windows/reminders/reminderwindows.h"
+#include "windows/vatregister/vatregisterwindows.h"
 #include "windows/workorders/workorderwindow.h"
 
 namespace garo {
@@ -22,7 +23,8 @@ QList<MenuEntry> mainMenuEntries()
     return workshop + settlementMenuEntries() + planningMenuEntries() + reminderMenuEntries()
         + customerMenuEntries() + catalogueMenuEntries() + dictionaryMenuEntries()
         + QList<MenuEntry> {ksefSettingsMenuEntry(), mailSettingsMenuEntry(),
-                            reminderSettingsMenuEntry()};
+                            reminderSettingsMenuEntry()}
+    + vatRegisterMenuEntries();
 }
 
 } // namespace garo

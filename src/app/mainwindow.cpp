@@ -228,6 +228,7 @@ void TMain::buildMenus()
     bar->addMenu(QStringLiteral("Warsztat"));
     bar->addMenu(QStringLiteral("Rozliczenia"));
     bar->addMenu(QStringLiteral("Kartoteki"));
+    bar->addMenu(QStringLiteral("Raporty"));
     QMenu *settings = bar->addMenu(QStringLiteral("Ustawienia"));
     addAction(settings,
               {.name = "actDaneUzytkownika",

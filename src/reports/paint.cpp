@@ -15,9 +15,13 @@ namespace garo::report {
 
 namespace {
 
+// A page wider than tall is the sheet turned (A4 landscape), so that a printer takes A4.
 QPageLayout pageLayout(const Document &document)
 {
-    return QPageLayout(QPageSize(document.pageSize, QPageSize::Millimeter), QPageLayout::Portrait,
+    const bool landscape = document.pageSize.width() > document.pageSize.height();
+    return QPageLayout(QPageSize(landscape ? document.pageSize.transposed() : document.pageSize,
+                                 QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 

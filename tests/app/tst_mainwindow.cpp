@@ -81,8 +81,8 @@ void TestMainWindow::menusInOrder()
     for (QAction *a : top)
         titles << a->text();
     QCOMPARE(titles,
-             QStringList({"Plik", "Edycja", "Warsztat", "Rozliczenia", "Kartoteki", "Ustawienia",
-                          "Okno", "Pomoc"}));
+             QStringList({"Plik", "Edycja", "Warsztat", "Rozliczenia", "Kartoteki", "Raporty",
+                          "Ustawienia", "Okno", "Pomoc"}));
     QCOMPARE(menuTexts(top[0]->menu()),
              QStringList({"Kopia &zapasowa bazy danych…", "&Odtwórz z kopii…", "&Połącz ponownie",
                           "-", "Za&kończ"}));
@@ -95,16 +95,17 @@ void TestMainWindow::menusInOrder()
     QCOMPARE(menuTexts(top[4]->menu()),
              QStringList({"&Pojazdy", "&Kontrahenci", "M&ateriały i części", "&Czynności obsługowe",
                           "&Mechanicy"}));
-    QCOMPARE(menuTexts(top[5]->menu()),
-             QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury", "&KSeF",
-                          "&Poczta", "P&rzypomnienia"}));
-    QCOMPARE(
-        menuTexts(top[5]->menu()->actions()[1]->menu()),
-        QStringList({"&Jednostki miary", "Stawki &VAT", "&Marki pojazdów", "&Punkty obsługowe"}));
+    QCOMPARE(menuTexts(top[5]->menu()), QStringList({"Rejestr &sprzedaży VAT"}));
     QCOMPARE(menuTexts(top[6]->menu()),
+             QStringList({"&Dane użytkownika", "&Słowniki", "&Ostatni numer faktury", "&KSeF",
+                          "&Poczta", "P&rzypomnienia", "&JPK"}));
+    QCOMPARE(
+        menuTexts(top[6]->menu()->actions()[1]->menu()),
+        QStringList({"&Jednostki miary", "Stawki &VAT", "&Marki pojazdów", "&Punkty obsługowe"}));
+    QCOMPARE(menuTexts(top[7]->menu()),
              QStringList({"&Minimalizuj wszystkie", "&Zamknij", "-", "Ułóż &kaskadowo",
                           "Ułóż obok siebie p&ionowo", "Ułóż obok siebie p&oziomo"}));
-    QCOMPARE(menuTexts(top[7]->menu()), QStringList({"&Podręcznik użytkownika", "&O programie"}));
+    QCOMPARE(menuTexts(top[8]->menu()), QStringList({"&Podręcznik użytkownika", "&O programie"}));
     QCOMPARE(m_main->action("EditCopy1")->shortcut(), QKeySequence("Ctrl+C"));
     QCOMPARE(m_main->action("actJednMiary")->toolTip(), "Jedndnostki miary");
 }
@@ -205,8 +206,8 @@ void TestMainWindow::registersOpenOnceAndComeBack()
     QCOMPARE(sub->isMaximized(), shown == Shown::Maximised);
     // The window's own menu stands between "Ustawienia" and "Okno" while it is active.
     QCOMPARE(topMenus(m_main),
-             QStringList({"Plik", "Edycja", "Warsztat", "Rozliczenia", "Kartoteki", "Ustawienia",
-                          menu, "Okno", "Pomoc"}));
+             QStringList({"Plik", "Edycja", "Warsztat", "Rozliczenia", "Kartoteki", "Raporty",
+                          "Ustawienia", menu, "Okno", "Pomoc"}));
 
     sub->showMinimized();
     open->trigger();
@@ -216,7 +217,7 @@ void TestMainWindow::registersOpenOnceAndComeBack()
 
     sub->close();
     QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
-    QCOMPARE(topMenus(m_main).size(), 8);
+    QCOMPARE(topMenus(m_main).size(), 9);
     open->trigger();
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
     QVERIFY(m_main->mdiArea()->currentSubWindow() != sub);
@@ -321,7 +322,7 @@ void TestMainWindow::menuTable()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     const QList<QAction *> top = main.menuBar()->actions();
     QCOMPARE(menuTexts(top[2]->menu()), QStringList {"&Nic"});
-    QCOMPARE(menuTexts(top[5]->menu()->actions()[1]->menu()), QStringList({"-", "&Okno"}));
+    QCOMPARE(menuTexts(top[6]->menu()->actions()[1]->menu()), QStringList({"-", "&Okno"}));
     // An item whose window is not part of the program yet stands there disabled.
     QVERIFY(!main.action("actNic")->isEnabled());
     QAction *open = main.action("actOkno");

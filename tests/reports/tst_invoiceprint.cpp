@@ -24,7 +24,7 @@ QString invoiceSql(int id, int order, const QString &number, const QString &sell
                    "'55 1020 1039 0000 2702 0123 4567', '%4', 'ul. Puławska 38', "
                    "'05-500 Piaseczno', '1230834519', 'Transport Drogowy Kaczmarek Sp. j.', "
                    "'ul. Pijarska 44', '05-530 Góra Kalwaria', '1230597189', 5, 178.78, 160.9, "
-                   "20.81, %5, NULL, %6, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")
+                   "20.81, %5, NULL, %6, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL)")
         .arg(id)
         .arg(order)
         .arg(number, seller)

@@ -70,7 +70,7 @@ void TestWorkOrderPrint::initTestCase()
             "DATE '2024-03-20', 'przelew', 'sto dziesięć złotych 70/100', 'Marek Wiśniewski', "
             "NULL, NULL, 'Auto Serwis GARO', 'ul. Puławska 38', '05-500 Piaseczno', "
             "'1230834519', 'Anna Nowak', 'ul. Kościuszki 12/4', '05-500 Piaseczno', '', 10, 100,"
-            " 90, 20.7, 110.7, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+            " 90, 20.7, 110.7, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0, NULL)");
     // Nothing yet: no positions, so no sums.
     test::insertOrder(db, 9003, "ZW/2024/903", "zw_mch_id = NULL, zw_p_id = NULL");
     // Many services: more than a page.

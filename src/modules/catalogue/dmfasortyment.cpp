@@ -23,6 +23,7 @@ TdmfAsortyment::TdmfAsortyment(const QSqlDatabase &db, const Config &config, QOb
                                   ", a_k_dostawca_id\n"
                                   ", a_opis\n"
                                   ", a_svat_id\n"
+                                  ", a_f_gtu07\n"
                                   ", jm_skrot\n"
                                   ", jm_nazwa\n"
                                   ", p.k_nazwa k_nazwa_prod\n"
@@ -52,6 +53,7 @@ TdmfAsortyment::TdmfAsortyment(const QSqlDatabase &db, const Config &config, QOb
                       {.name = "A_K_DOSTAWCA_ID", .label = "Dostawca"},
                       {.name = "A_OPIS", .label = "Opis", .multiLine = true},
                       {.name = "A_SVAT_ID", .label = "Stawka VAT", .required = true},
+                      {.name = "A_F_GTU07", .label = "GTU_07"},
                   });
     // The joined columns are only shown; a save reads them again.
     declareFields(q,
@@ -74,6 +76,7 @@ TdmfAsortyment::TdmfAsortyment(const QSqlDatabase &db, const Config &config, QOb
         ds.setValue("A_JM_ID", m_config.defaultUnitKey());
         ds.setValue("A_SVAT_ID", m_config.defaultVatRateKey());
         ds.setValue("A_CENA", 0.0);
+        ds.setValue("A_F_GTU07", 0);
     });
     q.setPostErrorHandler(postErrorRule("Pozycja asortymentowa"));
     q.setDeleteErrorHandler(deleteErrorRule("pozycji asortymentowej"));

@@ -329,6 +329,35 @@ QList<KsefPosition> readCorrectionPositions(const QSqlDatabase &db, int correcti
     return readKsefPositions(db, correctionKey, before);
 }
 
+namespace {
+
+// A correction of an invoice marked GTU_07 carries the mark when it changes the vehicle parts
+// (catalogue items flagged GTU_07) that the invoice sold.
+bool changesVehicleParts(const QSqlDatabase &db, const InvoiceState &state,
+                         const QList<KsefPosition> &after)
+{
+    QSqlQuery marked = runStatement(db,
+                                    QStringLiteral("SELECT fv_f_gtu07 FROM faktury"
+                                                   " WHERE fv_id = ?"),
+                                    {state.invoiceKey});
+    if (!marked.next() || marked.value(0).toInt() != 1)
+        return false;
+    for (const CorrectionPair &pair : correctionPairs(state.positions, after, true)) {
+        const KsefPosition &line = pair.after ? *pair.after : *pair.before;
+        if (line.service.value_or(false))
+            continue;
+        QSqlQuery item = runStatement(db,
+                                      QStringLiteral("SELECT 1 FROM asortyment"
+                                                     " WHERE a_kod = ? AND a_f_gtu07 = 1"),
+                                      {line.code});
+        if (item.next())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int createCorrection(const QSqlDatabase &db, const CorrectionRequest &request)
 {
     Transaction transaction(db, Transaction::Begin);
@@ -380,6 +409,7 @@ int createCorrection(const QSqlDatabase &db, const CorrectionRequest &request)
     h.set("FV_KOR_FV_ID", state.invoiceKey);
     h.set("FV_KOR_PRZYCZYNA", request.reason.trimmed());
     h.set("FV_KOR_TYP", int(request.type));
+    h.set("FV_F_GTU07", changesVehicleParts(db, state, after) ? 1 : 0);
 
     QSqlQuery header = prepareInsert(db, QStringLiteral("faktury"), h);
     executeInsert(header, h);

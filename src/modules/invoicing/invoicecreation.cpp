@@ -30,8 +30,9 @@ const char *const kSellerSql
 const char *const kPositionsSql
     = "SELECT zwp_id, zwp_f_usluga, zwp_zw_id, zwp_a_id, zwp_a_kod, zwp_a_nazwa, zwp_ilosc,"
       " zwa_jm_skrot, zwp_cena, zwp_svat_id, zwp_vat_procent, zwp_wartosc_netto,"
-      " zwp_wartosc_netto_r, zwp_opis, svat_kod"
+      " zwp_wartosc_netto_r, zwp_opis, svat_kod, a_f_gtu07"
       " FROM zw_pozycje INNER JOIN stawki_vat ON zwp_svat_id = svat_id"
+      " LEFT JOIN asortyment ON zwp_a_id = a_id"
       " WHERE zwp_zw_id = :zw_id ORDER BY zwp_id";
 
 // The header columns a saved invoice cannot do without, as the invoice dataset requires them.
@@ -70,6 +71,8 @@ struct PositionFacts
 {
     AmountTotals totals;
     bool hasParts = false;
+    bool hasServices = false;
+    bool hasVehicleParts = false; // items flagged GTU_07
     bool hasExempt = false;
     bool reverseCharge = false;
 };
@@ -111,6 +114,9 @@ std::vector<RowValues> readPositions(TdmfZW &dm, int zwId, int fvId, bool euBusi
         requireValues(*dm.qryFVP(), p, p.columns());
         facts.totals.add(amounts);
         facts.hasParts = facts.hasParts || !service;
+        facts.hasServices = facts.hasServices || service;
+        facts.hasVehicleParts
+            = facts.hasVehicleParts || (!service && source("A_F_GTU07").toInt() == 1);
         const std::optional<KsefRate> rate = ksefRate(rateText, euBusiness && service);
         facts.hasExempt = facts.hasExempt || (rate && rate->bucket == KsefRateBucket::Exempt);
         facts.reverseCharge = facts.reverseCharge || (rate && isReverseCharge(*rate));
@@ -272,6 +278,8 @@ bool CreateInvoice(TdmfZW &dm, int zwId)
     h.set("FV_F_MPP",
           splitPaymentRequired(gross, facts.hasParts, domestic && !nip.isEmpty()) ? 1 : 0);
     h.set("FV_F_OO", facts.reverseCharge ? 1 : 0);
+    // GTU_07 marks vehicle parts sold on their own: a repair that fits them is a service.
+    h.set("FV_F_GTU07", facts.hasVehicleParts && !facts.hasServices ? 1 : 0);
     if (facts.hasExempt) {
         const QString basis = readSetting(db, kExemptionBasisSetting).simplified();
         h.set("FV_PODSTAWA_ZW", basis.isEmpty() ? kDefaultExemptionBasis : basis);

@@ -187,8 +187,9 @@ QList<int> invoicesAwaitingKsef(const QSqlDatabase &db)
 {
     QSqlQuery q = runStatement(db,
                                QStringLiteral("SELECT fv_id FROM faktury LEFT JOIN ksef_faktury"
-                                              " ON kf_fv_id = fv_id WHERE kf_status IS NULL"
-                                              " OR kf_status IN (0, 1) ORDER BY fv_data, fv_id"));
+                                              " ON kf_fv_id = fv_id WHERE fv_nr_ksef IS NULL AND"
+                                              " (kf_status IS NULL OR kf_status IN (0, 1))"
+                                              " ORDER BY fv_data, fv_id"));
     QList<int> keys;
     while (q.next())
         keys << q.value(0).toInt();
@@ -200,8 +201,8 @@ KsefBacklog ksefBacklog(const QSqlDatabase &db)
     QSqlQuery q
         = runStatement(db,
                        QStringLiteral("SELECT COUNT(*), MIN(fv_data) FROM faktury LEFT JOIN"
-                                      " ksef_faktury ON kf_fv_id = fv_id WHERE kf_status IS NULL"
-                                      " OR kf_status IN (0, 1)"));
+                                      " ksef_faktury ON kf_fv_id = fv_id WHERE fv_nr_ksef IS NULL"
+                                      " AND (kf_status IS NULL OR kf_status IN (0, 1))"));
     q.next();
     return {.count = q.value(0).toInt(), .oldest = q.value(1).toDate()};
 }

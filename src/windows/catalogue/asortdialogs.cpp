@@ -45,8 +45,16 @@ static EditDialogDecl entryDecl(TdmfSlowniki *slowniki, AsortKind kind)
         .saveCaption = "Zapisz",
         .cancelCaption = "Anuluj",
     };
-    if (materials)
+    if (materials) {
         d.fields.insert(2, {.label = "EAN 13:", .field = "A_EAN13", .objectName = "edtEAN13"});
+        // Sold on its own, a vehicle part marks the invoice GTU_07 in the JPK file.
+        d.fields.insert(d.fields.size() - 1,
+                        {.kind = EditField::Check,
+                         .label = "Część pojazdu (GTU_07: CN 8701–8708, bez opon, olejów, filtrów,"
+                                  " akumulatorów i żarówek)",
+                         .field = "A_F_GTU07",
+                         .objectName = "chkGtu07"});
+    }
     return d;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/editdialog.h"
 #include "windows/search/filterdialogs.h"
 #include "windows/search/listfilter.h"
+#include "windows/vatregister/vatregisterwindows.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -273,6 +274,9 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     m_saveUpo = new QPushButton(kKsefSaveUpoCaption, this);
     m_saveUpo->setObjectName("btnZapiszUpo");
     m_saveUpo->setToolTip("Zapisz urzędowe poświadczenie odbioru faktury przez KSeF");
+    auto *jpkMarks = new QPushButton("Znaczniki &JPK…", this);
+    jpkMarks->setObjectName("btnZnacznikiJpk");
+    jpkMarks->setToolTip("Awaria KSeF (OFF) albo numer KSeF faktury przesłanej ręcznie");
     m_correct = new QPushButton("&Korekta…", this);
     m_correct->setObjectName("btnKorekta");
     m_correct->setToolTip("Wystaw fakturę korygującą do tej faktury");
@@ -283,6 +287,7 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_sendKsef);
     buttons->addWidget(m_saveUpo);
+    buttons->addWidget(jpkMarks);
     buttons->addStretch();
     buttons->addWidget(m_correct);
     buttons->addWidget(m_print);
@@ -295,6 +300,15 @@ TFaktura::TFaktura(TdmfZW *dmf, QWidget *parent)
             const QVariant key = m_dmf->qryFV()->value("FV_ID");
             if (!key.isNull())
                 saveKsefUpo(this, m_dmf->database(), key.toInt());
+        });
+    });
+    connect(jpkMarks, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            const Dataset &fv = *m_dmf->qryFV();
+            if (fv.currentRow() >= 0
+                && editInvoiceKsefMarks(this, m_dmf->database(), fv.value("FV_ID").toInt(),
+                                        fv.text("FV_NR")))
+                updateKsef();
         });
     });
     connect(m_print, &QPushButton::clicked, this, &TFaktura::print);
@@ -372,16 +386,25 @@ void TFaktura::updateKsef()
     const Dataset &fv = *m_dmf->qryFV();
     std::optional<KsefRecord> record;
     QString text;
+    bool uploadedByHand = false;
     if (fv.isOpen() && fv.currentRow() >= 0 && !fv.value("FV_ID").isNull()) {
         const int key = fv.value("FV_ID").toInt();
         guarded([&] {
             record = readKsefRecord(m_dmf->database(), key);
             text = ksefStateText(m_dmf->database(), key);
+            const InvoiceKsefMarks marks = readInvoiceKsefMarks(m_dmf->database(), key);
+            uploadedByHand = !marks.typedNumber.isEmpty();
+            if (uploadedByHand)
+                text += QStringLiteral("; numer wpisany ręcznie: ") + marks.typedNumber;
+            if (marks.failure)
+                text += QStringLiteral("; OFF (wystawiona w czasie awarii KSeF)");
         });
     }
     m_ksef->setText(text);
     m_ksef->setCursorPosition(0);
-    m_sendKsef->setEnabled(!text.isEmpty() && (!record || record->status != KsefStatus::Accepted));
+    // An invoice uploaded to KSeF by hand is never sent again.
+    m_sendKsef->setEnabled(!text.isEmpty() && !uploadedByHand
+                           && (!record || record->status != KsefStatus::Accepted));
     m_saveUpo->setEnabled(record && !record->upo.isEmpty());
 }
 

@@ -105,6 +105,8 @@ public:
         r.body << vatSummary();
         if (m_ksefCode)
             r.body << ksefCodeBand(*m_ksefCode, kLeft, 32, kRight);
+        if (const Band line = settlement(); !line.isEmpty())
+            r.body << line;
         return r;
     }
 
@@ -483,19 +485,26 @@ private:
                                     .text = text("FV_OSB_WYSTAWCA"),
                                     .font = kSignature,
                                     .grow = true};
-        // The invoice stays as issued; printed on a later day, it says how it stands now.
-        const QDate printedOn = m_printedAt.date();
-        if (!m_correction && printedOn > m_fv.value("FV_DATA").toDate()) {
-            const qint64 due = grosze(m_fv.value("PRT_NALEZNE").toDouble());
-            const qint64 paid = grosze(m_fv.value("PRT_ZAPLACONO").toDouble());
-            group.footer.items << Text {.x = kLeft,
-                                        .y = rule + 0.5 + 2 * signatureLine + 4,
-                                        .width = kRight - kLeft,
-                                        .height = line,
-                                        .text = settlementLine(printedOn, paid, due - paid),
-                                        .font = kValue};
-        }
         return group;
+    }
+
+    // The invoice stays as issued, its verification code included; printed on a later day, a
+    // line below all of it says how it stands now.
+    Band settlement() const
+    {
+        const QDate printedOn = m_printedAt.date();
+        if (m_correction || printedOn <= m_fv.value("FV_DATA").toDate())
+            return {};
+        const qint64 due = grosze(m_fv.value("PRT_NALEZNE").toDouble());
+        const qint64 paid = grosze(m_fv.value("PRT_ZAPLACONO").toDouble());
+        const double line = lineHeight(kValue);
+        return {.height = line + 6,
+                .items = {Text {.x = kLeft,
+                                .y = 4,
+                                .width = kRight - kLeft,
+                                .height = line,
+                                .text = settlementLine(printedOn, paid, due - paid),
+                                .font = kValue}}};
     }
 
     const InvoicePrintData &m_data;

@@ -48,9 +48,7 @@ QWidget *makeFieldControl(const EditField &f, QWidget *parent, Binder *binder)
         break;
     }
     case EditField::Date: {
-        auto *picker = new QDateEdit(parent);
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat("yyyy-MM-dd");
+        QDateEdit *picker = datePicker(parent, {}, {});
         binder->bind(picker, f.field);
         control = picker;
         break;
@@ -135,6 +133,17 @@ QWidget *addFieldRow(QFormLayout *form, const EditField &f, Binder *binder, int 
         form->insertRow(row, label, shown);
     }
     return control;
+}
+
+QDateEdit *datePicker(QWidget *parent, const QString &objectName, const QDate &date)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        picker->setDate(date);
+    return picker;
 }
 
 } // namespace garo

@@ -2,7 +2,10 @@
 
 #include "editdialog.h"
 
+class QDate;
+class QDateEdit;
 class QFormLayout;
+class QString;
 
 namespace garo {
 
@@ -23,5 +26,8 @@ void setShownOnly(Binder *binder, QWidget *control, bool shownOnly);
 // with its suffix; a check box stands without a label, as its text is its label. Returns the
 // control.
 QWidget *addFieldRow(QFormLayout *form, const EditField &field, Binder *binder, int row = -1);
+
+// A date as every window shows and takes it: yyyy-MM-dd with a calendar to pick from.
+QDateEdit *datePicker(QWidget *parent, const QString &objectName, const QDate &date);
 
 } // namespace garo

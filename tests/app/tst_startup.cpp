@@ -18,6 +18,10 @@
 
 using namespace garo;
 
+// The tables of a database made from db/schema.sql: a connection that reads fewer did not
+// reach the whole schema.
+constexpr int kSchemaTables = 26;
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -192,7 +196,7 @@ void TestStartup::embeddedConnects()
     QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
     QVERIFY(messages.shown().isEmpty());
     QVERIFY(dmf.cnGaro().isOpen());
-    QCOMPARE(tables(dmf.cnGaro()).size(), 17);
+    QCOMPARE(tables(dmf.cnGaro()).size(), kSchemaTables);
 }
 
 void TestStartup::relativePathFromAnotherFolder()
@@ -212,7 +216,7 @@ void TestStartup::relativePathFromAnotherFolder()
         TdmfDB dmf;
         QCOMPARE(dmf.create(Config(dir.path())), TdmfDB::Result::Connected);
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join('\n')));
-        QCOMPARE(tables(dmf.cnGaro()).size(), 17);
+        QCOMPARE(tables(dmf.cnGaro()).size(), kSchemaTables);
     }
     QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
@@ -275,7 +279,7 @@ void TestStartup::serverAndEmbeddedReadTheSameSchema()
         = configureConnection(serverProps(serverFile, test::testServerPassword()), "server");
     openConnection(s);
     QCOMPARE(tables(s), tables(e));
-    QCOMPARE(tables(s).size(), 17);
+    QCOMPARE(tables(s).size(), kSchemaTables);
     // Keys come from the same generators in both modes.
     QCOMPARE(nextKey("g_marki", s), nextKey("g_marki", e));
     // Polish letters reach the server's WIN1250 columns and come back whole.

@@ -27,7 +27,10 @@ private slots:
         // A second write replaces the value; an empty text is kept as a value of its own.
         writeSetting(db.db(), "faktura.podstawa_zwolnienia", QString(""));
         QCOMPARE(readSetting(db.db(), "faktura.podstawa_zwolnienia", "brak"), QString(""));
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ustawienia").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ustawienia "
+                           "WHERE u_klucz = 'faktura.podstawa_zwolnienia'")
+                     .toInt(),
+                 1);
 
         removeSetting(db.db(), "faktura.podstawa_zwolnienia");
         QCOMPARE(readSetting(db.db(), "faktura.podstawa_zwolnienia", "brak"), QString("brak"));

@@ -8,6 +8,7 @@
 #include "modules/invoicing/dmfkorekta.h"
 #include "ui/dialogbuttons.h"
 #include "ui/editdialog.h"
+#include "ui/fieldrows.h"
 #include "ui/registerview.h"
 #include "windows/catalogue/cataloguewindows.h"
 
@@ -125,10 +126,7 @@ TKorekta::TKorekta(const QSqlDatabase &db, const Config &config, int invoiceKey,
     invoice->setObjectName("lblFaktura");
     invoice->setTextFormat(Qt::PlainText);
 
-    m_date = new QDateEdit(QDate::currentDate(), this);
-    m_date->setObjectName("dtpkrData");
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat("yyyy-MM-dd");
+    m_date = datePicker(this, "dtpkrData", QDate::currentDate());
     m_date->setToolTip("Data wystawienia faktury korygującej");
     m_type = new QComboBox(this);
     m_type->setObjectName("cmbTyp");

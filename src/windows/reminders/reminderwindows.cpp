@@ -8,6 +8,7 @@
 #include "modules/planning/dmfplanus.h"
 #include "reports/reminderprint.h"
 #include "ui/dialogbuttons.h"
+#include "ui/fieldrows.h"
 #include "windows/customers/pickers.h"
 #include "windows/customers/viewcarinfo.h"
 #include "windows/mail/mailwindows.h"
@@ -133,15 +134,6 @@ bool askForm(QWidget *parent, const QString &caption, const QList<QPair<QString,
     for (const auto &row : rows)
         row.second->setParent(nullptr);
     return accepted;
-}
-
-QDateEdit *dateBox(const char *name, const QDate &date)
-{
-    auto *box = new QDateEdit(date);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat("yyyy-MM-dd");
-    return box;
 }
 
 } // namespace
@@ -284,7 +276,7 @@ void TPrzypomnienia::doneElsewhere()
     if (!haveRow())
         return;
     Dataset &q = *m_dmf->qryPrzypomnienia();
-    QDateEdit *date = dateBox("dtpkrData", m_dmf->today());
+    QDateEdit *date = datePicker(nullptr, "dtpkrData", m_dmf->today());
     auto *km = new QSpinBox;
     km->setObjectName("edtLicznik");
     km->setRange(0, 9999999);
@@ -317,7 +309,7 @@ void TPrzypomnienia::typeDate()
             kind->addItem(k.name, k.id);
     }
     kind->setCurrentIndex(std::max(0, kind->findData(q.value("PR_ID"))));
-    QDateEdit *date = dateBox("dtpkrTermin", m_dmf->today().addYears(1));
+    QDateEdit *date = datePicker(nullptr, "dtpkrTermin", m_dmf->today().addYears(1));
     const std::unique_ptr<QWidget> keepKind(kind), keepDate(date);
     if (!askForm(this, QStringLiteral("Termin: %1").arg(chosen->plateNumber),
                  {{"Przypomnienie:", kind}, {"Termin:", date}}))
@@ -418,7 +410,7 @@ TKontakt::TKontakt(const QString &who, QWidget *parent)
     setObjectName("Kontakt");
     setWindowTitle("Kontakt z klientem");
     auto *form = new QFormLayout(this);
-    m_date = dateBox("dtpkrData", QDate::currentDate());
+    m_date = datePicker(nullptr, "dtpkrData", QDate::currentDate());
     m_channel = new QComboBox(this);
     m_channel->setObjectName("cmbxKanal");
     m_channel->addItems({kChannelPhone, kChannelLetter, kChannelEmail, kChannelSms});

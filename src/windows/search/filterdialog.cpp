@@ -2,6 +2,7 @@
 
 #include "ui/dialogbuttons.h"
 #include "ui/editdialog.h"
+#include "ui/fieldrows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -75,11 +76,8 @@ QCheckBox *FilterDialog::addCheck(const FilterRow &decl)
 
 QDateEdit *FilterDialog::addPicker(const Row &row, int index, int column)
 {
-    auto *picker = new QDateEdit(this);
-    picker->setObjectName(entry(row.decl.controls, index));
+    QDateEdit *picker = datePicker(this, entry(row.decl.controls, index), {});
     picker->setToolTip(entry(row.decl.hints, index));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_grid->addWidget(picker, m_rows.size(), column);
     connect(picker, &QDateEdit::dateChanged, this, [this, check = row.check] {
         if (!m_filling)

@@ -8,6 +8,7 @@
 #include "reports/docparts.h"
 #include "reports/paint.h"
 #include "reports/vatregisterprint.h"
+#include "ui/fieldrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,11 +314,8 @@ TUstawieniaJpk::TUstawieniaJpk(const QSqlDatabase &db, const Config &config, QWi
     };
     m_firstName = line(QStringLiteral("edtImie"), m_stored.firstName);
     m_surname = line(QStringLiteral("edtNazwisko"), m_stored.surname);
-    m_birthDate = new QDateEdit(this);
-    m_birthDate->setObjectName(QStringLiteral("edtDataUrodzenia"));
-    m_birthDate->setDisplayFormat(kDateFormat);
-    m_birthDate->setCalendarPopup(true);
-    m_birthDate->setDate(m_stored.birthDate.isValid() ? m_stored.birthDate : QDate(1970, 1, 1));
+    m_birthDate = datePicker(this, QStringLiteral("edtDataUrodzenia"),
+                             m_stored.birthDate.isValid() ? m_stored.birthDate : QDate(1970, 1, 1));
     m_fullName = line(QStringLiteral("edtPelnaNazwa"), m_stored.fullName);
     m_email = line(QStringLiteral("edtEmail"), m_stored.email);
     m_office = new QComboBox(this);
@@ -330,11 +328,8 @@ TUstawieniaJpk::TUstawieniaJpk(const QSqlDatabase &db, const Config &config, QWi
     m_ksefStartKnown = new QCheckBox(QStringLiteral("faktury w KSeF wystawiane od:"), this);
     m_ksefStartKnown->setObjectName(QStringLiteral("chkKsefOd"));
     m_ksefStartKnown->setChecked(ksefStart.isValid());
-    m_ksefStart = new QDateEdit(this);
-    m_ksefStart->setObjectName(QStringLiteral("edtKsefOd"));
-    m_ksefStart->setDisplayFormat(kDateFormat);
-    m_ksefStart->setCalendarPopup(true);
-    m_ksefStart->setDate(ksefStart.isValid() ? ksefStart : QDate(2027, 1, 1));
+    m_ksefStart = datePicker(this, QStringLiteral("edtKsefOd"),
+                             ksefStart.isValid() ? ksefStart : QDate(2027, 1, 1));
     auto *ksefRow = new QHBoxLayout;
     ksefRow->addWidget(m_ksefStartKnown);
     ksefRow->addWidget(m_ksefStart);

@@ -47,8 +47,13 @@ void TestKsefRecord::cleanup()
 
 int TestKsefRecord::issue(const QDate &date)
 {
-    return test::issueInvoice(
-        *m_db, {.vehicle = 3, .invoiceDate = date, .due = date, .positions = {{.price = 100}}});
+    // On transfer: a cash invoice is paid when issued, and its payments keep it from deletion.
+    return test::issueInvoice(*m_db,
+                              {.vehicle = 3,
+                               .transfer = true,
+                               .invoiceDate = date,
+                               .due = date,
+                               .positions = {{.price = 100}}});
 }
 
 void TestKsefRecord::madeOnceWhenIssued()

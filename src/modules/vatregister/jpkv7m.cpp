@@ -175,7 +175,9 @@ QStringList jpkSettingsProblems(const JpkSettings &s)
     const bool knownOffice = std::any_of(offices.begin(), offices.end(), [&](const auto &office) {
         return office.first == s.taxOfficeCode.trimmed();
     });
-    if (!knownOffice)
+    if (s.taxOfficeCode.trimmed().isEmpty())
+        problems << QStringLiteral("Nie wybrano urzędu skarbowego.");
+    else if (!knownOffice)
         problems << QStringLiteral("Kod urzędu skarbowego „%1” nie należy do listy urzędów.")
                         .arg(s.taxOfficeCode.trimmed());
     if (!s.reverseChargeField.isEmpty() && !kJpkReverseChargeFields.contains(s.reverseChargeField))

@@ -394,7 +394,10 @@ void TFaktura::updateKsef()
             text = ksefStateText(m_dmf->database(), key);
             const InvoiceKsefMarks marks = readInvoiceKsefMarks(m_dmf->database(), key);
             uploadedByHand = !marks.typedNumber.isEmpty();
-            if (uploadedByHand)
+            // Uploaded by hand, it waits for nothing: the typed number is its state.
+            if (uploadedByHand && (!record || record->status != KsefStatus::Accepted))
+                text = QStringLiteral("przesłana ręcznie, nr KSeF ") + marks.typedNumber;
+            else if (uploadedByHand)
                 text += QStringLiteral("; numer wpisany ręcznie: ") + marks.typedNumber;
             if (marks.failure)
                 text += QStringLiteral("; OFF (wystawiona w czasie awarii KSeF)");

@@ -1,5 +1,7 @@
 #include "../../modules/vatregister/salesmonth.h"
 #include "data/settings.h"
+#include "modules/workorders/dmfzw.h"
+#include "windows/invoicing/invoicewindows.h"
 #include "windows/vatregister/vatregisterwindows.h"
 #include "windowtest.h"
 
@@ -7,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QXmlStreamReader>
 
@@ -165,6 +169,17 @@ void TestVatRegisterWindow::invoiceMarksAreTypedAndChecked()
     const InvoiceKsefMarks marks = readInvoiceKsefMarks(m_f.db->db(), 1);
     QVERIFY(marks.failure);
     QCOMPARE(marks.typedNumber, QString("1230834519-20261208-0123456789AB-0F"));
+
+    // The invoice window shows the typed number as its state and offers no sending.
+    auto *dmf = new TdmfZW(m_f.db->db(), m_f.config());
+    dmf->qryFV()->open();
+    QVERIFY(dmf->qryFV()->locate("FV_ID", 1));
+    auto *window = m_f.show(new TFaktura(dmf));
+    dmf->setParent(window); // goes with the window, after it
+    QCOMPARE(window->findChild<QLineEdit *>("edtKsef")->text(),
+             "przesłana ręcznie, nr KSeF 1230834519-20261208-0123456789AB-0F; OFF (wystawiona w "
+             "czasie awarii KSeF)");
+    QVERIFY(!window->findChild<QPushButton *>("btnWyslijKsef")->isEnabled());
 }
 
 QTEST_MAIN(TestVatRegisterWindow)
